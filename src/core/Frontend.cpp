@@ -1,0 +1,21 @@
+#include "core/Frontend.h"
+
+namespace kestrava {
+
+std::string_view toString(Buttons buttons)
+{
+    return buttons == Buttons::Ok ? "OK" : "OKCancel";
+}
+
+std::string_view toString(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information: return "information";
+    case Icon::Warning: return "warning";
+    case Icon::Error: return "error";
+    case Icon::None: break;
+    }
+    return "none";
+}
+
+}  // namespace kestrava

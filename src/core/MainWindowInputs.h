@@ -1,0 +1,36 @@
+// A plain snapshot of the main window's input boxes and option states, as the Run request and
+// the profile request read them. The windows and the command line fill it; the computations
+// never read a widget.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrava {
+
+struct MainWindowInputs {
+    // Every text box by its control name ("txtvel", "txtLd", ...), with the window's default texts.
+    std::map<std::string, std::string, std::less<>> text;
+
+    bool optrunsingle = true;   // "Single Dataset [Input from screen]"; false: "Multiple Datasets"
+    bool optsteady = true;      // "Steady State"
+    bool opttrans = false;      // "Transient State"
+    bool ChkDecaySr = false;    // "Decaying Source"
+    bool chkDomenico = false;   // "COC Only [No Ethanol]"
+    bool ethFirstOrder = true;  // optdecay(1) selected; optdecay(0) otherwise
+    bool cocFirstOrder = true;  // OptDecayCOC(1) selected; OptDecayCOC(0) otherwise
+
+    // The window as it stands after start-up.
+    static MainWindowInputs defaults();
+
+    // The names of the text boxes, in the window's order, and their default texts.
+    static const std::vector<std::pair<std::string, std::string>>& textBoxes();
+    static bool isTextBox(std::string_view name);
+
+    const std::string& operator[](std::string_view control) const;
+    void set(std::string_view control, std::string value);
+};
+
+}  // namespace kestrava

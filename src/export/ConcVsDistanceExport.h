@@ -1,0 +1,20 @@
+// The centerline profile workbook "CvsX-1.xlsx": 101 samples of distance (column 1) and
+// concentration (column 2, 99999 where it is not positive), with a chart on a log axis.
+#pragma once
+
+#include "core/Session.h"
+
+#include <filesystem>
+
+namespace kestrava {
+
+inline constexpr std::string_view kProfileWorkbook = "CvsX-1.xlsx";
+
+// (t, C1, C2, k1, L, E): first zone up to E with rate k1 and source C1, second zone beyond with
+// the COC's own rate and source C2; samples span 0 to about L.
+void ExportConcVsDistance(Session& session, float t, double C1, double C2, float k1, double L, double E);
+
+// The layout the main window writes when it loads: rows 1..101 hold 0..100 and 99999.
+void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder);
+
+}  // namespace kestrava

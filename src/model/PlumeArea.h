@@ -1,0 +1,14 @@
+// Plume area: a grid over the half y >= 0 of the plume, the cells at or above the target counted
+// and doubled for the other half. Writes PlumeArea (sq ft, single precision), PlotWidth, and the
+// result labels of `frmoutnum` and `frmoutarea`; hides the progress window.
+#pragma once
+
+#include "core/Frontend.h"
+#include "core/RunState.h"
+
+namespace kestrava {
+
+void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float mcl, float t, double plumeLen);
+void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float t, double plumeLen);
+
+}  // namespace kestrava

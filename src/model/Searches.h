@@ -1,0 +1,21 @@
+// Distance searches along the plume.
+//
+// The length searches walk the centerline in whole feet from 1 ft to DomainLen and leave in
+// PlumeLen the first distance at which the concentration is at or below the target. "No answer"
+// is a normal outcome: when the scan reaches the end of the domain, PlumeLen is 0, the progress
+// window is hidden and the end-of-domain message has been shown.
+#pragma once
+
+#include "core/Frontend.h"
+#include "core/RunState.h"
+
+namespace kestrava {
+
+void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks);
+void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks);
+
+// PlotWidth: three times the first lateral distance (a multiple of 10 ft, up to bound) at which
+// the COC at x = v·t/R has fallen to the target, else 40 × bound.
+void FindPlotWidth(RunState& rs, double C0, float Ctarget, float t, double bound, float Ks);
+
+}  // namespace kestrava
