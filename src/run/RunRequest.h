@@ -1,0 +1,36 @@
+// The main window's commands: the Run request (single runs and batches), the centerline-profile
+// request, the window's load and the velocity calculation. The Run request and the profile
+// request catch every RunError of what they call and report it; nothing below them catches.
+#pragma once
+
+#include "core/MainWindowInputs.h"
+#include "core/RunError.h"
+#include "core/Session.h"
+
+#include <string>
+
+namespace kestrava {
+
+enum class RunOutcome {
+    Completed,  // a plume run ran to its end (the Output menu was opened), or a point/batch run ended
+    Stopped,    // an expected stop: source decaying too fast, end of the domain, no COC in zone 2
+    Failed,     // a RunError was reported
+};
+
+// `cmdrun`: reads the inputs, shows the progress window and runs the branch the window asks for.
+RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs);
+
+// `mnubtc` ("&Conc. Vs Distance"): the centerline profile workbook, then `frmoutconc` shown.
+RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& inputs);
+
+// The failure handler: ErrMsg, the progress window hidden, the warning message "Error".
+void ReportFailure(Session& session, const RunError& error);
+
+// The main window's load: first order for both substances, Ks = 0, RunMode = 1, and the profile
+// workbook reset. A profile workbook that cannot be written is reported like a run failure.
+void LoadMainWindow(Session& session, const MainWindowInputs& inputs);
+
+// `cmdcalcvel`: Vel = K × i ÷ n in single precision; returns the text for `txtvel`.
+std::string CalculateVelocity(RunState& state, const MainWindowInputs& inputs);
+
+}  // namespace kestrava
