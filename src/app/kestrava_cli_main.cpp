@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "app/CommandLine.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) { return kestrava::runCommandLine(argc, argv, std::cout, std::cerr); }

@@ -1,0 +1,45 @@
+// The command line's front end: messages are printed to standard error as they are shown (a
+// batch goes on after each, as after a dismissed message box), and everything the windows would
+// show is recorded for the final report on standard output.
+#pragma once
+
+#include "core/Frontend.h"
+
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kestrava {
+
+class CliFrontend : public Frontend {
+public:
+    explicit CliFrontend(std::ostream& messages) : out_(messages) {}
+
+    void showMessage(const Message& message) override;
+    void setControlText(std::string_view control, const std::string& text) override;
+    void focusControl(std::string_view) override {}
+    void setLabel(std::string_view window, std::string_view control, const std::string& text) override;
+    void showProgress() override {}
+    void hideProgress() override {}
+    void setProgressCaption(const std::string&) override {}
+    void setProgressMaximum(double) override {}
+    void setProgressValue(double) override {}
+    void showSimulationNumber(int) override {}
+    void hideSimulationNumber() override {}
+    void setBusy(bool) override {}
+    void refreshViewer(std::string_view) override {}
+    void showWindow(std::string_view window) override { shownWindows.emplace_back(window); }
+    void openOutputMenu() override { outputMenuOpened = true; }
+
+    std::vector<Message> messages;
+    std::map<std::string, std::string> controlTexts;  // texts written into main-window boxes
+    std::vector<std::pair<std::string, std::string>> labels;  // "window.control", text; in order of writing
+    std::vector<std::string> shownWindows;
+    bool outputMenuOpened = false;
+
+private:
+    std::ostream& out_;
+};
+
+}  // namespace kestrava

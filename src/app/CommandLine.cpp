@@ -1,0 +1,287 @@
+#include "app/CommandLine.h"
+
+#include "app/CliFrontend.h"
+#include "core/NumberFormat.h"
+#include "run/ApplicationFolder.h"
+#include "run/RunRequest.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kestrava {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What the window's non-text controls become on the command line.
+struct WindowChoices {
+    MainWindowInputs inputs = MainWindowInputs::defaults();
+    std::optional<std::int32_t> runMode;  // frmCOC's AREA or CONCENTRATION
+};
+
+bool parseFlag(const std::string& name, const std::string& value)
+{
+    if (value == "1")
+        return true;
+    if (value == "0")
+        return false;
+    throw UsageError(name + " takes 0 or 1, not '" + value + "'");
+}
+
+void applyAssignment(WindowChoices& choices, const std::string& assignment)
+{
+    const auto eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw UsageError("expected NAME=VALUE, got '" + assignment + "'");
+    const std::string name = assignment.substr(0, eq);
+    const std::string value = assignment.substr(eq + 1);
+    MainWindowInputs& in = choices.inputs;
+
+    if (MainWindowInputs::isTextBox(name)) {
+        in.set(name, value);
+    } else if (name == "optrunsingle") {
+        in.optrunsingle = parseFlag(name, value);
+    } else if (name == "optrunfile") {
+        in.optrunsingle = !parseFlag(name, value);
+    } else if (name == "optsteady") {
+        in.optsteady = parseFlag(name, value);
+        if (in.optsteady)
+            in.opttrans = false;
+    } else if (name == "opttrans") {
+        in.opttrans = parseFlag(name, value);
+        if (in.opttrans)
+            in.optsteady = false;
+    } else if (name == "optdecay") {
+        in.ethFirstOrder = parseFlag(name, value);
+    } else if (name == "OptDecayCOC") {
+        in.cocFirstOrder = parseFlag(name, value);
+    } else if (name == "ChkDecaySr") {
+        in.ChkDecaySr = parseFlag(name, value);
+    } else if (name == "chkDomenico") {
+        in.chkDomenico = parseFlag(name, value);
+    } else if (name == "frmCOC") {
+        if (value == "area")
+            choices.runMode = kRunCocOnlyArea;
+        else if (value == "concentration")
+            choices.runMode = kRunCocOnlyConcentration;
+        else
+            throw UsageError("frmCOC takes area or concentration, not '" + value + "'");
+    } else {
+        throw UsageError("unknown control '" + name + "'");
+    }
+}
+
+bool parseOrder(const std::string& option, const std::string& value)
+{
+    if (value == "first")
+        return true;
+    if (value == "zero")
+        return false;
+    throw UsageError(option + " takes first or zero, not '" + value + "'");
+}
+
+// Single-precision fields are written as the shortest decimal that reads back to the same float.
+nlohmann::json number(float v)
+{
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec;
+    return std::strtod(std::string(buf, end).c_str(), nullptr);
+}
+
+nlohmann::json number(double v) { return v; }
+
+nlohmann::json number(std::int16_t v) { return v; }
+
+nlohmann::json number(std::int32_t v) { return v; }
+
+// The run state by field name, in the record's order.
+#define KESTRAVA_STATE_FIELDS(X)                                                                              \
+    X(Vel) X(CObs) X(REth) X(RCoc) X(AlfaX) X(AlfaY) X(AlfaZ) X(SimTime) X(ObsX) X(ObsY) X(ObsZ) X(Ys) X(Zs) \
+    X(Le) X(PlumeLen) X(LamdaCoc) X(LamdaEth) X(GammaCoc) X(GammaEth) X(C0Eth) X(C0Coc) X(EthTh) X(CocMCL)   \
+    X(KsMax) X(KsLimit) X(Cl) X(Cv) X(PlotWidth) X(Ks) X(EthOrder) X(CocOrder) X(PlumeArea) X(DomainLen)      \
+    X(ColSp) X(RowSp) X(RunMode)
+
+nlohmann::json stateJson(const RunState& rs)
+{
+    nlohmann::json j = nlohmann::json::object();
+#define KESTRAVA_FIELD_JSON(name) j[#name] = number(rs.name);
+    KESTRAVA_STATE_FIELDS(KESTRAVA_FIELD_JSON)
+#undef KESTRAVA_FIELD_JSON
+    j["ErrMsg"] = rs.ErrMsg;
+    return j;
+}
+
+std::string text(float v) { return formatGeneral(v, '.'); }
+std::string text(double v) { return formatGeneral(v, '.'); }
+
+const char* outcomeName(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Completed: return "completed";
+    case RunOutcome::Stopped: return "stopped";
+    case RunOutcome::Failed: break;
+    }
+    return "failed";
+}
+
+struct Options {
+    std::string command;
+    bool json = false;
+    std::string workdir;
+    std::string batchFile;
+    std::string ethOrder = "first";
+    std::string cocOrder = "first";
+    bool cocOnly = false;
+    std::vector<std::string> assignments;
+};
+
+void report(const Options& options, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
+            RunOutcome outcome, const fs::path& folder, std::ostream& out)
+{
+    auto box = ui.controlTexts.find("txtDecaySrCOC");
+    const std::string decayText = box != ui.controlTexts.end() ? box->second : in["txtDecaySrCOC"];
+
+    if (options.json) {
+        nlohmann::json j;
+        j["command"] = options.command;
+        j["outcome"] = outcomeName(outcome);
+        j["applicationFolder"] = folder.string();
+        j["state"] = stateJson(rs);
+        j["txtDecaySrCOC"] = decayText;
+        j["labels"] = nlohmann::json::object();
+        for (const auto& [key, value] : ui.labels)
+            j["labels"][key] = value;
+        j["messages"] = nlohmann::json::array();
+        for (const Message& m : ui.messages)
+            j["messages"].push_back({{"prompt", m.prompt},
+                                     {"title", m.title},
+                                     {"buttons", std::string(toString(m.buttons))},
+                                     {"icon", std::string(toString(m.icon))}});
+        if (outcome == RunOutcome::Failed)
+            j["error"] = rs.ErrMsg;
+        out << j.dump(2) << '\n';
+        return;
+    }
+
+    out << "outcome = " << outcomeName(outcome) << '\n';
+#define KESTRAVA_RESULT_TEXT(name) out << #name << " = " << text(rs.name) << '\n';
+    KESTRAVA_RESULT_TEXT(Le)
+    KESTRAVA_RESULT_TEXT(Cl)
+    KESTRAVA_RESULT_TEXT(Cv)
+    KESTRAVA_RESULT_TEXT(PlumeLen)
+    KESTRAVA_RESULT_TEXT(PlotWidth)
+    KESTRAVA_RESULT_TEXT(PlumeArea)
+    KESTRAVA_RESULT_TEXT(KsMax)
+    KESTRAVA_RESULT_TEXT(KsLimit)
+    KESTRAVA_RESULT_TEXT(CObs)
+#undef KESTRAVA_RESULT_TEXT
+    out << "txtDecaySrCOC = " << decayText << '\n';
+    for (const auto& [key, value] : ui.labels)
+        out << key << " = " << value << '\n';
+    out << "applicationFolder = " << folder.string() << '\n';
+}
+
+int execute(const Options& options, std::ostream& out, std::ostream& err)
+{
+    WindowChoices choices;
+    for (const std::string& a : options.assignments)
+        applyAssignment(choices, a);
+
+    const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
+    RunState rs;
+    CliFrontend ui(err);
+    Session session{rs, ui, folder};
+    try {
+        prepareApplicationFolder(folder);
+    } catch (const RunError& e) {
+        err << "kestrava-cli: " << e.description() << '\n';
+        return 1;
+    }
+
+    // The main window loads first: default decay orders, Ks = 0, RunMode = 1, profile reset.
+    MainWindowInputs& in = choices.inputs;
+    LoadMainWindow(session, in);
+    if (choices.runMode)
+        rs.RunMode = *choices.runMode;
+
+    RunOutcome outcome = RunOutcome::Completed;
+    if (options.command == "run") {
+        outcome = RunRequest(session, in);
+    } else if (options.command == "profile") {
+        if (!in.chkDomenico)
+            outcome = RunRequest(session, in);
+        if (outcome != RunOutcome::Failed)
+            outcome = ConcVsDistanceRequest(session, in);
+    } else {  // batch: the decay-conditions dialog's choice and the file named like txtrunfile
+        in.optrunsingle = false;
+        in.set("txtrunfile", options.batchFile.empty() ? std::string() : fs::absolute(options.batchFile).string());
+        rs.EthOrder = parseOrder("--eth-order", options.ethOrder) ? 1 : 0;
+        rs.CocOrder = parseOrder("--coc-order", options.cocOrder) ? 1.0f : 0.0f;
+        rs.RunMode = options.cocOnly ? kRunCocOnlyArea : kRunTwoZone;
+        outcome = RunRequest(session, in);
+    }
+    report(options, rs, ui, in, outcome, folder, out);
+    return outcome == RunOutcome::Failed ? 1 : 0;
+}
+
+}  // namespace
+
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    Options options;
+    CLI::App app{"Kestrava: plume length and area of a fuel spill containing ethanol", "kestrava-cli"};
+    app.require_subcommand(1);
+    auto addCommon = [&](CLI::App* sub) {
+        sub->add_flag("--json", options.json, "Print one JSON object with the run state, labels and messages");
+        sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)");
+    };
+    CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");
+    addCommon(run);
+    run->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control and its value");
+    CLI::App* profile = app.add_subcommand("profile", "Run, then write the concentration-versus-distance workbook");
+    addCommon(profile);
+    profile->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control and its value");
+    CLI::App* batch = app.add_subcommand("batch", "Run every dataset of a batch input file");
+    addCommon(batch);
+    batch->add_option("FILE", options.batchFile, "Batch input file (count, header, 21 fields per dataset)")->required();
+    batch->add_option("--eth-order", options.ethOrder, "Decay order of ethanol: first or zero");
+    batch->add_option("--coc-order", options.cocOrder, "Decay order of the COC: first or zero");
+    batch->add_flag("--coc-only", options.cocOnly, "COC only [no ethanol]: one-zone plume areas");
+    batch->add_option("assignments", options.assignments, "NAME=VALUE, e.g. txtLd=2000000");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << "kestrava-cli: " << e.what() << '\n';
+        return 2;
+    }
+    for (CLI::App* sub : {run, profile, batch})
+        if (sub->parsed())
+            options.command = sub->get_name();
+
+    try {
+        return execute(options, out, err);
+    } catch (const UsageError& e) {
+        err << "kestrava-cli: " << e.what() << '\n';
+        return 2;
+    }
+}
+
+}  // namespace kestrava

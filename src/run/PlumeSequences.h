@@ -1,0 +1,17 @@
+// The two single-dataset plume runs: fixed chains of searches, limit checks, the area and the
+// plume workbook, with early stops. Each returns true when it ran to its end; an early stop has
+// shown its message and hidden the progress window.
+#pragma once
+
+#include "core/Session.h"
+
+namespace kestrava {
+
+bool RunCocOnlyAreaSequence(Session& session);
+bool RunTwoZoneSequence(Session& session);
+
+// The centerline length search for a substance, by the order flag.
+void FindLength(RunState& rs, Frontend& ui, bool firstOrder, float R, float t, float lambda, float gamma,
+                double C0, float Ctarget, float Ks);
+
+}  // namespace kestrava

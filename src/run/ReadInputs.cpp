@@ -1,0 +1,51 @@
+#include "run/ReadInputs.h"
+
+#include "core/NumberFormat.h"
+#include "core/TextToNumber.h"
+
+namespace kestrava {
+
+void ReadInputs(RunState& rs, const MainWindowInputs& in)
+{
+    const char mark = decimalMark();
+    auto single = [&](const char* box) { return toSingle(in[box], mark); };
+
+    // One field at a time, in this order: a bad text stops here with the earlier fields updated.
+    rs.Vel = single("txtvel");
+    rs.REth = single("txtEthRF");
+    rs.RCoc = single("txtCOCRF");
+    rs.AlfaX = single("txtalfax");
+    rs.AlfaY = single("txtalfay");
+    rs.AlfaZ = single("txtalfaz");
+    rs.Zs = single("txtZs");
+    rs.Ys = single("txtYs");
+    rs.C0Coc = single("txtCOCConc");
+    rs.C0Eth = single("txtEthConc");
+    rs.EthTh = single("txtEthTh");
+    rs.CocMCL = single("txtCOCMCL");
+    rs.DomainLen = toDouble(in["txtLd"], mark);
+    rs.ColSp = single("txtcolsp");
+    rs.RowSp = single("txtrowsp");
+
+    // The rate of the other order is held as 0; the rate text is converted before that.
+    if (in.ethFirstOrder) {
+        rs.LamdaEth = single("txtEthlamda");
+        rs.GammaEth = 0;
+        rs.EthOrder = 1;
+    } else {
+        rs.GammaEth = single("txtEthGamma");
+        rs.LamdaEth = 0;
+        rs.EthOrder = 0;
+    }
+    if (in.cocFirstOrder) {
+        rs.LamdaCoc = single("txtCOCLamda");
+        rs.GammaCoc = 0;
+        rs.CocOrder = 1.0f;
+    } else {
+        rs.GammaCoc = single("txtCOCGamma");
+        rs.LamdaCoc = 0;
+        rs.CocOrder = 0.0f;
+    }
+}
+
+}  // namespace kestrava

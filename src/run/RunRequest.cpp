@@ -1,0 +1,217 @@
+#include "run/RunRequest.h"
+
+#include "batch/BatchRunner.h"
+#include "core/NumberFormat.h"
+#include "core/TextToNumber.h"
+#include "export/ConcVsDistanceExport.h"
+#include "model/PointSolution.h"
+#include "model/SourceDecay.h"
+#include "run/PlumeSequences.h"
+#include "run/ReadInputs.h"
+
+#include <exception>
+
+namespace kestrava {
+namespace {
+
+float boxSingle(const MainWindowInputs& in, const char* box) { return toSingle(in[box], decimalMark()); }
+
+double boxDouble(const MainWindowInputs& in, const char* box) { return toDouble(in[box], decimalMark()); }
+
+// Ks and SimTime as the Run request and the profile request read them after ReadInputs.
+void readSourceDecay(RunState& rs, const MainWindowInputs& in)
+{
+    rs.Ks = in.ChkDecaySr ? boxSingle(in, "txtDecaySrCOC") : 0.0f;
+}
+
+void readSimulationTime(RunState& rs, const MainWindowInputs& in)
+{
+    // Two independent tests: with neither option selected SimTime keeps its value.
+    if (in.optsteady)
+        rs.SimTime = 100;
+    if (in.opttrans)
+        rs.SimTime = boxSingle(in, "txttime");
+}
+
+RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in)
+{
+    RunState& rs = session.state;
+    Frontend& ui = session.ui;
+
+    rs.ObsX = boxSingle(in, "txtx");
+    rs.ObsY = boxSingle(in, "txty");
+    rs.ObsZ = boxSingle(in, "txtz");
+
+    CheckSourceDecay(rs, ui);
+    if (rs.Ks > rs.KsMax) {
+        ui.hideProgress();
+        return RunOutcome::Stopped;
+    }
+    const float vp = narrowToSingle(static_cast<double>(rs.Vel) / rs.RCoc);
+    if (rs.cocFirstOrder())
+        rs.CObs = ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.ObsX, rs.ObsY,
+                                 rs.ObsZ, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
+    else
+        rs.CObs = ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.GammaCoc, rs.ObsX, rs.ObsY,
+                                rs.ObsZ, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
+    ui.hideProgress();
+
+    const std::string prompt = "Concentration at (" + formatGeneral(rs.ObsX) + "," + formatGeneral(rs.ObsY) + "," +
+                               formatGeneral(rs.ObsZ) + ")" + " ft is equal to " + formatScientific(rs.CObs) + " mg/L";
+    ui.showMessage({prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information});
+    return RunOutcome::Completed;
+}
+
+RunOutcome multipleDatasets(Session& session, const MainWindowInputs& in)
+{
+    RunState& rs = session.state;
+    Frontend& ui = session.ui;
+    const BatchRequest request{in["txtrunfile"], in["txtLd"]};
+
+    if (rs.RunMode == kRunCocOnlyArea) {
+        RunBatchCocOnly(session, request);
+        ui.hideProgress();
+    } else if (rs.RunMode == kRunCocOnlyConcentration) {
+        ui.showMessage({"Multiple Datasets Option can be used for Estimating Area Only. Check the 'COC Only [No "
+                        "Ethanol]' option and click on AREA. Press OK to continue.",
+                        "Information", Buttons::Ok, Icon::Information});
+        ui.hideProgress();
+    }
+    if (rs.RunMode == kRunTwoZone) {
+        RunBatchTwoZone(session, request);
+        ui.hideProgress();
+    }
+    return RunOutcome::Completed;
+}
+
+RunOutcome singleDataset(Session& session, const MainWindowInputs& in)
+{
+    RunState& rs = session.state;
+    ReadInputs(rs, in);
+    readSourceDecay(rs, in);
+    readSimulationTime(rs, in);
+
+    bool completed = false;
+    if (in.chkDomenico) {
+        if (rs.RunMode == kRunCocOnlyConcentration)
+            return cocOnlyConcentration(session, in);
+        completed = RunCocOnlyAreaSequence(session);
+    } else {
+        completed = RunTwoZoneSequence(session);
+    }
+    if (!completed)
+        return RunOutcome::Stopped;
+    session.ui.openOutputMenu();
+    return RunOutcome::Completed;
+}
+
+// Runs a request under the failure handler: every RunError of what it calls ends it here.
+template <class Request>
+RunOutcome guarded(Session& session, Request&& request)
+{
+    try {
+        return request();
+    } catch (const RunError& error) {
+        ReportFailure(session, error);
+    } catch (const std::bad_alloc&) {
+        ReportFailure(session, RunError(7, "Out of memory"));
+    } catch (const std::exception& e) {
+        ReportFailure(session, RunError(51, std::string("Internal error: ") + e.what()));
+    }
+    return RunOutcome::Failed;
+}
+
+RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
+{
+    RunState& rs = session.state;
+    Frontend& ui = session.ui;
+
+    rs.DomainLen = boxDouble(in, "txtLd");
+    if (!in.optrunsingle) {
+        ui.showMessage({"This output is only provided for single dataset option", " Not Available", Buttons::Ok,
+                        Icon::Information});
+        return RunOutcome::Stopped;
+    }
+    readSimulationTime(rs, in);
+    ReadInputs(rs, in);
+    readSourceDecay(rs, in);
+
+    if (in.chkDomenico) {
+        CheckSourceDecay(rs, ui);
+        if (rs.Ks > rs.KsMax)
+            return RunOutcome::Stopped;
+        // The profile length comes from a source that does not decay; the samples use Ks.
+        FindLength(rs, ui, rs.cocFirstOrder(), rs.RCoc, rs.SimTime, rs.LamdaCoc, rs.GammaCoc, rs.C0Coc, rs.CocMCL, 0);
+        if (rs.PlumeLen == 0)
+            return RunOutcome::Stopped;
+        if (rs.cocFirstOrder())
+            ExportConcVsDistance(session, rs.SimTime, rs.C0Coc, rs.C0Coc, rs.LamdaCoc, 1.1 * rs.PlumeLen,
+                                 1.1 * rs.PlumeLen);
+        else  // the zero-order profile stops at the plume length
+            ExportConcVsDistance(session, rs.SimTime, rs.C0Coc, rs.C0Coc, rs.GammaCoc, rs.PlumeLen, rs.PlumeLen);
+        rs.PlumeLen = 0;
+        return RunOutcome::Completed;
+    }
+    if (rs.PlumeLen == 0) {
+        ui.showMessage({"Run the model first before Using this option!", "Error", Buttons::Ok, Icon::Error});
+        return RunOutcome::Stopped;
+    }
+    ExportConcVsDistance(session, rs.SimTime, rs.C0Coc, rs.Cv, 0, rs.PlumeLen, rs.Le);
+    return RunOutcome::Completed;
+}
+
+}  // namespace
+
+RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs)
+{
+    return guarded(session, [&] {
+        session.state.DomainLen = boxDouble(inputs, "txtLd");
+        session.ui.showProgress();
+        return inputs.optrunsingle ? singleDataset(session, inputs) : multipleDatasets(session, inputs);
+    });
+}
+
+RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& inputs)
+{
+    return guarded(session, [&] { return concVsDistance(session, inputs); });
+}
+
+void ReportFailure(Session& session, const RunError& error)
+{
+    // Files and workbooks the run had open were closed while the failure unwound the stack.
+    session.state.ErrMsg = failureMessage(error);
+    session.ui.setBusy(false);
+    session.ui.hideProgress();
+    session.ui.showMessage({session.state.ErrMsg, "Error", Buttons::Ok, Icon::Warning});
+}
+
+void LoadMainWindow(Session& session, const MainWindowInputs& inputs)
+{
+    RunState& rs = session.state;
+    try {
+        rs.LamdaEth = boxSingle(inputs, "txtEthlamda");
+        rs.EthOrder = 1;
+        rs.LamdaCoc = boxSingle(inputs, "txtCOCLamda");
+        rs.CocOrder = 1.0f;
+        rs.Ks = 0;
+        rs.RunMode = kRunTwoZone;
+        ResetConcVsDistanceWorkbook(session.appFolder);
+    } catch (const RunError& error) {
+        rs.ErrMsg = failureMessage(error);
+        session.ui.showMessage({rs.ErrMsg, "Error", Buttons::Ok, Icon::Warning});
+    }
+}
+
+std::string CalculateVelocity(RunState& state, const MainWindowInputs& inputs)
+{
+    const float k = boxSingle(inputs, "txtK");
+    const float i = boxSingle(inputs, "txtgrad");
+    const float n = boxSingle(inputs, "txtn");
+    const float ki = k * i;
+    if (n == 0)
+        throw RunError(ki == 0 ? ErrorNumber::Overflow : ErrorNumber::DivisionByZero);
+    state.Vel = narrowToSingle(static_cast<double>(ki) / n);
+    return formatScientific(state.Vel);
+}
+
+}  // namespace kestrava
