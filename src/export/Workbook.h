@@ -5,19 +5,44 @@
 
 #include "core/RunState.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace kestrava {
 
+// How a cell looks; the value is untouched. Colours are 0xRRGGBB.
+struct CellStyle {
+    std::optional<std::uint32_t> fill;  // background colour; none: the sheet's default
+    std::string numberFormat;           // a spreadsheet number format ("0.00", ";;;"); empty: General
+    int rotation = 0;                   // text angle in degrees, -90..90
+};
+
+// A scatter chart of one series, drawn from two columns of the same rows of "sheet1".
+struct ScatterChart {
+    std::string title;
+    std::string xAxisTitle;
+    std::string yAxisTitle;
+    int firstRow = 1;
+    int lastRow = 1;
+    int xColumn = 1;
+    int yColumn = 2;
+    bool logarithmicY = false;
+    int anchorRow = 1;     // the cell at the chart's top-left corner
+    int anchorColumn = 4;
+};
+
 // One worksheet ("sheet1") being written. Rows and columns count from 1, as in the spreadsheet.
 // The destructor discards the temporary file unless save() succeeded.
 class WorkbookWriter {
 public:
+    using StyleId = int;
+
     explicit WorkbookWriter(std::filesystem::path target);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
@@ -27,10 +52,20 @@ public:
     void setText(int row, int column, std::string_view text);
     void setValue(int row, int column, const FieldValue& value);  // empty: the cell is left blank
 
+    // Styles are registered once and then given to as many cells as need them.
+    StyleId addStyle(const CellStyle& style);
+    void setNumber(int row, int column, double value, StyleId style);
+    void setColumnWidth(int firstColumn, int lastColumn, double widthInCharacters);
+    void setRowHeight(int row, double heightInPoints);
+    void insertScatterChart(const ScatterChart& chart);
+
     // Closes the workbook and renames it over the target; RunError 75 when that fails.
     void save();
 
-    // The underlying libxlsxwriter workbook and worksheet, for charts and formats.
+    const std::filesystem::path& target() const { return target_; }
+
+    // The underlying libxlsxwriter workbook and worksheet, for charts and formats beyond the
+    // helpers above (export/WorkbookHandles.h defines it).
     struct Handles;
     Handles& handles();
 
@@ -44,8 +79,9 @@ private:
 // The cells of one worksheet, keyed by (row, column) from 1.
 using SheetCells = std::map<std::pair<int, int>, FieldValue>;
 
-// Reads every cell of the named worksheet; RunError 53 when the file is missing, 75 when it is
-// not a readable workbook.
+// Reads every cell of the named worksheet (the name matched without regard to case, as the
+// spreadsheet does); RunError 53 when the file is missing, 75 when it is not a readable
+// workbook, 9 (subscript out of range) when it has no such worksheet.
 SheetCells readWorksheet(const std::filesystem::path& file, std::string_view sheet = "sheet1");
 
 }  // namespace kestrava

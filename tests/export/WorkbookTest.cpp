@@ -1,0 +1,213 @@
+// The workbook writer and reader: what is written is what another reader (openpyxl) and our own
+// reader find, and a workbook is replaced whole or not at all.
+#include "export/Workbook.h"
+
+#include "OpenpyxlSheet.h"
+#include "core/RunError.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
+namespace kestrava {
+namespace {
+
+using testing::TempFolder;
+using testing::fileBytes;
+using testing::folderEntries;
+using testing::readWithOpenpyxl;
+
+// Values that test the printing of numbers: the single-precision target as the grid writes it,
+// thirds and tenths that need all digits, the extremes of the double range, and texts that
+// land in the shared strings.
+SheetCells sampleCells()
+{
+    SheetCells cells;
+    cells[{1, 1}] = FieldValue::ofNumber(static_cast<double>(0.005f));
+    cells[{1, 2}] = FieldValue::ofNumber(1.0 / 3.0);
+    cells[{1, 3}] = FieldValue::ofNumber(0.1);
+    cells[{2, 1}] = FieldValue::ofNumber(99999);
+    cells[{2, 2}] = FieldValue::ofNumber(-739.815);
+    cells[{2, 3}] = FieldValue::ofNumber(0);
+    cells[{3, 1}] = FieldValue::ofNumber(1.7976931348623157e308 / 3);
+    cells[{3, 2}] = FieldValue::ofNumber(4.9406564584124654e-300);
+    cells[{3, 3}] = FieldValue::ofText("Run 1, \"quoted\" & <tagged>");
+    cells[{4, 28}] = FieldValue::ofText("Fläche 2 – ft²");
+    cells[{92, 92}] = FieldValue::ofText("Run 1, \"quoted\" & <tagged>");
+    return cells;
+}
+
+void writeCells(const std::filesystem::path& file, const SheetCells& cells)
+{
+    WorkbookWriter book(file);
+    for (const auto& [at, value] : cells)
+        book.setValue(at.first, at.second, value);
+    book.save();
+}
+
+TEST(WorkbookWriter, CellsReadBackAlikeThroughOpenpyxlAndOurReader)
+{
+    TempFolder folder;
+    const auto file = folder / "Cells.xlsx";
+    const SheetCells cells = sampleCells();
+    {
+        WorkbookWriter book(file);
+        for (const auto& [at, value] : cells)
+            book.setValue(at.first, at.second, value);
+        book.setValue(5, 5, FieldValue::empty());  // leaves the cell blank
+        book.setNumber(6, 6, 1);                  // overwritten: the last value written stays
+        book.setNumber(6, 6, 2);
+        book.save();
+    }
+    SheetCells expected = cells;
+    expected[{6, 6}] = FieldValue::ofNumber(2);
+
+    const auto openpyxl = readWithOpenpyxl(file);
+    EXPECT_EQ(openpyxl.sheetNames, std::vector<std::string>{"sheet1"});
+    testing::expectSameCells(expected, openpyxl.cells, "openpyxl");
+    testing::expectSameCells(expected, readWorksheet(file), "readWorksheet");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Cells.xlsx"});
+}
+
+TEST(WorkbookWriter, StylesAndChartDrawFromTheCells)
+{
+    TempFolder folder;
+    const auto file = folder / "Chart.xlsx";
+    {
+        WorkbookWriter book(file);
+        const auto red = book.addStyle({.fill = 0xC00000, .numberFormat = ";;;"});
+        for (int row = 1; row <= 3; ++row) {
+            book.setNumber(row, 1, row);
+            book.setNumber(row, 2, row * 10.0, red);
+        }
+        book.setColumnWidth(2, 3, 2.5);
+        book.setRowHeight(1, 40);
+        book.insertScatterChart({.title = "t", .xAxisTitle = "x", .yAxisTitle = "y", .firstRow = 1, .lastRow = 3,
+                                 .xColumn = 1, .yColumn = 2, .logarithmicY = true});
+        book.save();
+    }
+    const auto sheet = readWithOpenpyxl(file);
+    using Fill = std::tuple<int, int, std::string>;
+    EXPECT_EQ(sheet.filled, (std::vector<Fill>{{1, 2, "C00000"}, {2, 2, "C00000"}, {3, 2, "C00000"}}));
+    ASSERT_EQ(sheet.charts.size(), 1u);
+    EXPECT_EQ(sheet.charts[0].type, "scatterChart");
+    EXPECT_EQ(sheet.charts[0].logBaseY, 10);
+    using Refs = std::pair<std::string, std::string>;
+    EXPECT_EQ(sheet.charts[0].series, (std::vector<Refs>{{"sheet1!$A$1:$A$3", "sheet1!$B$1:$B$3"}}));
+    EXPECT_EQ(readWorksheet(file).at({3, 2}), FieldValue::ofNumber(30));
+}
+
+TEST(WorkbookWriter, WithoutSaveThePreviousWorkbookStaysWholeAndNoTemporaryRemains)
+{
+    TempFolder folder;
+    const auto file = folder / "Kept.xlsx";
+    writeCells(file, sampleCells());
+    const std::string before = fileBytes(file);
+    {
+        WorkbookWriter book(file);
+        book.setNumber(1, 1, 42);
+        book.setText(2, 2, "half written");
+    }
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Kept.xlsx"});
+}
+
+TEST(WorkbookWriter, SaveFailuresAreFileAccessErrorsNamingTheFileAndLeaveNothingBehind)
+{
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::filesystem::path target;
+    };
+    std::filesystem::create_directory(folder / "Occupied.xlsx");  // a folder where the workbook belongs
+    const Case cases[] = {
+        {"folder missing", folder / "missing" / "Book.xlsx"},
+        {"target is a folder", folder / "Occupied.xlsx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkbookWriter book(c.target);
+        book.setNumber(1, 1, 1);
+        try {
+            book.save();
+            ADD_FAILURE() << "save() succeeded";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.number(), static_cast<int>(ErrorNumber::PathFileAccess));
+            EXPECT_NE(e.description().find(c.target.string()), std::string::npos) << e.description();
+        }
+    }
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Occupied.xlsx"});
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "Occupied.xlsx"));
+}
+
+TEST(WorkbookWriter, CellsOutsideTheSheetAreSubscriptErrors)
+{
+    TempFolder folder;
+    WorkbookWriter book(folder / "Bounds.xlsx");
+    for (auto [row, column] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1048577, 1}, std::pair{1, 16385}}) {
+        try {
+            book.setNumber(row, column, 1);
+            ADD_FAILURE() << "cell (" << row << ", " << column << ") accepted";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.number(), static_cast<int>(ErrorNumber::SubscriptOutOfRange));
+        }
+    }
+}
+
+int readFailure(const std::filesystem::path& file, std::string_view sheet = "sheet1")
+{
+    try {
+        readWorksheet(file, sheet);
+    } catch (const RunError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(ReadWorksheet, FailuresCarryTheNumberOfTheirCause)
+{
+    TempFolder folder;
+    const auto book = folder / "Book.xlsx";
+    writeCells(book, sampleCells());
+    std::ofstream(folder / "Text.xlsx") << "not a workbook\n";
+
+    EXPECT_EQ(readFailure(folder / "Missing.xlsx"), 53);
+    EXPECT_EQ(readFailure(folder.path()), 53);  // a folder is not a workbook file
+    EXPECT_EQ(readFailure(folder / "Text.xlsx"), 75);
+    EXPECT_EQ(readFailure(book, "sheet2"), 9);
+    EXPECT_EQ(readFailure(book, "SHEET1"), 0);  // sheet names ignore case, as in the spreadsheet
+}
+
+// A workbook from another writer, with "sheet1" second and its text in shared strings, tells
+// whether the reader finds the sheet through the workbook's relationships rather than by position.
+TEST(ReadWorksheet, FindsTheSheetByNameInAWorkbookFromAnotherWriter)
+{
+    TempFolder folder;
+    const auto file = folder / "Other.xlsx";
+    const std::string script =
+        "import openpyxl, sys\n"
+        "b = openpyxl.Workbook()\n"
+        "b.active.title = 'first'\n"
+        "b.active['A1'] = 'wrong sheet'\n"
+        "s = b.create_sheet('Sheet1')\n"
+        "s['B3'] = 'Dataset 7'\n"
+        "s['C3'] = 0.1\n"
+        "s['AA10'] = -4\n"
+        "b.save(sys.argv[1])\n";
+    std::ofstream(folder / "make.py") << script;
+    const std::string command =
+        std::string(KESTRAVA_PYTHON) + " '" + (folder / "make.py").string() + "' '" + file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    SheetCells expected;
+    expected[{3, 2}] = FieldValue::ofText("Dataset 7");
+    expected[{3, 3}] = FieldValue::ofNumber(0.1);
+    expected[{10, 27}] = FieldValue::ofNumber(-4);
+    EXPECT_EQ(readWorksheet(file), expected);
+}
+
+}  // namespace
+}  // namespace kestrava

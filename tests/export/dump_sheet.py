@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""Prints one worksheet of a workbook as JSON, as openpyxl reads it: the reader the export
+tests trust because the project did not write it.
+
+Usage: dump_sheet.py WORKBOOK [SHEET]   (SHEET defaults to "sheet1", matched without case)
+
+Output: {"sheets": [names], "cells": [[row, column, value], ...], "filled": [[row, column,
+"RRGGBB"], ...], "charts": [{"type": ..., "logBaseY": ..., "series": [[x ref, y ref], ...]}]}
+"""
+import json
+import sys
+
+import openpyxl
+
+
+def main():
+    path = sys.argv[1]
+    wanted = sys.argv[2] if len(sys.argv) > 2 else "sheet1"
+    book = openpyxl.load_workbook(path)
+    names = {name.lower(): name for name in book.sheetnames}
+    sheet = book[names[wanted.lower()]]
+    cells, filled = [], []
+    for row in sheet.iter_rows():
+        for cell in row:
+            if cell.value is not None:
+                cells.append([cell.row, cell.column, cell.value])
+            if cell.fill is not None and cell.fill.fill_type == "solid":
+                filled.append([cell.row, cell.column, str(cell.fill.fgColor.rgb)[-6:]])
+    charts = []
+    for chart in getattr(sheet, "_charts", []):
+        series = [[s.xVal.numRef.f if s.xVal is not None and s.xVal.numRef is not None else None,
+                   s.yVal.numRef.f if s.yVal is not None and s.yVal.numRef is not None else None]
+                  for s in chart.series]
+        scaling = getattr(chart.y_axis, "scaling", None)
+        charts.append({"type": chart.tagname,
+                       "logBaseY": getattr(scaling, "logBase", None),
+                       "series": series})
+    json.dump({"sheets": book.sheetnames, "cells": cells, "filled": filled, "charts": charts}, sys.stdout)
+
+
+if __name__ == "__main__":
+    main()
