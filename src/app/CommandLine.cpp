@@ -200,6 +200,8 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
     WindowChoices choices;
     for (const std::string& a : options.assignments)
         applyAssignment(choices, a);
+    const bool ethFirst = parseOrder("--eth-order", options.ethOrder);
+    const bool cocFirst = parseOrder("--coc-order", options.cocOrder);
 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     RunState rs;
@@ -229,8 +231,8 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
     } else {  // batch: the decay-conditions dialog's choice and the file named like txtrunfile
         in.optrunsingle = false;
         in.set("txtrunfile", options.batchFile.empty() ? std::string() : fs::absolute(options.batchFile).string());
-        rs.EthOrder = parseOrder("--eth-order", options.ethOrder) ? 1 : 0;
-        rs.CocOrder = parseOrder("--coc-order", options.cocOrder) ? 1.0f : 0.0f;
+        rs.EthOrder = ethFirst ? 1 : 0;
+        rs.CocOrder = cocFirst ? 1.0f : 0.0f;
         rs.RunMode = options.cocOnly ? kRunCocOnlyArea : kRunTwoZone;
         outcome = RunRequest(session, in);
     }

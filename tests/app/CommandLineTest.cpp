@@ -1,0 +1,111 @@
+// kestrava-cli as a script sees it: exit status, standard output and standard error.
+#include "app/CommandLine.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kestrava::testing {
+namespace {
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    CliResult cli(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "kestrava-cli");
+        if (args.size() > 1) {
+            args.insert(args.begin() + 2, "--workdir");
+            args.insert(args.begin() + 3, folder.path().string());
+        }
+        std::vector<const char*> argv;
+        for (const auto& a : args)
+            argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(CommandLineTest, PointConcentrationAsJson)
+{
+    CliResult r = cli({"run", "--json", "chkDomenico=1", "frmCOC=concentration"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["outcome"], "completed");
+    EXPECT_EQ(j["state"]["Vel"], 91.25);
+    EXPECT_EQ(j["state"]["SimTime"], 100);
+    EXPECT_EQ(j["state"]["ObsX"], 100);
+    EXPECT_NEAR(j["state"]["CObs"].get<double>(), 14.5689, 5e-5);
+    EXPECT_NEAR(j["state"]["KsMax"].get<double>(), 3.0247, 5e-5);
+    EXPECT_EQ(j["txtDecaySrCOC"], "0.15");
+    ASSERT_EQ(j["messages"].size(), 1u);
+    EXPECT_EQ(j["messages"][0]["prompt"], "Concentration at (100,0,0) ft is equal to 1.46E+01 mg/L");
+    EXPECT_EQ(j["messages"][0]["title"], "Output for COC/Benzene with No ethanol");
+    EXPECT_EQ(j["messages"][0]["buttons"], "OKCancel");
+    EXPECT_EQ(j["messages"][0]["icon"], "information");
+    EXPECT_NE(r.err.find("Concentration at (100,0,0) ft is equal to 1.46E+01 mg/L"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, ARunErrorExitsWithOneAndItsMessageOnStandardError)
+{
+    CliResult r = cli({"run", "--json", "chkDomenico=1", "frmCOC=concentration", "txtx=0"});
+    EXPECT_EQ(r.status, 1);
+    const std::string message = "Division by zero. Please check your inputs. Possible error in the input file.";
+    EXPECT_NE(r.err.find(message), std::string::npos);
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["outcome"], "failed");
+    EXPECT_EQ(j["error"], message);
+    EXPECT_EQ(j["messages"].back()["icon"], "warning");
+}
+
+TEST_F(CommandLineTest, TheSuggestedDecayRateIsLeftInTheBox)
+{
+    CliResult r = cli({"run", "--json", "chkDomenico=1", "frmCOC=concentration", "ChkDecaySr=1", "opttrans=1",
+                       "txtDecaySrCOC=4"});
+    EXPECT_EQ(r.status, 0);
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["outcome"], "stopped");
+    EXPECT_EQ(j["txtDecaySrCOC"], "3.02E+00");
+    EXPECT_EQ(j["state"]["SimTime"], 10);
+}
+
+TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"run", "txtnothing=1"}, {"run", "txtvel"}, {"run", "=5"}, {"run", "optdecay=2"},
+        {"run", "frmCOC=volume"}, {"fly"}, {"batch"}, {"batch", "x.csv", "--eth-order", "second"},
+    };
+    for (const auto& args : cases) {
+        CliResult r = cli(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST_F(CommandLineTest, DefaultRunPrintsTheResultsAndLabels)
+{
+    CliResult r = cli({"run"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Le = 198\n"), std::string::npos);
+    EXPECT_NE(r.out.find("PlumeLen = 697\n"), std::string::npos);
+    EXPECT_NE(r.out.find("PlotWidth = 300\n"), std::string::npos);
+    EXPECT_NE(r.out.find("frmoutnum.lblle = 198.00 ft\n"), std::string::npos);
+    EXPECT_NE(r.out.find("frmoutarea.lblgrx = 8.13 ft\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrava::testing

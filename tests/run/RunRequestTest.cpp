@@ -1,0 +1,202 @@
+// The Run request end to end: inputs read from the window, the branch taken, the messages the
+// user sees and the failure report. Reference numbers are the program's worked examples for the
+// default inputs (steady state, first-order decay, source not decaying).
+#include "RunFixture.h"
+
+#include "core/NumberFormat.h"
+#include "run/ReadInputs.h"
+
+#include <filesystem>
+
+namespace kestrava::testing {
+namespace {
+
+using RunRequestTest = RunFixture;
+
+TEST(ReadInputs, DefaultTextsGiveTheDefaultRunState)
+{
+    RunState rs;
+    ReadInputs(rs, MainWindowInputs::defaults());
+    EXPECT_EQ(rs.Vel, 91.25f);
+    EXPECT_EQ(rs.AlfaX, 15.0f);
+    EXPECT_EQ(rs.AlfaY, 1.5f);
+    EXPECT_EQ(rs.AlfaZ, 0.0001f);
+    EXPECT_EQ(rs.Zs, 10.0f);
+    EXPECT_EQ(rs.Ys, 100.0f);
+    EXPECT_EQ(rs.C0Coc, 100.0f);
+    EXPECT_EQ(rs.C0Eth, 4000.0f);
+    EXPECT_EQ(rs.EthTh, 3.0f);
+    EXPECT_EQ(rs.CocMCL, 0.005f);
+    EXPECT_EQ(rs.DomainLen, 1000000.0);
+    EXPECT_EQ(rs.ColSp, 10.0f);
+    EXPECT_EQ(rs.RowSp, 5.0f);
+    EXPECT_EQ(rs.LamdaEth, 5.11f);
+    EXPECT_EQ(rs.GammaEth, 0.0f);
+    EXPECT_EQ(rs.EthOrder, 1);
+    EXPECT_EQ(rs.LamdaCoc, 2.26f);
+    EXPECT_EQ(rs.GammaCoc, 0.0f);
+    EXPECT_EQ(rs.CocOrder, 1.0f);
+}
+
+TEST(ReadInputs, ZeroOrderTakesTheGammaRatesAndZeroesTheLambdas)
+{
+    RunState rs;
+    MainWindowInputs in = MainWindowInputs::defaults();
+    in.ethFirstOrder = false;
+    in.cocFirstOrder = false;
+    in.set("txtLd", "1e7");
+    ReadInputs(rs, in);
+    EXPECT_EQ(rs.GammaEth, 600.0f);
+    EXPECT_EQ(rs.LamdaEth, 0.0f);
+    EXPECT_EQ(rs.EthOrder, 0);
+    EXPECT_EQ(rs.GammaCoc, 2.0f);
+    EXPECT_EQ(rs.LamdaCoc, 0.0f);
+    EXPECT_EQ(rs.CocOrder, 0.0f);
+    EXPECT_EQ(rs.DomainLen, 10000000.0);
+}
+
+TEST(ReadInputs, ABadFieldStopsThereWithTheEarlierFieldsUpdated)
+{
+    for (const char* bad : {"", "abc"}) {
+        RunState rs;
+        rs.Zs = -1;
+        rs.AlfaY = -1;
+        MainWindowInputs in = MainWindowInputs::defaults();
+        in.set("txtalfaz", bad);
+        try {
+            ReadInputs(rs, in);
+            ADD_FAILURE() << "'" << bad << "' was read";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.number(), 13);
+        }
+        EXPECT_EQ(rs.AlfaY, 1.5f);
+        EXPECT_EQ(rs.Zs, -1.0f);
+    }
+}
+
+TEST_F(RunRequestTest, CocOnlyConcentrationReportsThePointValue)
+{
+    const struct {
+        bool firstOrder;
+        const char* prompt;
+    } cases[] = {
+        {true, "Concentration at (100,0,0) ft is equal to 1.46E+01 mg/L"},
+        {false, "Concentration at (100,0,0) ft is equal to 9.74E+01 mg/L"},
+    };
+    in.chkDomenico = true;
+    rs.RunMode = kRunCocOnlyConcentration;
+    for (const auto& c : cases) {
+        in.cocFirstOrder = c.firstOrder;
+        EXPECT_EQ(run(), RunOutcome::Completed);
+        EXPECT_EQ(ui.takeMessage(),
+                  (Message{c.prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information}));
+        EXPECT_FALSE(ui.progressVisible);
+        EXPECT_FALSE(ui.outputMenuOpened);
+    }
+    EXPECT_NEAR(rs.CObs, 97.4275, 5e-5);
+}
+
+TEST_F(RunRequestTest, FailuresAreReportedByNumberWithTheirAdvice)
+{
+    const struct {
+        const char* box;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"txtx", "0", "Division by zero. Please check your inputs. Possible error in the input file."},
+        {"txtx", "", "Type mismatch. Please check for blank inputs."},
+        {"txtalfaz", "abc", "Type mismatch. Please check for blank inputs."},
+        {"txtLd", "x", "Type mismatch. Please check for blank inputs."},
+    };
+    in.chkDomenico = true;
+    rs.RunMode = kRunCocOnlyConcentration;
+    for (const auto& c : cases) {
+        MainWindowInputs bad = in;
+        bad.set(c.box, c.text);
+        rs.ObsY = rs.ObsZ = 7;
+        rs.CObs = 7;
+        EXPECT_EQ(RunRequest(session, bad), RunOutcome::Failed) << c.box << "=" << c.text;
+        EXPECT_EQ(ui.takeMessage(), (Message{c.message, "Error", Buttons::Ok, Icon::Warning}));
+        EXPECT_EQ(rs.ErrMsg, c.message);
+        EXPECT_FALSE(ui.progressVisible);
+        EXPECT_EQ(rs.CObs, 7.0);  // nothing reported for a point that was not computed
+        if (std::string(c.text).empty()) {
+            EXPECT_EQ(rs.ObsY, 7.0f);
+            EXPECT_EQ(rs.ObsZ, 7.0f);
+        }
+    }
+}
+
+TEST_F(RunRequestTest, ASourceDecayingTooFastIsRefusedWithARateThatPassesWhenTypedBack)
+{
+    in.chkDomenico = true;
+    rs.RunMode = kRunCocOnlyConcentration;
+    in.ChkDecaySr = true;
+    in.opttrans = true;
+    in.optsteady = false;
+    in.set("txtDecaySrCOC", "4");
+    rs.CObs = 7;
+    EXPECT_EQ(run(), RunOutcome::Stopped);
+    EXPECT_EQ(ui.takeMessage(), (Message{"To Obtain a Solution, Lower the Source Decay Rate for COC to <= 3.02E+00 1/yr "
+                                         "and Run Again",
+                                         "Error! Source Decay Rate is too High!", Buttons::Ok, Icon::None}));
+    EXPECT_EQ(ui.controlText("txtDecaySrCOC"), "3.02E+00");
+    EXPECT_NEAR(rs.KsMax, 3.0247, 5e-5);
+    EXPECT_EQ(rs.CObs, 7.0);
+    EXPECT_FALSE(ui.progressVisible);
+
+    in.set("txtDecaySrCOC", ui.controlText("txtDecaySrCOC"));
+    EXPECT_EQ(run(), RunOutcome::Completed);
+    EXPECT_EQ(ui.takeMessage().title, "Output for COC/Benzene with No ethanol");
+}
+
+TEST_F(RunRequestTest, AnUncheckedDecayingSourceReadsAsZeroWhateverTheBoxHolds)
+{
+    in.chkDomenico = true;
+    rs.RunMode = kRunCocOnlyConcentration;
+    in.set("txtDecaySrCOC", "not a number");
+    EXPECT_EQ(run(), RunOutcome::Completed);
+    EXPECT_EQ(rs.Ks, 0.0f);
+    ui.takeMessage();
+}
+
+TEST_F(RunRequestTest, SimulationTimeKeepsItsValueWhenNeitherOptionIsSelected)
+{
+    in.chkDomenico = true;
+    rs.RunMode = kRunCocOnlyConcentration;
+    in.optsteady = false;
+    in.opttrans = true;
+    in.set("txttime", "5");
+    run();
+    EXPECT_EQ(rs.SimTime, 5.0f);
+    in.opttrans = false;
+    run();
+    EXPECT_EQ(rs.SimTime, 5.0f);
+    ui.discardMessages();
+}
+
+TEST_F(RunRequestTest, MultipleDatasetsForAPointConcentrationAreRefused)
+{
+    in.optrunsingle = false;
+    rs.RunMode = kRunCocOnlyConcentration;
+    EXPECT_EQ(run(), RunOutcome::Completed);
+    EXPECT_EQ(ui.takeMessage(),
+              (Message{"Multiple Datasets Option can be used for Estimating Area Only. Check the 'COC Only [No "
+                       "Ethanol]' option and click on AREA. Press OK to continue.",
+                       "Information", Buttons::Ok, Icon::Information}));
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_FALSE(ui.outputMenuOpened);
+    EXPECT_FALSE(std::filesystem::exists(folder / "output.txt"));
+}
+
+TEST_F(RunRequestTest, CalculateGivesTheSeepageVelocityInScientificFormat)
+{
+    in.set("txtn", "0.25");
+    EXPECT_EQ(CalculateVelocity(rs, in), "7.30E+01");
+    EXPECT_EQ(rs.Vel, 73.0f);
+    in.set("txtn", "0");
+    EXPECT_THROW(CalculateVelocity(rs, in), RunError);
+}
+
+}  // namespace
+}  // namespace kestrava::testing
