@@ -1,0 +1,99 @@
+#include "export/ConcVsDistanceExport.h"
+
+#include "core/RunError.h"
+#include "core/Rounding.h"
+#include "core/TextToNumber.h"
+#include "export/ExportCommon.h"
+#include "export/Workbook.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kestrava {
+
+namespace {
+
+constexpr int kLastSample = 100;  // samples 0..100 on rows 1..101
+// Plotted where the concentration is not positive, so that the log axis can still draw it.
+constexpr double kTooLow = 99999;
+
+// The chart of the profile workbook: concentration against distance on a log axis, drawn from
+// rows 1..101 of columns 1 and 2.
+WorkbookWriter::StyleId drawProfile(WorkbookWriter& book)
+{
+    book.setColumnWidth(1, 2, 12);
+    book.insertScatterChart({.title = "COC concentration along the plume centerline",
+                             .xAxisTitle = "Distance from the source (ft)",
+                             .yAxisTitle = "Concentration (mg/L)",
+                             .firstRow = 1,
+                             .lastRow = kLastSample + 1,
+                             .xColumn = 1,
+                             .yColumn = 2,
+                             .logarithmicY = true,
+                             .anchorRow = 2,
+                             .anchorColumn = 4});
+    return book.addStyle({.fill = std::nullopt, .numberFormat = "0.00E+00"});
+}
+
+}  // namespace
+
+void ExportConcVsDistance(Session& session, float t, double C1, double C2, float k1, double L, double E)
+{
+    RunState& rs = session.state;
+    Frontend& ui = session.ui;
+
+    ui.setProgressMaximum(kLastSample);
+    ui.setProgressValue(0);
+    ui.showProgress();
+
+    WorkbookWriter book(session.file(kProfileWorkbook));
+    const auto concentrationStyle = drawProfile(book);
+
+    // Sample 0 lies just off the source (the solution is not evaluated at x = 0); samples 1..100
+    // are the middles of 100 intervals of width dx.
+    const float dx = narrowToSingle(roundHalfEven(L / 100, 2));
+    rs.ProfileX[0] = dx / 100;
+    for (int k = 1; k <= kLastSample; ++k)
+        rs.ProfileX[k] = static_cast<double>(dx) * (k - 1) + static_cast<double>(dx) / 2;
+    // The first zone ends at sample n, E / dx with ties to even, held in 16 bits.
+    const int n = toInt16(checkedQuotient(E, dx));
+
+    const CocPointSolution concentration(rs);
+    auto sample = [&](int k, float rate, double source) {
+        if (k < 0 || k > kLastSample)
+            throw RunError(ErrorNumber::SubscriptOutOfRange, "Subscript out of range: profile sample " + std::to_string(k));
+        const double x = rs.ProfileX[k];
+        book.setNumber(k + 1, 1, x);
+        const double c = concentration(t, rate, x, 0, source);
+        if (c > 0) {
+            book.setNumber(k + 1, 2, c, concentrationStyle);
+        } else {
+            book.setNumber(k + 1, 2, kTooLow, concentrationStyle);
+            ui.showMessage({"Concentration is too low along the centerline. Incorrect concentration (99,999) plotted.",
+                            "Error", Buttons::OkCancel, Icon::Information});
+        }
+        ui.setProgressValue(k);
+    };
+    for (int k = 0; k <= std::min(n, kLastSample); ++k)
+        sample(k, k1, C1);
+    for (int k = n + 1; k <= kLastSample; ++k)
+        sample(k, cocRate(rs), C2);
+
+    book.save();
+    ui.refreshViewer("frmoutconc");
+    ui.hideProgress();
+    ui.showWindow("frmoutconc");
+}
+
+void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
+{
+    WorkbookWriter book(appFolder / kProfileWorkbook);
+    const auto concentrationStyle = drawProfile(book);
+    for (int row = 1; row <= kLastSample + 1; ++row) {
+        book.setNumber(row, 1, row - 1);
+        book.setNumber(row, 2, kTooLow, concentrationStyle);
+    }
+    book.save();
+}
+
+}  // namespace kestrava
