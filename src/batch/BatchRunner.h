@@ -17,7 +17,19 @@ struct BatchRequest {
     std::string domainLength;
 };
 
+// How many datasets are computed at the same time: 0 for one per processor core, 1 for one after
+// another. Whatever the number, records, statuses, messages, files and the final run state are
+// those of a one-at-a-time run, and the front end is called only from the calling thread, in
+// dataset order.
+struct BatchExecution {
+    unsigned threads = 0;
+};
+
+// Two-zone (ethanol) and COC-only batches. A RunError ends the batch at the failing dataset with
+// the records of the completed datasets in output.txt and every file closed.
 void RunBatchTwoZone(Session& session, const BatchRequest& request);
 void RunBatchCocOnly(Session& session, const BatchRequest& request);
+void RunBatchTwoZone(Session& session, const BatchRequest& request, BatchExecution execution);
+void RunBatchCocOnly(Session& session, const BatchRequest& request, BatchExecution execution);
 
 }  // namespace kestrava

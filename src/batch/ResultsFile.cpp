@@ -1,0 +1,103 @@
+#include "batch/ResultsFile.h"
+
+#include "core/NumberFormat.h"
+#include "core/RunError.h"
+#include "core/TextToNumber.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace kestrava {
+
+std::string formatResultRecord(const FieldValue& label, float area, std::string_view status)
+{
+    std::string line;
+    switch (label.kind) {
+    case FieldValue::Kind::Empty: break;
+    case FieldValue::Kind::Number: line = formatGeneral(label.number, '.'); break;
+    case FieldValue::Kind::Text: line = "\"" + label.text + "\""; break;
+    }
+    line += ',';
+    line += formatGeneral(area, '.');
+    line += ",\"";
+    line += status;
+    line += "\"\r\n";
+    return line;
+}
+
+ResultsFileWriter::ResultsFileWriter(std::filesystem::path path) : path_(std::move(path))
+{
+    out_.open(path_, std::ios::binary | std::ios::trunc);
+    if (!out_)
+        throw RunError(ErrorNumber::PathFileAccess,
+                       standardDescription(75) + ": cannot create the results file " + path_.string());
+}
+
+void ResultsFileWriter::check()
+{
+    if (!out_)
+        throw RunError(ErrorNumber::PathFileAccess,
+                       standardDescription(75) + ": cannot write the results file " + path_.string());
+}
+
+void ResultsFileWriter::append(const FieldValue& label, float area, std::string_view status)
+{
+    // Flushed record by record: after a failure the file holds every completed dataset.
+    out_ << formatResultRecord(label, area, status) << std::flush;
+    check();
+}
+
+void ResultsFileWriter::close()
+{
+    out_.close();
+    check();
+}
+
+ResultRecord ResultRecordReader::next()
+{
+    ++read_;
+    ResultRecord record;
+    SequentialField label = reader_.next();
+    if (label.kind == SequentialField::Kind::Quoted) {
+        record.label = FieldValue::ofText(label.text);
+    } else if (label.kind == SequentialField::Kind::Bare) {
+        std::optional<double> number = parseNumber(label.text);
+        record.label = number ? FieldValue::ofNumber(*number) : FieldValue::ofText(label.text);
+    }
+    SequentialField area = reader_.next();
+    std::optional<double> value = area.kind == SequentialField::Kind::Empty ? 0.0 : parseNumber(area.text);
+    if (!value || !std::isfinite(*value))
+        throw RunError(ErrorNumber::TypeMismatch, standardDescription(13) + ": the area of record " +
+                                                      std::to_string(read_) + " in the results file is \"" + area.text +
+                                                      "\"");
+    record.area = *value;
+    record.status = reader_.next().text;
+    return record;
+}
+
+std::vector<ResultRecord> readResultRecords(std::string_view contents, int count)
+{
+    ResultRecordReader reader(contents);
+    std::vector<ResultRecord> records;
+    for (int i = 1; i <= count; ++i)
+        records.push_back(reader.next());
+    return records;
+}
+
+std::string readTextFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        throw RunError(ErrorNumber::FileNotFound, standardDescription(53) + ": " + path.string());
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path, std::ios::binary);
+    if (!in)
+        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot read " + path.string());
+    std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot read " + path.string());
+    return contents;
+}
+
+}  // namespace kestrava

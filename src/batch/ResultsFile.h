@@ -1,0 +1,73 @@
+// The results file output.txt: one record per dataset, in dataset order, each on its own line
+// ended by CR LF: the label (text in double quotes, a number bare, nothing when empty), the
+// plume area in square feet (single precision, period as decimal mark, at most 7 significant
+// digits) and the status in double quotes.
+#pragma once
+
+#include "batch/SequentialFields.h"
+#include "core/RunState.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <concepts>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrava {
+
+struct ResultRecord {
+    FieldValue label;
+    double area = 0;  // sq ft
+    std::string status;
+
+    bool operator==(const ResultRecord&) const = default;
+};
+
+// One record as a line of output.txt, CR LF included.
+std::string formatResultRecord(const FieldValue& label, float area, std::string_view status);
+
+// output.txt written afresh for one batch: created empty (an earlier batch's records are gone)
+// and closed when the writer goes away, also on a failure. RunError 75 when the file cannot be
+// created or written.
+class ResultsFileWriter {
+public:
+    explicit ResultsFileWriter(std::filesystem::path path);
+    ResultsFileWriter(const ResultsFileWriter&) = delete;
+    ResultsFileWriter& operator=(const ResultsFileWriter&) = delete;
+
+    void append(const FieldValue& label, float area, std::string_view status);
+    // Flushes and closes; RunError 75 when the records did not reach the file.
+    void close();
+
+private:
+    void check();
+
+    std::filesystem::path path_;
+    std::ofstream out_;
+};
+
+// Records of output.txt's contents, one after another, from a buffer held by the caller.
+class ResultRecordReader {
+public:
+    explicit ResultRecordReader(std::string_view contents) : reader_(contents) {}
+    // The buffer must outlive the reader: a temporary string is refused.
+    template <typename S>
+        requires std::same_as<S, std::string>
+    explicit ResultRecordReader(S&&) = delete;
+    // The next record. RunError 62 when the file holds no more, 13 when its area is not a number.
+    ResultRecord next();
+
+private:
+    SequentialFieldReader reader_;
+    int read_ = 0;
+};
+
+// The first `count` records.
+std::vector<ResultRecord> readResultRecords(std::string_view contents, int count);
+
+// The whole of a text file. RunError 53 when it does not exist, 75 when it cannot be read.
+std::string readTextFile(const std::filesystem::path& path);
+
+}  // namespace kestrava
