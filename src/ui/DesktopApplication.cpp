@@ -1,0 +1,186 @@
+#include "ui/DesktopApplication.h"
+
+#include "batch/BatchRunner.h"
+#include "export/ConcVsDistanceExport.h"
+#include "export/PlumeGridExport.h"
+#include "run/RunRequest.h"
+#include "ui/HelpWindow.h"
+#include "ui/LinkedViewer.h"
+#include "ui/frmAbout.h"
+#include "ui/frmCOC.h"
+#include "ui/frmkestrava.h"
+#include "ui/frmmain.h"
+#include "ui/frmmultrundecay.h"
+#include "ui/frmoutarea.h"
+#include "ui/frmoutconc.h"
+#include "ui/frmoutmult.h"
+#include "ui/frmoutnum.h"
+#include "ui/frmrun.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QThread>
+
+namespace kestrava::ui {
+
+namespace {
+
+// Lets the progress window paint between the start-up steps.
+void letWindowsPaint()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHooks hooks)
+    : hooks_(std::move(hooks))
+    , frontend_(hooks_)
+    , session_{state_, frontend_, std::move(folder)}
+{
+    hooks_.fillMissingWithDesktop();
+
+    progress_ = std::make_unique<frmrun>();
+    main_ = std::make_unique<frmmain>(session_, hooks_);
+    outarea_ = std::make_unique<frmoutarea>(frontend_, appFolder());
+    outnum_ = std::make_unique<frmoutnum>(frontend_, appFolder());
+    outconc_ = std::make_unique<frmoutconc>(frontend_, appFolder());
+    outmult_ = std::make_unique<frmoutmult>(frontend_, appFolder());
+    outmult_->setLinkTarget(session_.file(kResultsWorkbook));
+    about_ = std::make_unique<frmAbout>(frontend_, hooks_);
+    help_ = std::make_unique<HelpWindow>();
+    startup_ = std::make_unique<frmkestrava>();
+
+    frontend_.setMainWindow(main_.get());
+    frontend_.setProgressWindow(progress_.get());
+    for (QWidget* w : std::initializer_list<QWidget*>{outarea_.get(), outnum_.get(), outconc_.get(), outmult_.get(),
+                                                      about_.get(), help_.get(), startup_.get(), main_->cocDialog(),
+                                                      main_->decayDialog()})
+        frontend_.addWindow(w);
+    for (auto* viewer : {outarea_->viewer(), outnum_->viewer(), outconc_->viewer(), outmult_->viewer()})
+        viewer->setFileOpener([this](const QString& file) { return hooks_.openFile(file); });
+
+    connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
+    connect(main_.get(), &frmmain::profileRequested, this, &DesktopApplication::profileRequest);
+    connect(main_.get(), &frmmain::outputWindowRequested, this, &DesktopApplication::showOutputWindow);
+    connect(main_.get(), &frmmain::plumeWindowRequested, this, &DesktopApplication::showPlumeWindow);
+    connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
+    connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
+    connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
+    connect(startup_.get(), &frmkestrava::closedBeforeNext, this, &DesktopApplication::exitRequested);
+    connect(startup_.get(), &frmkestrava::nextPressed, this, [this] {
+        main_->show();
+        main_->raise();
+        main_->activateWindow();
+        main_->applyInitialFocus();
+    });
+}
+
+DesktopApplication::~DesktopApplication()
+{
+    if (worker_) {
+        // A run still going holds the windows; let it finish before they go.
+        while (!worker_->wait(10))
+            QCoreApplication::processEvents();
+    }
+}
+
+void DesktopApplication::start()
+{
+    const QIcon icon(QString::fromStdString(session_.file(kApplicationIcon).string()));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+
+    // 1. The progress window, captioned for loading.
+    progress_->hideSimulationNumber();
+    progress_->setWindowTitle(kLoadingCaption);
+    progress_->setMaximum(4);
+    progress_->setValue(0);
+    progress_->show();
+    letWindowsPaint();
+    // 2. Steady State on the main window, whose load runs first.
+    main_->selectSteadyState();
+    // 3. The default batch file.
+    main_->setRunFile(QString::fromStdString(session_.file("input.csv").string()));
+    // 4. - 7. The viewers' links.
+    outarea_->viewer()->link(session_.file(kPlumeWorkbook));
+    progress_->setValue(1);
+    letWindowsPaint();
+    outconc_->viewer()->link(session_.file(kProfileWorkbook));
+    progress_->setValue(2);
+    letWindowsPaint();
+    progress_->setValue(3);  // the main window's Open icon opens whatever txtrunfile names
+    letWindowsPaint();
+    outnum_->viewer()->link(session_.file(kConceptualModel));
+    // 8. Loading is over: the caption every run shows from now on.
+    progress_->hide();
+    progress_->setWindowTitle(kRunningCaption);
+    // 9. - 11. Help file and pictures.
+    help_->setHelpFile(session_.file(kHelpFile));
+    about_->loadPictures(appFolder());
+    startup_->loadPicture(session_.file(kStartupPicture));
+    // 12.
+    progress_->setValue(4);
+
+    startup_->show();
+    startup_->raise();
+    startup_->activateWindow();
+}
+
+void DesktopApplication::startWork(std::function<void()> work)
+{
+    if (worker_)
+        return;
+    main_->setRunning(true);
+    worker_ = QThread::create([this, work = std::move(work)] {
+        try {
+            work();
+        } catch (const std::exception& error) {
+            // The requests report every RunError themselves; anything else still reaches the user.
+            frontend_.hideProgress();
+            frontend_.showMessage({error.what(), "Error", Buttons::Ok, Icon::Warning});
+        }
+    });
+    connect(worker_, &QThread::finished, this, [this] {
+        worker_->deleteLater();
+        worker_ = nullptr;
+        main_->setRunning(false);
+        emit runFinished();
+    });
+    worker_->start();
+}
+
+void DesktopApplication::runRequest()
+{
+    startWork([this, inputs = main_->inputs()] { RunRequest(session_, inputs); });
+}
+
+void DesktopApplication::profileRequest()
+{
+    startWork([this, inputs = main_->inputs()] { ConcVsDistanceRequest(session_, inputs); });
+}
+
+void DesktopApplication::showOutputWindow(const QString& name)
+{
+    frontend_.showWindow(name.toStdString());
+}
+
+void DesktopApplication::showPlumeWindow()
+{
+    outarea_->refreshViewer();
+    frontend_.showWindow("frmoutarea");
+}
+
+void DesktopApplication::showHelp()
+{
+    if (!help_->showContents())
+        frontend_.showMessage({"The help file " + help_->helpFile().string() + " was not found.",
+                               std::string(kApplicationTitle), Buttons::Ok, Icon::Warning});
+}
+
+void DesktopApplication::showAbout()
+{
+    about_->showAbout(appFolder());
+}
+
+}  // namespace kestrava::ui

@@ -1,0 +1,93 @@
+// The desktop program: the run state, the Qt front end and every window, created once and kept
+// for the life of the program. start() is the start-up window's load; runs and profile requests
+// work on a thread of their own while the windows stay responsive and input is disabled.
+#pragma once
+
+#include "core/RunState.h"
+#include "core/Session.h"
+#include "ui/DesktopHooks.h"
+#include "ui/QtFrontend.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace kestrava::ui {
+
+class frmAbout;
+class frmkestrava;
+class frmmain;
+class frmoutarea;
+class frmoutconc;
+class frmoutmult;
+class frmoutnum;
+class frmrun;
+class HelpWindow;
+
+inline constexpr const char* kConceptualModel = "Conceptual-Model.html";
+
+class DesktopApplication : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopApplication(std::filesystem::path appFolder, DesktopHooks hooks = DesktopHooks::desktop());
+    ~DesktopApplication() override;
+
+    // The start-up window's load, in its twelve steps behind the "Loading" progress window;
+    // then the start-up window is shown.
+    void start();
+
+    void runRequest();
+    void profileRequest();
+    bool runInProgress() const { return worker_ != nullptr; }
+
+    RunState& state() { return state_; }
+    Session& session() { return session_; }
+    QtFrontend& frontend() { return frontend_; }
+    DesktopHooks& hooks() { return hooks_; }
+    const std::filesystem::path& appFolder() const { return session_.appFolder; }
+
+    frmmain& mainWindow() const { return *main_; }
+    frmrun& progressWindow() const { return *progress_; }
+    frmkestrava& startupWindow() const { return *startup_; }
+    frmoutarea& plumeWindow() const { return *outarea_; }
+    frmoutnum& numericWindow() const { return *outnum_; }
+    frmoutconc& profileWindow() const { return *outconc_; }
+    frmoutmult& batchWindow() const { return *outmult_; }
+    frmAbout& aboutWindow() const { return *about_; }
+    HelpWindow& helpWindow() const { return *help_; }
+
+signals:
+    void runFinished();
+    // The main window was closed or Exit chosen: the program ends.
+    void exitRequested();
+
+private:
+    void startWork(std::function<void()> work);
+    void showOutputWindow(const QString& name);
+    void showPlumeWindow();
+    void showHelp();
+    void showAbout();
+
+    RunState state_;
+    DesktopHooks hooks_;
+    QtFrontend frontend_;
+    Session session_;
+
+    std::unique_ptr<frmrun> progress_;
+    std::unique_ptr<frmmain> main_;
+    std::unique_ptr<frmoutarea> outarea_;
+    std::unique_ptr<frmoutnum> outnum_;
+    std::unique_ptr<frmoutconc> outconc_;
+    std::unique_ptr<frmoutmult> outmult_;
+    std::unique_ptr<frmAbout> about_;
+    std::unique_ptr<HelpWindow> help_;
+    std::unique_ptr<frmkestrava> startup_;
+
+    QThread* worker_ = nullptr;
+};
+
+}  // namespace kestrava::ui

@@ -1,0 +1,69 @@
+#include "ui/OutputWindow.h"
+
+#include "ui/LinkedViewer.h"
+#include "ui/WindowPrinter.h"
+#include "ui/WindowStyle.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace kestrava::ui {
+
+OutputWindow::OutputWindow(const OutputWindowSpec& spec, Frontend& frontend, std::filesystem::path appFolder)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
+    , frontend_(frontend)
+    , appFolder_(std::move(appFolder))
+{
+    setObjectName(spec.name);
+    setWindowTitle(spec.caption);
+    resize(twipsSize(spec.widthTwips, spec.heightTwips));
+
+    buttons_ = new QWidget(this);
+    auto* print = new QPushButton("&Print", buttons_);
+    print->setObjectName(spec.printButton);
+    auto* close = new QPushButton("&Close", buttons_);
+    close->setObjectName(spec.closeButton);
+    auto* row = new QHBoxLayout(buttons_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(print);
+    row->addWidget(close);
+
+    connect(print, &QPushButton::clicked, this, &OutputWindow::print);
+    connect(close, &QPushButton::clicked, this, &OutputWindow::closeWindow);
+}
+
+void OutputWindow::refreshViewer()
+{
+    if (!viewer_)
+        return;
+    if (viewer_->linkedFile().empty() && !linkTarget_.empty())
+        viewer_->link(linkTarget_);
+    else
+        viewer_->update();
+}
+
+void OutputWindow::print()
+{
+    printWindowImage(*this, appFolder_, frontend_);
+}
+
+void OutputWindow::closeWindow()
+{
+    if (viewer_ && viewer_->appIsRunning()) {
+        frontend_.showMessage({"The Output file is open. Close the output file and then click Close to close this window",
+                               "ERROR: Excel file is Open", Buttons::Ok, Icon::Error});
+        return;
+    }
+    hide();
+}
+
+void OutputWindow::closeEvent(QCloseEvent* event)
+{
+    // The title bar has no close box; a close from the window manager takes the Close button's path.
+    event->ignore();
+    closeWindow();
+}
+
+}  // namespace kestrava::ui

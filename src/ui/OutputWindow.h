@@ -1,0 +1,59 @@
+// What the four output windows share: a viewer of a file in the application folder, a Print and
+// a Close button, no close box in the title bar. Close hides the window, except while a
+// spreadsheet program holds the viewer's file open.
+#pragma once
+
+#include "core/Frontend.h"
+
+#include <QWidget>
+
+#include <filesystem>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace kestrava::ui {
+
+class LinkedViewer;
+
+struct OutputWindowSpec {
+    const char* name;
+    const char* caption;
+    int widthTwips;
+    int heightTwips;
+    const char* printButton;  // "cmdprint" or "Command1"
+    const char* closeButton;  // "cmdclose" or "Command2"
+};
+
+class OutputWindow : public QWidget {
+    Q_OBJECT
+public:
+    OutputWindow(const OutputWindowSpec& spec, Frontend& frontend, std::filesystem::path appFolder);
+
+    LinkedViewer* viewer() const { return viewer_; }
+
+    // The file the first refresh links the viewer to, when start-up has not linked it (the batch
+    // results window is linked by the first batch).
+    void setLinkTarget(std::filesystem::path file) { linkTarget_ = std::move(file); }
+    // Re-reads the viewer's file, linking it first when needed.
+    void refreshViewer();
+
+    void print();
+    // Hides the window unless the viewer's file is open in a spreadsheet program.
+    void closeWindow();
+
+protected:
+    // The derived window puts its viewer, labels and the button row (buttonRow()) in place.
+    void setViewer(LinkedViewer* viewer) { viewer_ = viewer; }
+    QWidget* buttonRow() const { return buttons_; }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Frontend& frontend_;
+    std::filesystem::path appFolder_;
+    LinkedViewer* viewer_ = nullptr;
+    QWidget* buttons_;
+    std::filesystem::path linkTarget_;
+};
+
+}  // namespace kestrava::ui

@@ -1,0 +1,30 @@
+// The COC-only dialog: a "COC Only [No Ethanol]" run computes either the plume area (RunMode 6)
+// or the concentration at the observation point (RunMode 7). Closing it by its close box leaves
+// RunMode as it was.
+#pragma once
+
+#include "core/RunState.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace kestrava::ui {
+
+class frmCOC : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmCOC(RunState& state, QWidget* parent = nullptr);
+
+    // The main window enables CONCENTRATION only for a single dataset.
+    void setConcentrationEnabled(bool enabled);
+
+private:
+    void choose(std::int32_t runMode);
+
+    RunState& state_;
+    QPushButton* cmdfrmCOCArea_;
+    QPushButton* cmdfrmCOCconc_;
+};
+
+}  // namespace kestrava::ui

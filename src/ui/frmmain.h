@@ -1,0 +1,120 @@
+// The main input window: every model input in its framed group, the Run button and the menu
+// bar. Its handlers keep the controls consistent with the chosen options (the enabling rules),
+// write the decay orders, Ks and RunMode into the run state, calculate the velocity, choose and
+// open the batch file, and pass the menu commands on.
+//
+// Option groups that are one indexed array in the designed window are named with the index
+// after an underscore: optdecay_1 (first order) and optdecay_0 (zero order), OptDecayCOC_1 and
+// OptDecayCOC_0.
+#pragma once
+
+#include "core/MainWindowInputs.h"
+#include "core/Session.h"
+#include "ui/DesktopHooks.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace kestrava::ui {
+
+class frmCOC;
+class frmmultrundecay;
+
+// The file-open dialog's filter list as the window defines it, and the same list in Qt's form.
+inline constexpr const char* kBatchFileFilter =
+    "All Files (*.*)|*.*|MS Excel Files (*.xls)|*.xls|MS Excel (Comma Dilimited) (*.csv)|*.csv|"
+    "MS Word Files (*.doc)|*.doc|Text Files (*.txt)|*.txt|";
+QString qtFileFilter(const QString& dialogFilter);
+
+class frmmain : public QMainWindow {
+    Q_OBJECT
+public:
+    frmmain(Session& session, DesktopHooks& hooks);
+    ~frmmain() override;
+
+    // The window's load: runs once, the first time the window is used.
+    void ensureLoaded();
+    // Start-up selects Steady State, names the batch file and links the Open icon.
+    void selectSteadyState();
+    void setRunFile(const QString& path);
+
+    // The initial focus on optrunsingle, which selects it and applies its rule.
+    void applyInitialFocus();
+
+    MainWindowInputs inputs() const;
+    void setControlText(const QString& control, const QString& text);
+    void focusControl(const QString& control);
+
+    // While a run goes on, input is disabled; the Output menu the run asks for opens after it.
+    void setRunning(bool running);
+    void openOutputMenu();
+
+    frmCOC* cocDialog() const { return frmCOC_; }
+    frmmultrundecay* decayDialog() const { return frmmultrundecay_; }
+    QMenu* outputMenu() const { return mnuout_; }
+
+signals:
+    void runRequested();
+    void profileRequested();
+    void outputWindowRequested(const QString& window);
+    void plumeWindowRequested();
+    void helpRequested();
+    void aboutRequested();
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildFrames(QWidget* central);
+    void buildMenus();
+    void connectRules();
+
+    // The enabling rules.
+    void runSingleSelected();
+    void runFileSelected();
+    void steadySelected();
+    void transientSelected();
+    void ethOrderSelected(bool firstOrder);
+    void cocOrderSelected(bool firstOrder);
+    void decayingSourceChanged(bool checked);
+    void cocOnlyChanged(bool checked);
+    void setFramesEnabled(bool enabled);
+
+    // The commands.
+    void calculateVelocity();
+    void browseRunFile();
+    void openRunFile();
+    void printScreen();
+
+    QLineEdit* box(const char* name) const;
+
+    Session& session_;
+    DesktopHooks& hooks_;
+    bool loaded_ = false;
+    bool running_ = false;
+    bool outputMenuPending_ = false;
+
+    QGroupBox *frainput_, *fraadv_, *fradisp_, *frageneral_, *fraEth_, *fraCOC_, *frarun_;
+    QRadioButton *optrunsingle_, *optrunfile_, *optsteady_, *opttrans_;
+    QRadioButton *optdecay1_, *optdecay0_, *optDecayCOC1_, *optDecayCOC0_;
+    QCheckBox *ChkDecaySr_, *chkDomenico_;
+    QLabel* lbldecaysr_;
+    QPushButton *cmdrunbrowse_, *cmdcalcvel_, *cmdrun_;
+    QMenu* mnuout_;
+    QAction *mnusngdset_, *mnumultdset_;
+    frmCOC* frmCOC_;
+    frmmultrundecay* frmmultrundecay_;
+};
+
+}  // namespace kestrava::ui

@@ -1,0 +1,39 @@
+#include "ui/frmoutarea.h"
+
+#include "ui/OutputLabels.h"
+#include "ui/PlumeFigureView.h"
+#include "ui/WindowStyle.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kestrava::ui {
+
+frmoutarea::frmoutarea(Frontend& frontend, std::filesystem::path appFolder)
+    : OutputWindow({"frmoutarea", "Output: Plume Area", 9705, 8175, "cmdprint", "cmdclose"}, frontend,
+                   std::move(appFolder))
+{
+    figure_ = new PlumeFigureView(this);
+    figure_->setMinimumSize(twipsSize(9495, 6495) * 0.8);
+    setViewer(figure_);
+
+    auto* hint = makeLabel(this, "Label3", "'Double Click' on the Figure to View in MS Excel", kPurple);
+    auto* values = new QGridLayout;
+    addValueRow(values, 0, makeLabel(this, "lblareacap", "Area of the plume = ", kDarkBlue),
+                makeLabel(this, "lblarea", "N/A sft", kDarkBlue));
+    addValueRow(values, 1, makeLabel(this, "label1", "Grid spacing (used in the plot) along the flow direction (ft) = "),
+                makeLabel(this, "lblgrx", "N/A ft"));
+    addValueRow(values, 2,
+                makeLabel(this, "Label2", "Grid spacing (used in the plot) transverse to the flow direction (ft) = "),
+                makeLabel(this, "lblgry", "N/A ft"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(px(120), px(120), px(120), px(120));
+    layout->addWidget(figure_, 1);
+    layout->addWidget(hint);
+    layout->addLayout(values);
+    layout->addWidget(buttonRow());
+}
+
+}  // namespace kestrava::ui

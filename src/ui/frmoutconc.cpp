@@ -1,0 +1,28 @@
+#include "ui/frmoutconc.h"
+
+#include "ui/OutputLabels.h"
+#include "ui/ProfileChartView.h"
+#include "ui/WindowStyle.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kestrava::ui {
+
+frmoutconc::frmoutconc(Frontend& frontend, std::filesystem::path appFolder)
+    : OutputWindow({"frmoutconc", "Concentration Vs. Distance Along the Centerline of the PLume", 9945, 7995,
+                    "Command1", "Command2"},
+                   frontend, std::move(appFolder))
+{
+    profile_ = new ProfileChartView(this);
+    profile_->setMinimumSize(twipsSize(9735, 7335) * 0.75);
+    setViewer(profile_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(px(120), px(120), px(120), px(120));
+    layout->addWidget(profile_, 1);
+    layout->addWidget(makeLabel(this, "Label3", "'Double Click' on the Figure to View in MS Excel", kPurple));
+    layout->addWidget(buttonRow());
+}
+
+}  // namespace kestrava::ui

@@ -1,0 +1,27 @@
+#include "ui/frmoutmult.h"
+
+#include "ui/BatchResultsView.h"
+#include "ui/OutputLabels.h"
+#include "ui/WindowStyle.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kestrava::ui {
+
+frmoutmult::frmoutmult(Frontend& frontend, std::filesystem::path appFolder)
+    : OutputWindow({"frmoutmult", "Output: Multiple Dataset Run", 9915, 7170, "Command1", "Command2"}, frontend,
+                   std::move(appFolder))
+{
+    results_ = new BatchResultsView(this);
+    results_->setMinimumSize(twipsSize(9705, 6525) * 0.75);
+    setViewer(results_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(px(120), px(120), px(120), px(120));
+    layout->addWidget(results_, 1);
+    layout->addWidget(makeLabel(this, "Label3", "'Double Click' on the Spreadsheet to View in MS Excel", kPurple));
+    layout->addWidget(buttonRow());
+}
+
+}  // namespace kestrava::ui

@@ -1,0 +1,40 @@
+#include "ui/frmoutnum.h"
+
+#include "ui/DocumentView.h"
+#include "ui/OutputLabels.h"
+#include "ui/WindowStyle.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kestrava::ui {
+
+frmoutnum::frmoutnum(Frontend& frontend, std::filesystem::path appFolder)
+    : OutputWindow({"frmoutnum", "Output: Numeric Output from a Single Run", 9450, 8010, "cmdprint", "cmdclose"},
+                   frontend, std::move(appFolder))
+{
+    auto* values = new QGridLayout;
+    addValueRow(values, 0, makeLabel(this, "lblareacap", "Area of the plume = ", kDarkBlue),
+                makeLabel(this, "lblarea", "N/A sft", kDarkBlue));
+    addValueRow(values, 1, makeLabel(this, "lbl", "Length of the no biodegradation zone (Le) ="),
+                makeLabel(this, "lblle", "N/A ft"));
+    addValueRow(values, 2, makeLabel(this, "Label1", "Length of the plume from the source (Le + Lc) ="),
+                makeLabel(this, "lbllc", "N/A ft"));
+    addValueRow(values, 3, makeLabel(this, "Label2", "Concentration of the COC at Le (Cl)  ="),
+                makeLabel(this, "lblcl", "N/A mg/L"));
+    addValueRow(values, 4, makeLabel(this, "Label3", "Virtual concentration of the COC at the source (Cv)  ="),
+                makeLabel(this, "lblcv", "N/A mg/L"));
+
+    document_ = new DocumentView(this);
+    document_->setMinimumSize(twipsSize(9255, 5415) * 0.8);
+    setViewer(document_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(px(120), px(120), px(120), px(120));
+    layout->addLayout(values);
+    layout->addWidget(document_, 1);
+    layout->addWidget(buttonRow());
+}
+
+}  // namespace kestrava::ui
