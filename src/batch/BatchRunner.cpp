@@ -4,8 +4,16 @@
 #include "batch/BatchInput.h"
 #include "batch/BatchResultsExport.h"
 #include "batch/ResultsFile.h"
+#include "batch/DeferredFrontend.h"
 #include "core/NumberFormat.h"
+#include "core/RunError.h"
 #include "core/TextToNumber.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
 
 namespace kestrava {
 namespace {
@@ -33,7 +41,105 @@ bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, Res
     return true;
 }
 
-void runBatch(Session& session, const BatchRequest& request, BatchKind kind, BatchExecution /*execution*/)
+// One dataset computed on a worker thread, from the run state as the batch started, talking to a
+// front end of its own.
+struct ComputedDataset {
+    RunState state;
+    DeferredFrontend ui;
+    DatasetOutcome outcome;
+    // Failed or stopped the batch: computed again on the calling thread after the datasets
+    // before it, so the failure or stop happens with the front end and run state it would meet
+    // in a one-at-a-time run.
+    bool again = false;
+};
+
+// A completed dataset's run state, taken over as a one-at-a-time run would leave it: the worker
+// started from the batch's starting state, which differs from the state the datasets before
+// leave only in the source-decay bounds a dataset computes just sometimes.
+void takeOver(RunState& rs, RunState&& computed, const DatasetOutcome& outcome)
+{
+    const float ksLimit = rs.KsLimit;
+    const double ksMax = rs.KsMax;
+    rs = std::move(computed);
+    if (!outcome.limitComputed)
+        rs.KsLimit = ksLimit;
+    if (!outcome.boundComputed)
+        rs.KsMax = ksMax;
+}
+
+// The datasets computed side by side in blocks, then taken over one after another in dataset
+// order on the calling thread: the front end hears every call of a dataset, records are
+// written, and the first failure or stop ends the batch exactly where a one-at-a-time run would.
+// This relies on the datasets being independent: no step reads a value the dataset before it
+// left in the run state (the source-decay limit is compared only when computed for the dataset).
+bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results,
+                           unsigned threads)
+{
+    RunState& rs = session.state;
+
+    // Every dataset is read first; a faulty one ends the batch when its turn comes.
+    std::vector<BatchDataset> datasets;
+    std::exception_ptr readFailure;
+    try {
+        for (int n = 1; n <= rs.BatchCount; ++n)
+            datasets.push_back(convertDataset(reader.nextDataset(), kind.ethanolUsed));
+    } catch (const RunError&) {
+        readFailure = std::current_exception();
+    }
+
+    const RunState start = rs;
+    std::size_t first = 0;
+    std::size_t blockSize = 16;  // small at first, so an early failure wastes little work
+    while (first < datasets.size()) {
+        const std::size_t end = std::min(datasets.size(), first + blockSize);
+        std::vector<ComputedDataset> block(end - first);
+        std::atomic<std::size_t> nextIndex{first};
+        auto work = [&] {
+            for (std::size_t i = nextIndex++; i < end; i = nextIndex++) {
+                ComputedDataset& c = block[i - first];
+                try {
+                    c.state = start;
+                    c.outcome = kind.steps(c.state, c.ui, datasets[i], static_cast<int>(i + 1));
+                    c.again = !c.outcome.recorded;
+                } catch (...) {
+                    c.again = true;
+                }
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (unsigned t = 1; t < threads; ++t)
+                helpers.emplace_back(work);
+            work();
+        }
+
+        for (std::size_t i = first; i < end; ++i) {
+            ComputedDataset& c = block[i - first];
+            if (c.again) {
+                if (!kind.steps(rs, session.ui, datasets[i], static_cast<int>(i + 1)).recorded)
+                    return false;
+            } else {
+                c.ui.replay(session.ui);
+                takeOver(rs, std::move(c.state), c.outcome);
+            }
+            results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+        }
+        first = end;
+        blockSize = std::min<std::size_t>(blockSize * 2, 1024);
+    }
+    if (readFailure)
+        std::rethrow_exception(readFailure);
+    return true;
+}
+
+unsigned threadsFor(BatchExecution execution, const RunState& rs)
+{
+    if (rs.BatchCount < 2)
+        return 1;
+    return execution.threads ? execution.threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+void runBatch(Session& session, const BatchRequest& request, BatchKind kind, BatchExecution execution)
 {
     RunState& rs = session.state;
     Frontend& ui = session.ui;
@@ -54,7 +160,10 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
     rs.BatchCount = reader.count();
     rs.BatchHeader = reader.header();
 
-    if (!runDatasets(session, reader, kind, results))
+    const unsigned threads = threadsFor(execution, rs);
+    const bool completed = threads > 1 ? runDatasetsSideBySide(session, reader, kind, results, threads)
+                                       : runDatasets(session, reader, kind, results);
+    if (!completed)
         return;  // lblsim and lblsimno stay visible; no workbook
     results.close();
     ui.hideSimulationNumber();
