@@ -96,18 +96,29 @@ TEST_F(PlumeRunTest, ASourceDecayingFasterThanTheSecondZoneAllowsStopsTheRun)
     EXPECT_EQ(run(), RunOutcome::Completed);
 }
 
-TEST_F(PlumeRunTest, NoCocBeyondTheEthanolZoneStopsWithItsMessageAndTheSecondZoneCheck)
+TEST_F(PlumeRunTest, ADomainEndingInsideTheSecondZoneReportsNoCocThere)
 {
-    in.set("txtCOCMCL", "100");  // above Cl: the COC falls below the target inside the ethanol zone
+    in.set("txtLd", "300");  // past Le = 198 ft, short of the 697 ft plume
     EXPECT_EQ(run(), RunOutcome::Stopped);
+    EXPECT_EQ(ui.takeMessage(), kEndOfDomain);
     EXPECT_EQ(ui.takeMessage(), (Message{"No COC in the 2nd Zone. Further Lower Source Decay Rate and Run Again", "Error",
                                          Buttons::OkCancel, Icon::Information}));
-    // Even a source that does not decay cannot give 1.1 × the target there: the bound is negative.
-    EXPECT_LT(rs.KsLimit, 0.0f);
-    EXPECT_EQ(ui.takeMessage().title, "Error! Source Decay Rate is too High!");
-    EXPECT_LE(rs.PlumeLen, rs.Le);
+    EXPECT_EQ(rs.Le, 198.0);
+    EXPECT_EQ(rs.PlumeLen, 0.0);
+    EXPECT_GT(rs.KsLimit, 0.0f);  // checked once more with Le and Cv: a steady source passes
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_FALSE(ui.outputMenuOpened);
+}
+
+TEST_F(PlumeRunTest, ATargetAboveTheSourceIsRefusedEvenForASteadySource)
+{
+    in.set("txtCOCMCL", "100");  // 1.1 × target exceeds the source: the second-zone bound is negative
+    EXPECT_EQ(run(), RunOutcome::Stopped);
+    const Message m = ui.takeMessage();
+    EXPECT_EQ(m.title, "Error! Source Decay Rate is too High!");
+    EXPECT_LT(rs.KsLimit, 0.0f);
+    EXPECT_NE(m.prompt.find("<= -"), std::string::npos);
+    EXPECT_EQ(rs.PlumeLen, 0.0);
 }
 
 TEST_F(PlumeRunTest, FailuresInsideTheSequencesReachTheFailureReport)

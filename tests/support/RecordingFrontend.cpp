@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+namespace kestrava {
+
+void PrintTo(const Message& m, std::ostream* os)
+{
+    *os << "{\"" << m.prompt << "\", \"" << m.title << "\", " << toString(m.buttons) << ", " << toString(m.icon) << "}";
+}
+
+}  // namespace kestrava
+
 namespace kestrava::testing {
 
 RecordingFrontend::~RecordingFrontend()

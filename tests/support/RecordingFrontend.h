@@ -6,9 +6,17 @@
 #include "core/Frontend.h"
 
 #include <deque>
+#include <ostream>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace kestrava {
+
+// Messages print readably in test failures.
+void PrintTo(const Message& message, std::ostream* os);
+
+}  // namespace kestrava
 
 namespace kestrava::testing {
 
