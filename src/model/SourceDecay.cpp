@@ -1,0 +1,110 @@
+#include "model/SourceDecay.h"
+
+#include "core/NumberFormat.h"
+#include "core/TextToNumber.h"
+#include "model/CheckedMath.h"
+#include "model/SecondZone.h"
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+namespace kestrava {
+namespace {
+
+using namespace checked;
+
+constexpr std::string_view kRateBox = "txtDecaySrCOC";
+constexpr const char* kRateTooHigh = "Error! Source Decay Rate is too High!";
+
+// The rate as the Run request reads it back from the box: in single precision.
+double readBack(const std::string& text) { return toSingle(text, decimalMark()); }
+
+// The three-significant-digit value one unit in the last digit below a Scientific text
+// ("1.24E-01" -> 0.123, "1.00E+00" -> 0.999, "-1.24E-01" -> -0.125).
+double oneDigitBelow(const std::string& text)
+{
+    const auto e = text.find('E');
+    int mantissa = 0;
+    for (std::size_t i = 0; i < e; ++i)
+        if (text[i] >= '0' && text[i] <= '9')
+            mantissa = mantissa * 10 + (text[i] - '0');
+    int exponent = std::stoi(text.substr(e + 1)) - 2;
+    if (text.front() == '-') {
+        mantissa = -(mantissa + 1);
+    } else if (--mantissa < 100) {
+        mantissa = 999;
+        --exponent;
+    }
+    return std::stod(std::to_string(mantissa) + "e" + std::to_string(exponent));
+}
+
+// The largest rate with three significant digits that passes Ks <= bound once typed back into
+// the box: the bound itself rounds up in about half the cases (0.12355 shows as 1.24E-01), and
+// reading a text in single precision can land just above it.
+std::string admissibleRate(double bound)
+{
+    std::string text = formatScientific(bound);
+    const double magnitude = std::fabs(bound);
+    if (!(magnitude >= FLT_MIN && magnitude <= FLT_MAX / 2))
+        return text;  // not a rate the box can hold in single precision
+    while (readBack(text) > bound)
+        text = formatScientific(oneDigitBelow(text));
+    return text;
+}
+
+void reportRateTooHigh(Frontend& ui, const std::string& lead, const std::string& rate)
+{
+    // The box is written before the message appears.
+    ui.setControlText(kRateBox, rate);
+    ui.showMessage({lead + rate + " 1/yr and Run Again", kRateTooHigh, Buttons::Ok, Icon::None});
+}
+
+}  // namespace
+
+void CheckSourceDecay(RunState& rs, Frontend& ui)
+{
+    // 0.8 × the rate at which the root of the point solution vanishes: λ + v'/(4·αx) for first
+    // order (the root 1 + 4·(λ - Ks)·αx/v'), v'/(4·αx) for zero order (1 - 4·Ks·αx/v').
+    const float retardedDispersion = mul(rs.RCoc, mul(4, rs.AlfaX));
+    if (rs.cocFirstOrder())
+        rs.KsMax = 0.8 * add(rs.LamdaCoc, div(rs.Vel, retardedDispersion));
+    else
+        rs.KsMax = div(0.8 * rs.Vel, retardedDispersion);
+
+    if (rs.Ks > rs.KsMax)
+        reportRateTooHigh(ui, "To Obtain a Solution, Lower the Source Decay Rate for COC to <= ",
+                          admissibleRate(rs.KsMax));
+}
+
+void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, float rateFirst, float rateZero)
+{
+    const double target = 1.1 * rs.CocMCL;
+    const float vp = div(rs.Vel, rs.RCoc);
+
+    // b: the source concentration that, without source decay, puts the target on the centre line
+    // at x when SimTime is reached.
+    float b;
+    if (rs.cocFirstOrder()) {
+        b = toSingle(Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateFirst, x, 0, 0,
+                                         rs.Ys, rs.Zs, target, 0));
+        rs.KsLimit = toSingle(0.8 * add(rateFirst, div(rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX)))));
+    } else {
+        b = toSingle(Zone2ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateZero, x, 0, 0,
+                                        rs.Ys, rs.Zs, target, 0));
+        rs.KsLimit = toSingle(div(0.8 * rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX))));
+    }
+
+    // The rate at which a source starting at c0 has fallen to b at SimTime.
+    rs.KsMax = div(checked::log(div(c0, b)), rs.SimTime);
+    if (!(rs.KsLimit < rs.KsMax))
+        rs.KsLimit = toSingle(rs.KsMax);
+
+    if (rs.Ks > rs.KsLimit)
+        reportRateTooHigh(ui,
+                          "Either lower the SOURCE DECAY RATE for COC or, decrease the SIMULATION TIME! Lower the "
+                          "Source Decay Rate for COC to <= ",
+                          formatScientific(0.9 * rs.KsLimit));
+}
+
+}  // namespace kestrava
