@@ -1,0 +1,162 @@
+#include "model/Searches.h"
+
+#include "model/PointFactors.h"
+#include "model/SharedWork.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <exception>
+
+namespace kestrava {
+namespace {
+
+using namespace detail;
+
+// The outcome of scanning a stretch of the centre line.
+struct Stretch {
+    enum class Kind { Passed, Reached, Failed };
+    Kind kind = Kind::Passed;
+    double x = 0;                  // the distance that reached the target or failed
+    std::exception_ptr failure;
+};
+
+// x = first, first + 1, ... while x <= last; stops at the first distance where the centre-line
+// concentration is at or below the target, or at the first failure.
+template <class Constants>
+Stretch scanStretch(const Constants& c, double first, double last, float target)
+{
+    double x = first;
+    try {
+        for (; x <= last; x += 1)
+            if (centerlineConcentration(c, x) <= target)
+                return {Stretch::Kind::Reached, x, nullptr};
+    } catch (...) {
+        return {Stretch::Kind::Failed, x, std::current_exception()};
+    }
+    return {};
+}
+
+// The first whole foot from 1 to end at which the concentration is at or below the target, or 0
+// when there is none. The failure of the first failing distance before that foot is raised.
+//
+// A scan that ends within the first few thousand feet (the usual case) runs on the calling thread
+// alone. Beyond, the scan proceeds in rounds of blocks that both threads take in order; a round's
+// outcome is its first block, in distance order, that reached the target or failed, so the result
+// is that of the sequential scan. Blocks after a block with an outcome are skipped.
+template <class Constants>
+double firstCrossing(const Constants& c, double end, float target)
+{
+    constexpr double kAlone = 4096;
+    constexpr double kBlock = 4096;
+    constexpr int kBlocksPerRound = 64;
+
+    auto conclude = [](const Stretch& s) {
+        if (s.kind == Stretch::Kind::Failed)
+            std::rethrow_exception(s.failure);
+        return s.x;
+    };
+
+    const Stretch head = scanStretch(c, 1, std::min(end, kAlone), target);
+    if (head.kind != Stretch::Kind::Passed)
+        return conclude(head);
+
+    for (double next = kAlone + 1; next <= end;) {
+        const int blocks = static_cast<int>(std::min<double>(kBlocksPerRound, std::ceil((end - next + 1) / kBlock)));
+        std::array<Stretch, kBlocksPerRound> results;
+        std::atomic<int> nextBlock{0};
+        std::atomic<int> firstOutcome{blocks};
+        shareWork([&](bool) {
+            for (;;) {
+                const int b = nextBlock.fetch_add(1, std::memory_order_relaxed);
+                if (b >= blocks || b > firstOutcome.load(std::memory_order_relaxed))
+                    return;
+                const double lo = next + b * kBlock;
+                results[b] = scanStretch(c, lo, std::min(end, lo + (kBlock - 1)), target);
+                if (results[b].kind != Stretch::Kind::Passed) {
+                    int seen = firstOutcome.load(std::memory_order_relaxed);
+                    while (b < seen && !firstOutcome.compare_exchange_weak(seen, b, std::memory_order_relaxed)) {
+                    }
+                }
+            }
+        });
+        for (int b = 0; b < blocks; ++b)
+            if (results[b].kind != Stretch::Kind::Passed)
+                return conclude(results[b]);
+        next += blocks * kBlock;
+    }
+    return 0;
+}
+
+// The length search of both orders: makeConstants(v') gives the point solution's constants.
+template <class MakeConstants>
+void findLength(RunState& rs, Frontend& ui, float R, float Ctarget, MakeConstants makeConstants)
+{
+    {
+        BusyPointer hourglass(ui);  // also restored when a distance fails
+        const double end = rs.DomainLen;
+        // A domain shorter than 1 ft examines no distance; it then counts as not reached.
+        rs.PlumeLen = 0;
+        if (1 <= end) {
+            const float vp = checked::div(rs.Vel, R);
+            const double x = firstCrossing(makeConstants(vp), end, Ctarget);
+            if (x > 0) {
+                rs.PlumeLen = x;
+                return;  // the progress window stays shown
+            }
+        }
+    }
+    ui.hideProgress();
+    if (rs.PlumeLen == 0)
+        ui.showMessage({"Plume has reached the end of the domain. Increase the 'Domain Length' and Run Again",
+                        "Error!", Buttons::Ok, Icon::None});
+}
+
+}  // namespace
+
+void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks)
+{
+    findLength(rs, ui, R, Ctarget, [&](float vp) {
+        return firstOrderConstants(vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, lambda, rs.Ys, rs.Zs, C0, Ks);
+    });
+}
+
+void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks)
+{
+    findLength(rs, ui, R, Ctarget, [&](float vp) {
+        return zeroOrderConstants(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, gamma, rs.Ys, rs.Zs, C0, Ks);
+    });
+}
+
+void FindPlotWidth(RunState& rs, double C0, float Ctarget, float t, double bound, float Ks)
+{
+    using namespace checked;
+    const float end = toSingle(bound);
+    float y = 10;
+    if (!(y <= end)) {
+        // A bound below 10 ft examines no lateral distance: the width of an unsuccessful scan.
+        rs.PlotWidth = 2 * (20 * bound);
+        return;
+    }
+    // At x = v·t/R, the distance the flow carries the COC in time t; every y shares its column.
+    const float x = div(mul(t, rs.Vel), rs.RCoc);
+    const float vp = div(rs.Vel, rs.RCoc);
+    auto scan = [&](const auto& c) {
+        const ColumnFactors f = columnFactors(c, x, 0.0f);
+        for (; y <= end; y = y + 10) {
+            if (concentration(f, spreadFactor(y, c.halfYs, f.Wy)) <= Ctarget) {
+                rs.PlotWidth = mul(30, y);
+                return;
+            }
+            rs.PlotWidth = 20 * bound;
+        }
+        rs.PlotWidth = 2 * rs.PlotWidth;
+    };
+    if (rs.cocFirstOrder())
+        scan(firstOrderConstants(vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, rs.LamdaCoc, rs.Ys, rs.Zs, C0, Ks));
+    else
+        scan(zeroOrderConstants(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, rs.GammaCoc, rs.Ys, rs.Zs, C0, Ks));
+}
+
+}  // namespace kestrava

@@ -1,0 +1,246 @@
+// Length and width searches. Reference values: the model's worked lengths for the default inputs
+// (Le = 198 ft; COC only 504 ft, PlotWidth 300; t = 5 yr: 503 ft and 2100; t = 2 yr: 389 ft and
+// 3600; two-zone total 697 ft from Cv = 4498.43 mg/L). The long scans are checked against a plain
+// foot-by-foot loop over ConcFirstOrder / ConcZeroOrder.
+#include "model/Searches.h"
+
+#include "ModelInputs.h"
+#include "RunErrorMatchers.h"
+#include "model/PointSolution.h"
+#include "model/SecondZone.h"
+#include "support/RecordingFrontend.h"
+
+#include <cmath>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace kestrava {
+namespace {
+
+using testing::RecordingFrontend;
+
+const Message kEndOfDomain{"Plume has reached the end of the domain. Increase the 'Domain Length' and Run Again", "Error!",
+                           Buttons::Ok, Icon::None};
+
+// Records every change of the pointer, not only the last.
+class PointerFrontend : public RecordingFrontend {
+public:
+    void setBusy(bool b) override
+    {
+        RecordingFrontend::setBusy(b);
+        pointer.push_back(b);
+    }
+    std::vector<bool> pointer;
+};
+
+class Searches : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui.showProgress();
+        ui.events.clear();
+    }
+
+    RunState rs = testing::defaultModelState();
+    PointerFrontend ui;
+};
+
+struct LengthCase {
+    const char* name;
+    float t;
+    float lambda;
+    double C0;
+    float target;
+    double length;
+    double plotWidth;  // 0: not checked
+};
+
+class ReferenceLength : public Searches, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(ReferenceLength, FoundAndPointerRestored)
+{
+    const LengthCase& c = GetParam();
+    FindLengthFirstOrder(rs, ui, 1, c.t, c.lambda, c.C0, c.target, 0);
+    EXPECT_EQ(rs.PlumeLen, c.length);
+    EXPECT_EQ(ui.pointer, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(ui.progressVisible);
+    if (c.plotWidth > 0) {
+        FindPlotWidth(rs, c.C0, c.target, c.t, rs.PlumeLen, 0);
+        EXPECT_EQ(rs.PlotWidth, c.plotWidth);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DefaultInputs, ReferenceLength,
+    ::testing::Values(LengthCase{"EthanolZone", 100, 5.11f, 4000, 3.0f, 198, 0},
+                      LengthCase{"CocOnly", 100, 2.26f, 100, 0.005f, 504, 300},
+                      LengthCase{"CocOnlyFiveYears", 5, 2.26f, 100, 0.005f, 503, 2100},
+                      LengthCase{"CocOnlyTwoYears", 2, 2.26f, 100, 0.005f, 389, 3600},
+                      LengthCase{"SecondZoneFromCv", 100, 2.26f, 4498.429027333371, 0.005f, 697, 0}),
+    [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Searches, CrossingsOfTheReferenceLengths)
+{
+    auto at = [&](double x, float lambda, double C0) {
+        return ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100, lambda, x, 0, 0, rs.Ys, rs.Zs, C0, 0);
+    };
+    EXPECT_NEAR(at(197, 5.11f, 4000), 3.030, 0.5e-3);
+    EXPECT_NEAR(at(198, 5.11f, 4000), 2.921, 0.5e-3);
+    EXPECT_NEAR(at(503, 2.26f, 100), 0.005066, 0.5e-6);
+    EXPECT_NEAR(at(504, 2.26f, 100), 0.004967, 0.5e-6);
+
+    // The two-zone chain: Cl at Le with no COC decay, then the virtual source.
+    const double Cl = at(198, 0, 100);
+    const double Cv = Zone2ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100, 2.26f, 198, 0, 0, rs.Ys,
+                                          rs.Zs, Cl, 0);
+    EXPECT_NEAR(Cv, 4498.43, 0.5e-2);
+    FindLengthFirstOrder(rs, ui, 1, 100, 2.26f, Cv, 0.005f, 0);
+    EXPECT_EQ(rs.PlumeLen, 697);
+}
+
+TEST_F(Searches, EndOfDomain)
+{
+    rs.DomainLen = 100;
+    FindLengthFirstOrder(rs, ui, 1, 100, 2.26f, 100, 0.005f, 0);
+    EXPECT_EQ(rs.PlumeLen, 0);
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_EQ(ui.pointer, (std::vector<bool>{true, false}));
+    EXPECT_EQ(ui.takeMessage(), kEndOfDomain);
+    EXPECT_EQ(ui.events, (std::vector<std::string>{"hideProgress", "message:Error!"}));
+}
+
+TEST_F(Searches, DomainBelowOneFootExaminesNothingAndReportsTheEnd)
+{
+    rs.PlumeLen = 504;  // from an earlier search
+    rs.DomainLen = 0.5;
+    FindLengthZeroOrder(rs, ui, 1, 100, 2, 100, 0.005f, 0);
+    EXPECT_EQ(rs.PlumeLen, 0);
+    EXPECT_EQ(ui.takeMessage(), kEndOfDomain);
+}
+
+TEST_F(Searches, FailureRestoresThePointer)
+{
+    rs.AlfaY = 0;  // the transverse divisor is 0 at every distance
+    rs.PlumeLen = 504;
+    EXPECT_RUN_ERROR(FindLengthFirstOrder(rs, ui, 1, 100, 2.26f, 100, 0.005f, 0), 11);
+    EXPECT_EQ(ui.pointer, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(ui.progressVisible);
+    EXPECT_EQ(rs.PlumeLen, 0);
+}
+
+TEST_F(Searches, ZeroOrderScanFailsOnceXOverAlfaXPassesTheExponentialRange)
+{
+    // Without biodegradation the COC never falls to 1e-30 mg/L; near x/αx = 709.78 exp(x/αx)
+    // overflows while its error-function factor is still (barely) non-zero.
+    EXPECT_RUN_ERROR(FindLengthZeroOrder(rs, ui, 1, 100, 0, 100, 1e-30f, 0), 6);
+    EXPECT_EQ(rs.PlumeLen, 0);
+    EXPECT_EQ(ui.pointer, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Searches, PlotWidthWithoutALateralCrossing)
+{
+    FindPlotWidth(rs, 100, 0.005f, 100, 7.5, 0);  // bound below 10 ft: no lateral distance examined
+    EXPECT_EQ(rs.PlotWidth, 300);
+    rs.LamdaCoc = 0;  // a COC that does not degrade stays above 1e-30 mg/L up to 50 ft aside
+    FindPlotWidth(rs, 100, 1e-30f, 100, 50, 0);
+    EXPECT_EQ(rs.PlotWidth, 2000);
+    rs.CocOrder = 0;
+    rs.GammaCoc = 0;
+    FindPlotWidth(rs, 100, 1e-30f, 100, 50, 0);
+    EXPECT_EQ(rs.PlotWidth, 2000);
+}
+
+// ---- Long scans against a plain foot-by-foot loop -----------------------------------------
+
+struct Scan {
+    bool firstOrder;
+    float t, rate, Ks;
+    double C0;
+};
+
+double centerline(const RunState& rs, const Scan& s, double x)
+{
+    return s.firstOrder ? ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t, s.rate, x, 0, 0, rs.Ys, rs.Zs,
+                                         s.C0, s.Ks)
+                        : ConcZeroOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t, s.rate, x, 0, 0, rs.Ys,
+                                        rs.Zs, s.C0, s.Ks);
+}
+
+// The first foot at or below the target, or the number of the failure met first; nothing when the
+// end is reached.
+struct Outcome {
+    double length = 0;
+    int failure = 0;
+};
+
+Outcome plainScan(const RunState& rs, const Scan& s, float target, double end)
+{
+    try {
+        for (double x = 1; x <= end; x += 1)
+            if (centerline(rs, s, x) <= target)
+                return {x, 0};
+    } catch (const RunError& e) {
+        return {0, e.number()};
+    }
+    return {};
+}
+
+Outcome search(RunState& rs, RecordingFrontend& ui, const Scan& s, float target)
+{
+    try {
+        if (s.firstOrder)
+            FindLengthFirstOrder(rs, ui, 1, s.t, s.rate, s.C0, target, s.Ks);
+        else
+            FindLengthZeroOrder(rs, ui, 1, s.t, s.rate, s.C0, target, s.Ks);
+        return {rs.PlumeLen, 0};
+    } catch (const RunError& e) {
+        return {0, e.number()};
+    }
+}
+
+TEST_F(Searches, LongScansMatchTheFootByFootLoop)
+{
+    const Scan kCases[] = {
+        {true, 100000, 0, 0, 100},         // no biodegradation, very long time
+        {true, 100000, 1e-7f, 1e-6f, 100},  // slow decay and a decaying source
+        {false, 100000, 1e-3f, 1e-6f, 100}, // zero order with a decaying source
+    };
+    rs.DomainLen = 400000;
+    for (const Scan& s : kCases) {
+        // Targets that are first reached in the sequential head, in the first shared round and
+        // several rounds later.
+        for (double x : {3000.5, 9000.5, 123456.5, 300000.5}) {
+            const float target = static_cast<float>(centerline(rs, s, x));
+            const Outcome expected = plainScan(rs, s, target, rs.DomainLen);
+            ASSERT_GT(expected.length, 0);
+            const Outcome found = search(rs, ui, s, target);
+            EXPECT_EQ(found.length, expected.length) << s.firstOrder << " " << s.rate << " near " << x;
+            EXPECT_EQ(found.failure, 0);
+        }
+    }
+}
+
+TEST_F(Searches, LongScanRaisesOnlyAFailureBeforeTheCrossing)
+{
+    // Zero order, no biodegradation: the scan fails near x = 10,647 ft (see above).
+    const Scan s{false, 100, 0, 0, 100};
+    const Outcome failing = plainScan(rs, s, 1e-30f, rs.DomainLen);
+    ASSERT_EQ(failing.failure, 6);
+
+    const float before = static_cast<float>(centerline(rs, s, 8000.5));
+    const Outcome expected = plainScan(rs, s, before, rs.DomainLen);
+    ASSERT_GT(expected.length, 4096);  // beyond the part scanned on the calling thread alone
+    const Outcome found = search(rs, ui, s, before);
+    EXPECT_EQ(found.length, expected.length);
+    EXPECT_EQ(found.failure, 0);
+
+    // Beyond about 11,080 ft the error-function factor is exactly 0 and the scan would go on and
+    // reach this target, but the failure comes first.
+    const float after = static_cast<float>(centerline(rs, s, 14000.5));  // a later block
+    EXPECT_EQ(plainScan(rs, s, after, rs.DomainLen).failure, 6);
+    EXPECT_EQ(search(rs, ui, s, after).failure, 6);
+}
+
+}  // namespace
+}  // namespace kestrava
