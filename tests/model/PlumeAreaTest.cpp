@@ -1,0 +1,254 @@
+// Plume area and result labels. Reference values: the default runs counted by
+// reference_plume.py (two-zone: 1744 cells on the 10 ft x 5 ft grid, 174400 sq ft; COC only: 1016
+// cells, 101600 sq ft) with Le = 198 ft, Cl = 95.978 mg/L, Cv = 4498.43 mg/L, PlumeLen 697 / 504 ft;
+// the fine grids against a plain cell-by-cell count with ConcFirstOrder / ConcZeroOrder.
+#include "model/PlumeArea.h"
+
+#include "ModelInputs.h"
+#include "RunErrorMatchers.h"
+#include "core/Rounding.h"
+#include "model/PointSolution.h"
+#include "support/RecordingFrontend.h"
+
+#include <cmath>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+namespace kestrava {
+namespace {
+
+using testing::RecordingFrontend;
+
+constexpr double kCv = 4498.429027333371;
+constexpr double kCl = 95.97841460358718;
+
+std::vector<double> progressFrom0To(int n)
+{
+    std::vector<double> values(static_cast<std::size_t>(n) + 1);
+    std::iota(values.begin(), values.end(), 0.0);
+    return values;
+}
+
+class PlumeArea : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rs.Le = 198;
+        rs.Cl = kCl;
+        rs.Cv = kCv;
+        ui.showProgress();
+    }
+
+    std::string label(const char* window, const char* control) { return ui.label(window, control); }
+
+    RunState rs = testing::defaultModelState();
+    RecordingFrontend ui;
+};
+
+TEST_F(PlumeArea, DefaultTwoZoneRun)
+{
+    rs.PlumeLen = 697;
+    ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, 697);
+    EXPECT_EQ(rs.PlotWidth, 300);
+    EXPECT_EQ(rs.PlumeArea, 174400.0f);
+    const std::string area = "174400 (or, 1.74E+05) sft = 4.00 acre";
+    EXPECT_EQ(label("frmoutnum", "lblarea"), area);
+    EXPECT_EQ(label("frmoutarea", "lblarea"), area);
+    EXPECT_EQ(label("frmoutnum", "lblle"), "198.00 ft");
+    EXPECT_EQ(label("frmoutnum", "lbllc"), "697.00 ft");
+    EXPECT_EQ(label("frmoutnum", "lblcl"), "9.60E+01 mg/L");
+    EXPECT_EQ(label("frmoutnum", "lblcv"), "4.50E+03 mg/L");
+    EXPECT_EQ(ui.progressMaximum, 71);
+    EXPECT_EQ(ui.progressValues, progressFrom0To(71));
+    EXPECT_FALSE(ui.progressVisible);
+}
+
+TEST_F(PlumeArea, DefaultCocOnlyRun)
+{
+    rs.PlumeLen = 504;
+    ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 504);
+    EXPECT_EQ(rs.PlumeArea, 101600.0f);
+    EXPECT_EQ(label("frmoutnum", "lblarea"), "101600 (or, 1.02E+05) sft = 2.33 acre");
+    EXPECT_EQ(label("frmoutarea", "lblarea"), "101600 (or, 1.02E+05) sft = 2.33 acre");
+    EXPECT_EQ(label("frmoutnum", "lblle"), "0 ft");
+    EXPECT_EQ(label("frmoutnum", "lbllc"), "504 ft");
+    EXPECT_EQ(label("frmoutnum", "lblcl"), "1.00E+02 mg/L");
+    EXPECT_EQ(label("frmoutnum", "lblcv"), "1.00E+02 mg/L");
+    EXPECT_EQ(ui.progressValues, progressFrom0To(51));
+    EXPECT_FALSE(ui.progressVisible);
+}
+
+TEST_F(PlumeArea, ColumnCountRoundsHalvesToEven)
+{
+    ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 105);  // 10.5 columns
+    EXPECT_EQ(ui.progressMaximum, 11);
+    ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 115);  // 11.5 columns
+    EXPECT_EQ(ui.progressMaximum, 13);
+}
+
+// k = Le / ColSp, halves to even, against the column count; k > nCols fails with 9 once the first
+// zone has run through every column.
+struct Split {
+    const char* name;
+    double plumeLen;
+    double Le;
+    bool fails;
+};
+
+class ZoneSplit : public PlumeArea, public ::testing::WithParamInterface<Split> {};
+
+TEST_P(ZoneSplit, FirstZoneEndsAtRoundedColumn)
+{
+    const Split& s = GetParam();
+    rs.Le = s.Le;
+    rs.PlumeArea = 7;
+    const int nCols = static_cast<int>(roundHalfEven(s.plumeLen / 10)) + 1;
+    if (s.fails) {
+        EXPECT_RUN_ERROR(ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, s.plumeLen), 9);
+        EXPECT_EQ(rs.PlumeArea, 7.0f);
+        EXPECT_EQ(label("frmoutnum", "lblarea"), "");
+        EXPECT_TRUE(ui.progressVisible);
+    } else {
+        ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, s.plumeLen);
+        EXPECT_FALSE(ui.progressVisible);
+    }
+    EXPECT_EQ(ui.progressValues, progressFrom0To(nCols));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZoneSplit,
+    ::testing::Values(Split{"TwoAndAHalfGoesDown", 14, 25, false},   // nCols 2, k 2
+                      Split{"ThreeAndAHalfGoesUp", 25, 35, true},    // nCols 3, k 4
+                      Split{"EmptySecondZone", 25, 30, false},       // nCols 3, k 3
+                      Split{"FourAndAHalfGoesDown", 35, 45, false}), // nCols 4, k 4
+    [](const ::testing::TestParamInfo<Split>& info) { return std::string(info.param.name); });
+
+TEST_F(PlumeArea, CellEqualToTheTargetCounts)
+{
+    // With a target of 0 every cell counts, including those where the concentration is exactly 0;
+    // the width search finds no lateral crossing either: 40 × 504 ft, 4033 rows.
+    ComputeCocOnlyArea(rs, ui, 100, 0, 100, 504);
+    EXPECT_EQ(rs.PlotWidth, 40 * 504);
+    EXPECT_EQ(rs.PlumeArea, 2.0f * 51 * 4033 * 10 * 5);
+}
+
+TEST_F(PlumeArea, CentrelineOnlyWhenTheWidthIsBelowHalfARow)
+{
+    rs.RowSp = 1000;  // PlotWidth 300 < 500
+    ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 504);
+    int hits = 0;
+    for (int i = 1; i <= 51; ++i)
+        hits += ConcFirstOrder(rs.Vel, rs.Vel, 15, 1.5f, 0.0001f, 100, 2.26f, 5.0f + (i - 1) * 10.0f, 0, 0, 100, 10, 100,
+                               0) >= 0.005f;
+    EXPECT_EQ(hits, 50);
+    EXPECT_EQ(rs.PlumeArea, 2.0f * hits * 10 * 1000);
+}
+
+TEST_F(PlumeArea, AreaTexts)
+{
+    ComputeCocOnlyArea(rs, ui, 100, 1e10f, 100, 504);  // nothing reaches the target
+    EXPECT_EQ(label("frmoutnum", "lblarea"), "0 (or, 0.00E+00) sft = 0.00 acre");
+
+    rs.ColSp = 1000;  // 2 columns x 8 rows (plot width 20160 ft), all counted: 96,000,000 sq ft
+    rs.RowSp = 3000;
+    ComputeCocOnlyArea(rs, ui, 100, 0, 100, 504);
+    EXPECT_EQ(label("frmoutnum", "lblarea"), "9.6E+07 (or, 9.60E+07) sft = 2203.86 acre");
+}
+
+TEST_F(PlumeArea, ZeroSpacingFails)
+{
+    rs.ColSp = 0;
+    EXPECT_RUN_ERROR(ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 504), 11);
+    rs.ColSp = 10;
+    rs.RowSp = 0;
+    EXPECT_RUN_ERROR(ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, 697), 11);
+    EXPECT_TRUE(ui.progressVisible);
+}
+
+// ---- Fine grids against a plain cell-by-cell count ---------------------------------------
+
+struct Zone {
+    float rate;
+    double source;
+};
+
+// Counts cells as the area routines are written: column i at ColSp/2 + (i - 1)·ColSp, row j at
+// (j - 1)·RowSp; columns up to k use the first zone. Returns the count, or throws the first failure.
+long long plainCount(const RunState& rs, float t, float mcl, int nCols, int nRows, int k, Zone first, Zone second)
+{
+    long long n = 0;
+    for (int i = 1; i <= nCols; ++i) {
+        const Zone& z = i <= k ? first : second;
+        const float x = rs.ColSp / 2 + static_cast<float>(i - 1) * rs.ColSp;
+        for (int j = 1; j <= nRows; ++j) {
+            const float y = static_cast<float>(j - 1) * rs.RowSp;
+            const double c = rs.cocFirstOrder()
+                                 ? ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
+                                                  rs.Ys, rs.Zs, z.source, rs.Ks)
+                                 : ConcZeroOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
+                                                 rs.Ys, rs.Zs, z.source, rs.Ks);
+            n += c >= mcl;
+        }
+    }
+    return n;
+}
+
+TEST_F(PlumeArea, FineTwoZoneGridCountsAsCellByCell)
+{
+    rs.ColSp = 1;
+    rs.RowSp = 1;
+    ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, 697);
+    ASSERT_EQ(rs.PlotWidth, 300);
+    const long long n = plainCount(rs, 100, 0.005f, 698, 301, 198, {0, 100}, {2.26f, kCv});
+    EXPECT_EQ(rs.PlumeArea, static_cast<float>(2 * n));
+    EXPECT_EQ(ui.progressValues, progressFrom0To(698));
+}
+
+TEST_F(PlumeArea, FineGridsWithDecayingSourceCountAsCellByCell)
+{
+    rs.Ks = 0.05f;
+    rs.RCoc = 1.4f;
+    rs.SimTime = 30;
+    for (bool firstOrder : {true, false}) {
+        rs.CocOrder = firstOrder ? 1.0f : 0.0f;
+        rs.LamdaCoc = firstOrder ? 0.8f : 0.0f;
+        rs.GammaCoc = firstOrder ? 0.0f : 0.3f;
+        rs.ColSp = firstOrder ? 2.0f : 5.0f;  // the zero-order plume is 10,200 ft wide
+        rs.RowSp = firstOrder ? 0.5f : 2.5f;
+        const float rate = firstOrder ? rs.LamdaCoc : rs.GammaCoc;
+        ComputeCocOnlyArea(rs, ui, 100, 0.005f, 30, 600);
+        const int nCols = static_cast<int>(roundHalfEven(600 / rs.ColSp)) + 1;
+        const int nRows = static_cast<int>(roundHalfEven(rs.PlotWidth / rs.RowSp)) + 1;
+        const long long n = plainCount(rs, 30, 0.005f, nCols, nRows, 0, {}, {rate, 100});
+        EXPECT_GT(n, 1000);
+        EXPECT_EQ(rs.PlumeArea, static_cast<float>(2 * n) * (rs.ColSp * rs.RowSp)) << (firstOrder ? "first" : "zero");
+    }
+}
+
+TEST_F(PlumeArea, FailureInAFineGridStopsAtItsColumn)
+{
+    // Zero order: near x/αx = 709.78 exp(x/αx) passes the double range while its error-function
+    // factor is not yet exactly 0, in a column well inside the grid.
+    rs.CocOrder = 0;
+    rs.LamdaCoc = 0;
+    rs.GammaCoc = 2;
+    rs.Ks = 1;
+    rs.ColSp = 100;
+    int failingColumn = 0;
+    for (int i = 1; failingColumn == 0; ++i) {
+        try {
+            ConcZeroOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100, 2, 50.0f + (i - 1) * 100.0f, 0, 0, rs.Ys,
+                          rs.Zs, 100, 1);
+        } catch (const RunError&) {
+            failingColumn = i;
+        }
+    }
+    ASSERT_GT(failingColumn, 50);
+    EXPECT_RUN_ERROR(ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 60000), 6);
+    EXPECT_EQ(ui.progressValues, progressFrom0To(failingColumn - 1));
+    EXPECT_TRUE(ui.progressVisible);
+}
+
+}  // namespace
+}  // namespace kestrava
