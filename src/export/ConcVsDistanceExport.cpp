@@ -3,8 +3,9 @@
 #include "core/RunError.h"
 #include "core/Rounding.h"
 #include "core/TextToNumber.h"
-#include "export/ExportCommon.h"
+#include "export/CocPointSolution.h"
 #include "export/Workbook.h"
+#include "model/CheckedMath.h"
 
 #include <algorithm>
 #include <string>
@@ -56,7 +57,7 @@ void ExportConcVsDistance(Session& session, float t, double C1, double C2, float
     for (int k = 1; k <= kLastSample; ++k)
         rs.ProfileX[k] = static_cast<double>(dx) * (k - 1) + static_cast<double>(dx) / 2;
     // The first zone ends at sample n, E / dx with ties to even, held in 16 bits.
-    const int n = toInt16(checkedQuotient(E, dx));
+    const int n = toInt16(checked::div(E, dx));
 
     const CocPointSolution concentration(rs);
     auto sample = [&](int k, float rate, double source) {

@@ -3,8 +3,9 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/TextToNumber.h"
-#include "export/ExportCommon.h"
+#include "export/CocPointSolution.h"
 #include "export/Workbook.h"
+#include "model/CheckedMath.h"
 #include "model/Searches.h"
 
 #include <array>
@@ -77,7 +78,7 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     // Two-zone: the COC does not biodegrade while ethanol is above its threshold, so the columns
     // up to Le (m of them, ties to even) see the real source without decay; the rest see the
     // virtual source Cv with the COC's own rate.
-    const double firstZoneColumns = twoZone ? roundHalfEven(checkedQuotient(rs.Le, dx), 0) : 0;
+    const double firstZoneColumns = twoZone ? roundHalfEven(checked::div(rs.Le, dx), 0) : 0;
     const CocPointSolution concentration(rs);
     for (int i = 1; i <= kColumns; ++i) {
         const bool firstZone = i <= firstZoneColumns;

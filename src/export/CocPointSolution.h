@@ -1,23 +1,13 @@
-// What the two grid-and-profile exports share: the COC's point solution as they call it (the
-// order chosen by `CocOrder`, the run state's aquifer and source, the caller's time, rate, point
-// and source concentration) and the division that fails as the model's arithmetic does.
+// The COC's point solution as the plume grid and profile exports call it: the order chosen by
+// `CocOrder`, the run state's aquifer and source, the caller's time, rate, point and source
+// concentration.
 #pragma once
 
-#include "core/RunError.h"
 #include "core/RunState.h"
 #include "core/TextToNumber.h"
 #include "model/PointSolution.h"
 
 namespace kestrava {
-
-// a / b, failing as the model's arithmetic does where C++ would give an infinity or NaN:
-// RunError 11 for a non-zero dividend over 0, 6 (overflow) for 0 / 0.
-inline double checkedQuotient(double a, double b)
-{
-    if (b == 0)
-        throw RunError(a == 0 ? ErrorNumber::Overflow : ErrorNumber::DivisionByZero);
-    return a / b;
-}
 
 // The COC's own biodegradation rate: 1/yr under first order, mg/L/yr under zero order.
 inline float cocRate(const RunState& rs) { return rs.cocFirstOrder() ? rs.LamdaCoc : rs.GammaCoc; }

@@ -1,0 +1,102 @@
+// The workbook exports on the default run's state: the plume grid (91 x 46 point solutions and
+// the 91 x 91 workbook), the centerline profile, the profile reset, and the writer alone on a
+// grid-sized sheet to show where the time goes.
+#include "core/Frontend.h"
+#include "core/MainWindowInputs.h"
+#include "export/ConcVsDistanceExport.h"
+#include "export/PlumeGridExport.h"
+#include "export/Workbook.h"
+#include "run/RunRequest.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace kestrava {
+namespace {
+
+struct ScratchFolder {
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrava-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+// A session whose run state holds the default two-zone run (Le 198, Cv 4498.43, PlumeLen 697).
+struct DefaultRun {
+    ScratchFolder folder;
+    RunState rs;
+    SilentFrontend ui;
+    Session session{rs, ui, folder.path};
+    bool completed = false;
+
+    DefaultRun()
+    {
+        const MainWindowInputs in = MainWindowInputs::defaults();
+        LoadMainWindow(session, in);
+        completed = RunRequest(session, in) == RunOutcome::Completed;
+    }
+};
+
+void BM_TwoZoneGridExport(benchmark::State& state)
+{
+    DefaultRun run;
+    if (!run.completed)
+        state.SkipWithError("the default run did not complete");
+    RunState& rs = run.rs;
+    for (auto _ : state)
+        ExportTwoZoneGrid(run.session, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
+}
+BENCHMARK(BM_TwoZoneGridExport)->Unit(benchmark::kMillisecond);
+
+void BM_CocOnlyGridExport(benchmark::State& state)
+{
+    DefaultRun run;
+    RunState& rs = run.rs;
+    for (auto _ : state)
+        ExportCocOnlyGrid(run.session, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * 504);
+}
+BENCHMARK(BM_CocOnlyGridExport)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileExport(benchmark::State& state)
+{
+    DefaultRun run;
+    if (!run.completed)
+        state.SkipWithError("the default run did not complete");
+    RunState& rs = run.rs;
+    for (auto _ : state)
+        ExportConcVsDistance(run.session, rs.SimTime, rs.C0Coc, rs.Cv, 0, rs.PlumeLen, rs.Le);
+}
+BENCHMARK(BM_ProfileExport)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileReset(benchmark::State& state)
+{
+    ScratchFolder folder;
+    for (auto _ : state)
+        ResetConcVsDistanceWorkbook(folder.path);
+}
+BENCHMARK(BM_ProfileReset)->Unit(benchmark::kMillisecond);
+
+// The writer alone: 91 x 91 numbers plus labels, a third of them coloured, saved and renamed.
+void BM_WorkbookOfGridSize(benchmark::State& state)
+{
+    ScratchFolder folder;
+    for (auto _ : state) {
+        WorkbookWriter book(folder.path / "Grid.xlsx");
+        const auto filled = book.addStyle({.fill = 0xC0504D, .numberFormat = ";;;"});
+        const auto clear = book.addStyle({.fill = std::nullopt, .numberFormat = ";;;"});
+        for (int column = 1; column <= 92; ++column)
+            for (int row = 1; row <= 92; ++row)
+                book.setNumber(row, column, row * 0.1 + column, (row + column) % 3 == 0 ? filled : clear);
+        book.save();
+    }
+}
+BENCHMARK(BM_WorkbookOfGridSize)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kestrava
