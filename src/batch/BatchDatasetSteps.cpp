@@ -1,8 +1,8 @@
 #include "batch/BatchDatasetSteps.h"
 
 #include "core/NumberFormat.h"
-#include "core/RunError.h"
 #include "core/TextToNumber.h"
+#include "model/CheckedMath.h"
 #include "model/PlumeArea.h"
 #include "model/PointSolution.h"
 #include "model/Searches.h"
@@ -13,15 +13,6 @@ namespace kestrava {
 namespace {
 
 constexpr std::string_view kRateChanged = "Source Decay Rate has been changed to ";
-
-// A quotient as the model's arithmetic raises it: 11 for a zero divisor, 6 for 0/0.
-template <typename T>
-T quotient(T dividend, T divisor)
-{
-    if (divisor == 0)
-        throw RunError(dividend == 0 ? ErrorNumber::Overflow : ErrorNumber::DivisionByZero);
-    return dividend / divisor;
-}
 
 // The inputs both runners store. The file's numbers are double; the run state holds single.
 void storeInputs(RunState& rs, const BatchDataset& d)
@@ -42,7 +33,7 @@ void storeInputs(RunState& rs, const BatchDataset& d)
     rs.RowSp = narrowToSingle(d.rowSp);
     rs.SimTime = narrowToSingle(d.simTime);
     // Seepage velocity, ft/yr: conductivity × gradient ÷ effective porosity, in double precision.
-    rs.Vel = narrowToSingle(quotient(d.conductivityOrGradient * d.gradientOrConductivity, d.porosity));
+    rs.Vel = narrowToSingle(checked::div(d.conductivityOrGradient * d.gradientOrConductivity, d.porosity));
 }
 
 void storeCocRate(RunState& rs, float rate)
@@ -97,7 +88,7 @@ DatasetOutcome RunTwoZoneDataset(RunState& rs, Frontend& ui, const BatchDataset&
         rs.BatchStatus = "OK";
 
     // First zone without COC decay up to Le, then the virtual source of the decaying zone.
-    const float vp = quotient(rs.Vel, rs.RCoc);
+    const float vp = checked::div(rs.Vel, rs.RCoc);
     if (rs.cocFirstOrder()) {
         rs.Cl = ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, 0, rs.Le, 0, 0, rs.Ys, rs.Zs,
                                rs.C0Coc, rs.Ks);

@@ -1,0 +1,275 @@
+// The two batch runners: statuses and automatic rate changes, stops, failures, the results file
+// and the results workbook.
+#include "batch/BatchRunner.h"
+#include "core/NumberFormat.h"
+#include "core/TextToNumber.h"
+#include "export/Workbook.h"
+#include "BatchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace kestrava {
+namespace {
+
+using testing::BatchFixture;
+using testing::batchFile;
+using testing::defaultSite;
+using testing::kEndOfDomainTitle;
+using testing::kRateTooHigh;
+using testing::site;
+
+constexpr std::string_view kRateChanged = "Source Decay Rate has been changed to ";
+
+// No COC above the target beyond the ethanol zone: the target lies just below the concentration
+// at Le (95.978 mg/L for the default site). The 100-ft columns keep the first-zone columns within
+// the grid of the short plume.
+const std::map<int, std::string> kNoSecondZone = {{15, "99"}, {18, "100"}};
+
+class BatchRunnerTest : public BatchFixture {};
+
+// Reference: the default inputs give Le = 198 ft, Cv = 4498.43 mg/L and a plume of 697 ft in
+// the two-zone run, and 504 ft in the COC-only run.
+TEST_F(BatchRunnerTest, DefaultSiteRunsTheTwoZoneChainAndRecordsItsArea)
+{
+    runTwoZone(writeInput(batchFile({defaultSite()})));
+    EXPECT_EQ(rs.Le, 198);
+    EXPECT_NEAR(rs.Cv, 4498.43, 4498.43 * 1e-6);
+    EXPECT_EQ(rs.PlumeLen, 697);
+    EXPECT_GT(rs.PlumeArea, 0.0f);
+    EXPECT_EQ(rs.BatchStatus, "OK");
+    EXPECT_EQ(output(), "\"Default site\"," + formatGeneral(rs.PlumeArea, '.') + ",\"OK\"\r\n");
+    EXPECT_EQ(ui.label("frmoutnum", "lblle"), "198.00 ft");
+}
+
+TEST_F(BatchRunnerTest, DefaultSiteCocOnlyPlume)
+{
+    runCocOnly(writeInput(batchFile({defaultSite()})));
+    EXPECT_EQ(rs.PlumeLen, 504);
+    EXPECT_EQ(rs.BatchStatus, "OK");
+    EXPECT_EQ(records(1)[0].area, rs.PlumeArea);
+}
+
+TEST_F(BatchRunnerTest, ProgressAndWindowsOfABatch)
+{
+    runTwoZone(writeInput(batchFile({defaultSite("1"), defaultSite("2")})));
+    // The export counts 200 cleared rows and then one step per dataset.
+    EXPECT_EQ(ui.progressMaximum, 202);
+    ASSERT_GE(ui.progressValues.size(), 203u);
+    const std::vector<double> tail(ui.progressValues.end() - 203, ui.progressValues.end());
+    for (int i = 0; i <= 202; ++i)
+        EXPECT_EQ(tail[i], i);
+    EXPECT_EQ(ui.simulationNumber, 2);
+    EXPECT_FALSE(ui.simulationNumberVisible);
+    EXPECT_FALSE(ui.progressVisible);
+    ASSERT_GE(ui.events.size(), 2u);
+    EXPECT_EQ(ui.events[ui.events.size() - 2], "refresh:frmoutmult");
+    EXPECT_EQ(ui.events.back(), "show:frmoutmult");
+}
+
+enum class Expect { Ok, LoweredToLimit, SetToSingleZoneBound };
+
+struct StatusCase {
+    const char* name;
+    bool cocOnly;
+    float cocOrder;
+    std::map<int, std::string> changes;
+    std::vector<std::string_view> messages;  // titles, in order
+    Expect expect;
+};
+
+std::ostream& operator<<(std::ostream& os, const StatusCase& c) { return os << c.name; }
+
+class BatchStatus : public BatchFixture, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(BatchStatus, RecordsTheRateTheDatasetRanWith)
+{
+    const StatusCase& c = GetParam();
+    rs.CocOrder = c.cocOrder;
+    const std::string file = writeInput(batchFile({site("\"A\"", c.changes)}));
+    c.cocOnly ? runCocOnly(file) : runTwoZone(file);
+    for (std::string_view title : c.messages)
+        expectMessageTitled(title);
+
+    switch (c.expect) {
+    case Expect::Ok:
+        EXPECT_EQ(rs.BatchStatus, "OK");
+        EXPECT_EQ(rs.Ks, toSingle(c.changes.count(20) ? c.changes.at(20) : "0"));
+        break;
+    case Expect::LoweredToLimit:
+        EXPECT_EQ(rs.Ks, narrowToSingle(0.9 * rs.KsLimit));
+        EXPECT_EQ(rs.BatchStatus, std::string(kRateChanged) + formatScientific(rs.Ks));
+        break;
+    case Expect::SetToSingleZoneBound: {
+        // KsMax = (0.8 × Vel) / (RCoc × (4 × αx)) under zero-order decay, exactly, not 0.9 of it.
+        const double bound = (0.8 * rs.Vel) / (rs.RCoc * (4 * rs.AlfaX));
+        EXPECT_EQ(rs.Ks, static_cast<float>(bound));
+        EXPECT_EQ(rs.BatchStatus, std::string(kRateChanged) + formatScientific(static_cast<float>(bound)));
+        break;
+    }
+    }
+    const auto back = records(1);
+    EXPECT_EQ(back[0].status, rs.BatchStatus);
+    EXPECT_EQ(back[0].area, rs.PlumeArea);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchStatus,
+    ::testing::Values(
+        StatusCase{"TwoZoneSourceNotDecaying", false, 1.0f, {}, {}, Expect::Ok},
+        StatusCase{"TwoZoneRateWithinLimit", false, 1.0f, {{20, "0.05"}}, {}, Expect::Ok},
+        StatusCase{"TwoZoneRateAboveLimit", false, 1.0f, {{20, "0.5"}}, {kRateTooHigh}, Expect::LoweredToLimit},
+        StatusCase{"TwoZoneNoSecondZone", false, 1.0f, kNoSecondZone, {kRateTooHigh}, Expect::LoweredToLimit},
+        StatusCase{"TwoZoneZeroOrderRateAboveLimit", false, 0.0f, {{16, "2"}, {20, "0.5"}}, {kRateTooHigh},
+                   Expect::LoweredToLimit},
+        StatusCase{"CocOnlySourceNotDecaying", true, 1.0f, {}, {}, Expect::Ok},
+        StatusCase{"CocOnlyRateAboveZone2Limit", true, 1.0f, {{20, "0.5"}}, {kRateTooHigh}, Expect::LoweredToLimit},
+        // Zero-order decay over one year: the second-zone limit is the single-zone bound itself,
+        // so the rate stays at KsMax (1.22 1/yr).
+        StatusCase{"CocOnlyRateAboveSingleZoneBound", true, 0.0f, {{16, "2"}, {20, "5"}, {21, "1"}}, {kRateTooHigh},
+                   Expect::SetToSingleZoneBound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Reference: the default site with Ks = 0.5 > KsLimit. At Le = 198 ft the non-decaying COC is
+// 95.978 mg/L from 100 mg/L, so b = 1.1 × 0.005 × 100 / 95.978 mg/L and the logarithmic bound
+// ln(100 / b) / 100 = 0.0977 1/yr is the limit; 0.9 of it is 8.79E-02.
+TEST_F(BatchRunnerTest, StatusTextOfALoweredRate)
+{
+    runTwoZone(writeInput(batchFile({site("7", {{20, "0.5"}})})));
+    expectMessageTitled(kRateTooHigh);
+    EXPECT_EQ(rs.BatchStatus, "Source Decay Rate has been changed to 8.79E-02");
+    EXPECT_EQ(output(), "7," + formatGeneral(rs.PlumeArea, '.') + ",\"Source Decay Rate has been changed to 8.79E-02\"\r\n");
+}
+
+// A dataset that computes no limit of its own compares with none: the negative limit of the
+// dataset before must not give it a negative source decay rate.
+TEST_F(BatchRunnerTest, LimitOfAnEarlierDatasetIsNotUsed)
+{
+    runTwoZone(writeInput(batchFile({site("1", kNoSecondZone), defaultSite("2")})));
+    expectMessageTitled(kRateTooHigh);
+    const auto both = records(2);
+    EXPECT_NE(both[0].status, "OK");
+    EXPECT_EQ(both[1].status, "OK");
+    EXPECT_EQ(rs.Ks, 0.0f);
+
+    runTwoZone(writeInput(batchFile({defaultSite("2")})));
+    EXPECT_EQ(records(1)[0], both[1]);
+}
+
+TEST_F(BatchRunnerTest, CocOnlyBatchStopsQuietlyWhereThePlumeReachesTheEndOfTheDomain)
+{
+    // Without decay the COC plume of dataset 3 reaches beyond 10,000 ft.
+    runCocOnly(writeInput(batchFile({defaultSite("1"), defaultSite("2"), site("3", {{16, "0"}}), defaultSite("4"),
+                                     defaultSite("5")})),
+               "10000");
+    expectMessageTitled(kEndOfDomainTitle);
+    const std::string text = output();
+    EXPECT_EQ(readResultRecords(text, 2).size(), 2u);
+    EXPECT_EQ(text.find("\r\n", text.find("\r\n") + 2) + 2, text.size()) << "exactly two records";
+    EXPECT_TRUE(ui.simulationNumberVisible);
+    EXPECT_EQ(ui.simulationNumber, 2);
+    EXPECT_TRUE(ui.shownWindows.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "OutMult.xlsx"));
+}
+
+TEST_F(BatchRunnerTest, EmptyFileNameAsksForTheName)
+{
+    writeInput("old records\r\n", "output.txt");
+    runTwoZone("");
+    const Message m = ui.takeMessage();
+    EXPECT_EQ(m.prompt, "Input File Name");
+    EXPECT_EQ(m.title, kApplicationTitle);
+    EXPECT_EQ(m.buttons, Buttons::Ok);
+    EXPECT_EQ(ui.focusedControl, "txtrunfile");
+    EXPECT_EQ(output(), "");
+    EXPECT_TRUE(ui.shownWindows.empty());
+}
+
+TEST_F(BatchRunnerTest, EmptyCountStillShowsTheEmptyResults)
+{
+    runTwoZone(writeInput("0," + testing::kHeadings + "\r\n"));
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(ui.progressMaximum, 200);
+    const SheetCells cells = readWorksheet(folder / "OutMult.xlsx");
+    EXPECT_EQ(cells.count({2, 1}) + cells.count({2, 2}), 0u);
+    EXPECT_EQ(ui.shownWindows, std::vector<std::string>{"frmoutmult"});
+}
+
+struct FailureCase {
+    const char* name;
+    std::string contents;  // empty: the file does not exist
+    int number;
+    int recordsKept;
+};
+
+std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
+
+class BatchFailure : public BatchFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+// A failure ends the batch at the failing dataset, keeps the completed records, closes every
+// file and leaves the next batch to run normally.
+TEST_P(BatchFailure, KeepsTheCompletedRecordsAndTheNextBatchRuns)
+{
+    const FailureCase& c = GetParam();
+    writeInput("records of an earlier batch\r\n", "output.txt");
+    const std::string file = c.contents.empty() ? (folder / "absent.csv").string() : writeInput(c.contents);
+    EXPECT_EQ(failure([&] { runTwoZone(file); }).number(), c.number);
+    const std::string kept = output();
+    EXPECT_EQ(readResultRecords(kept, c.recordsKept).size(), static_cast<std::size_t>(c.recordsKept));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), c.recordsKept);
+    EXPECT_TRUE(ui.shownWindows.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "OutMult.xlsx"));
+
+    runTwoZone(writeInput(batchFile({defaultSite("next")}), "next.csv"));
+    EXPECT_EQ(records(1)[0].status, "OK");
+    const std::string next = output();
+    EXPECT_EQ(std::count(next.begin(), next.end(), '\n'), 1);
+    EXPECT_EQ(ui.shownWindows, std::vector<std::string>{"frmoutmult"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchFailure,
+    ::testing::Values(
+        FailureCase{"MissingFile", "", 53, 0},
+        FailureCase{"CountLargerThanTheDatasets", batchFile({defaultSite("1"), defaultSite("2")}, 3), 62, 2},
+        FailureCase{"TextInANumericField", batchFile({defaultSite("1"), site("2", {{9, "wide"}})}), 13, 1},
+        FailureCase{"ZeroPorosity", batchFile({defaultSite("1"), defaultSite("2"), site("3", {{3, "0"}})}), 11, 2},
+        FailureCase{"EmptyPorosity", batchFile({site("1", {{3, ""}})}), 11, 0},
+        FailureCase{"DatasetLineWith22Fields",
+                    batchFile({defaultSite("1"), [] {
+                                   auto f = defaultSite("2");
+                                   f.push_back("Site-3");
+                                   return f;
+                               }(),
+                               defaultSite("3")}),
+                    13, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchRunnerTest, ResultsWorkbookHoldsExactlyTheCurrentBatch)
+{
+    runTwoZone(writeInput(batchFile({defaultSite("\"Site-3\""), defaultSite("12"), defaultSite("")})));
+    const auto first = records(3);
+    SheetCells cells = readWorksheet(folder / "OutMult.xlsx");
+    EXPECT_EQ(cells.at({1, 1}), FieldValue::ofText("Label"));
+    EXPECT_EQ(cells.at({2, 1}), FieldValue::ofText("Site-3"));
+    EXPECT_EQ(cells.at({3, 1}), FieldValue::ofNumber(12));
+    EXPECT_EQ(cells.count({4, 1}), 0u) << "an empty label leaves the cell empty";
+    for (int row = 2; row <= 4; ++row) {
+        const double area = first[row - 2].area;
+        EXPECT_NEAR(cells.at({row, 2}).number, area, area * 1e-15);
+        EXPECT_EQ(cells.at({row, 3}), FieldValue::ofText(formatFixed(area / 43560)));
+        EXPECT_EQ(cells.at({row, 4}), FieldValue::ofText("OK"));
+    }
+
+    runTwoZone(writeInput(batchFile({defaultSite("only")})));
+    cells = readWorksheet(folder / "OutMult.xlsx");
+    EXPECT_EQ(cells.at({2, 1}), FieldValue::ofText("only"));
+    for (int column = 1; column <= 4; ++column)
+        EXPECT_EQ(cells.count({3, column}) + cells.count({4, column}), 0u) << "column " << column;
+}
+
+}  // namespace
+}  // namespace kestrava
