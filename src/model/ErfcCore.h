@@ -30,9 +30,51 @@ inline double erfcMagnitude(double z)
     return std::exp(static_cast<double>(narrowed)) * t;
 }
 
+// erfcMagnitude of two arguments at once, lane by lane with the same operations (so the same
+// results); the two polynomial chains then run side by side. Shortcut lanes are 0 as above.
+inline void erfcMagnitude2(double z0, double z1, double& m0, double& m1)
+{
+    const bool beyond0 = z0 >= 28.0 && z0 < 1e19;
+    const bool beyond1 = z1 >= 28.0 && z1 < 1e19;
+    if (beyond0 || beyond1) {
+        m0 = beyond0 ? 0.0 : erfcMagnitude(z0);
+        m1 = beyond1 ? 0.0 : erfcMagnitude(z1);
+        return;
+    }
+    typedef double Pair __attribute__((vector_size(16)));
+    const Pair z = {z0, z1};
+    const Pair t = 1.0 / (1.0 + 0.5 * z);
+    Pair p = -0.82215223 + 0.17087277 * t;
+    p = 1.48851587 + p * t;
+    p = -1.13520398 + p * t;
+    p = 0.27886807 + p * t;
+    p = -0.18628806 + p * t;
+    p = 0.09678418 + p * t;
+    p = 0.37409196 + p * t;
+    p = 1.00002368 + p * t;
+    const Pair e = (-z * z - 1.26551223) + p * t;
+    m0 = std::exp(static_cast<double>(checked::toSingle(e[0]))) * t[0];
+    m1 = std::exp(static_cast<double>(checked::toSingle(e[1]))) * t[1];
+}
+
 // erfc at x from its magnitude part: 2 - erfc(|x|) for negative x.
 inline double erfcFromMagnitude(double x, double magnitudePart) { return x < 0 ? 2 - magnitudePart : magnitudePart; }
 
 inline double erfc(double x) { return erfcFromMagnitude(x, erfcMagnitude(std::fabs(x))); }
+
+// erfc(q1) then erfc(q2); side by side where neither can fail.
+inline void erfcPair(double q1, double q2, double& e1, double& e2)
+{
+    if (std::fabs(q1) < 1e18 && std::fabs(q2) < 1e18) {
+        double m1;
+        double m2;
+        erfcMagnitude2(std::fabs(q1), std::fabs(q2), m1, m2);
+        e1 = erfcFromMagnitude(q1, m1);
+        e2 = erfcFromMagnitude(q2, m2);
+    } else {
+        e1 = erfc(q1);
+        e2 = erfc(q2);
+    }
+}
 
 }  // namespace kestrava::detail

@@ -56,8 +56,12 @@ public:
         int n = 0;
         // Shared Erfc values need a quotient that can neither fail nor overflow.
         if (shared_ && f.Wy > 0 && magnitudes_.back() / f.Wy < 1e18) {
-            erfcOfMagnitude.resize(magnitudes_.size());
-            for (std::size_t k = 0; k < magnitudes_.size(); ++k)
+            const std::size_t m = magnitudes_.size();
+            erfcOfMagnitude.resize(m);
+            std::size_t k = 0;
+            for (; k + 1 < m; k += 2)
+                erfcMagnitude2(magnitudes_[k] / f.Wy, magnitudes_[k + 1] / f.Wy, erfcOfMagnitude[k], erfcOfMagnitude[k + 1]);
+            if (k < m)
                 erfcOfMagnitude[k] = erfcMagnitude(magnitudes_[k] / f.Wy);
             for (const Row& r : rows_) {
                 const double ea = r.plusNegative ? 2 - erfcOfMagnitude[r.plus] : erfcOfMagnitude[r.plus];

@@ -59,8 +59,10 @@ inline auto defer(F&& compute) -> Deferred<decltype(compute())>
 inline double spreadFactor(float o, float e, double W)
 {
     using namespace checked;
-    const double qa = div(add(o, e), W);
-    const double qb = div(sub(o, e), W);
+    const float a = add(o, e);
+    const float b = sub(o, e);
+    const double qa = div(a, W);
+    const double qb = b == -a ? -qa : div(b, W);  // division is symmetric in sign
     double ea;
     double eb;
     if (std::fabs(qa) == std::fabs(qb)) {
@@ -74,6 +76,20 @@ inline double spreadFactor(float o, float e, double W)
     return (1 - ea) - (1 - eb);
 }
 
+// Erfc((x - s)/D) and Erfc((x + s)/D), in this order. With D > 0 no division can fail, and the
+// two evaluations may run side by side.
+inline void erfcArguments(double x, double s, double D, double& minus, double& plus)
+{
+    using namespace checked;
+    if (D > 0) {
+        const double qMinus = div(sub(x, s), D);
+        erfcPair(qMinus, div(add(x, s), D), minus, plus);
+    } else {
+        minus = erfc(div(sub(x, s), D));
+        plus = erfc(div(add(x, s), D));
+    }
+}
+
 // What one distance x (and depth z) contributes; the same shape for both decay orders.
 struct ColumnFactors {
     Deferred<double> source;  // first order: (C0·exp(-Ks·t))·S; zero order: C0·A - P
@@ -82,13 +98,19 @@ struct ColumnFactors {
     double divisor = 8;       // 8 first order, 4 zero order
 };
 
-// The concentration from the column factors and the transverse factor Ty; never negative.
-inline double concentration(const ColumnFactors& f, double Ty)
+// The concentration from its factors; never negative.
+inline double concentration(const Deferred<double>& source, double Ty, double Tz, double divisor)
 {
     using namespace checked;
-    const double Tz = f.Tz.get();
-    const double c = mul(mul(f.source.get(), Ty), Tz) / f.divisor;
+    const double c = mul(mul(source.get(), Ty), Tz) / divisor;
     return c <= 0 ? 0.0 : c;
+}
+
+// The concentration from the column factors and the transverse factor Ty.
+inline double concentration(const ColumnFactors& f, double Ty)
+{
+    const double Tz = f.Tz.get();
+    return concentration(f.source, Ty, Tz, f.divisor);
 }
 
 inline ColumnFactors finishColumn(float ay, float az, float Zs, double x, float z, Deferred<double> source,
@@ -106,6 +128,7 @@ inline ColumnFactors finishColumn(float ay, float az, float Zs, double x, float 
 // ---- First-order biodegradation -------------------------------------------------------------
 
 struct FirstOrderConstants {
+    static constexpr double divisor = 8;
     double Q = 0;          // (1 + 4·(λ - Ks)·αx / v')^0.5
     double D = 0;          // 2·(αx·v'·t)^0.5
     double vtQ = 0;        // (v'·t)·Q
@@ -134,22 +157,24 @@ inline FirstOrderConstants firstOrderConstants(float vp, float ax, float ay, flo
     return c;
 }
 
-inline ColumnFactors columnFactors(const FirstOrderConstants& c, double x, float z)
+// Steps up to the longitudinal term: (C0·exp(-Ks·t))·S, to be used after the spreads.
+inline Deferred<double> sourceTerm(const FirstOrderConstants& c, double x)
 {
     using namespace checked;
-    const double E1 = erfc(div(sub(x, c.vtQ), c.D));
-    const double E2 = erfc(div(add(x, c.vtQ), c.D));
+    double E1;
+    double E2;
+    erfcArguments(x, c.vtQ, c.D, E1, E2);
     // Far ahead of the front E2 is exactly 0 while its exponential grows beyond any range.
     const double X2 = E2 != 0 ? exp(div(mul(x, c.onePlusQ), c.twoAx.get())) : 0.0;
     const double X1 = exp(div(mul(x, c.oneMinusQ), c.twoAx.get()));
     const double S = add(mul(X1, E1), mul(X2, E2));
-    const Deferred<double> source = defer([&] { return mul(c.sourceDecay.get(), S); });
-    return finishColumn(c.ay, c.az, c.Zs, x, z, source, 8);
+    return defer([&] { return mul(c.sourceDecay.get(), S); });
 }
 
 // ---- Zero-order biodegradation --------------------------------------------------------------
 
 struct ZeroOrderConstants {
+    static constexpr double divisor = 4;
     double D = 0;                 // 2·(αx·v'·t)^0.5
     float vpt = 0;                // v'·t
     float t = 0, ax = 0;
@@ -189,11 +214,13 @@ inline ZeroOrderConstants zeroOrderConstants(float v, float vp, float ax, float 
     return c;
 }
 
-inline ColumnFactors columnFactors(const ZeroOrderConstants& c, double x, float z)
+// Steps up to L = C0·A - P.
+inline Deferred<double> sourceTerm(const ZeroOrderConstants& c, double x)
 {
     using namespace checked;
-    const double E1 = erfc(div(sub(x, c.vpt), c.D));
-    const double E2 = erfc(div(add(x, c.vpt), c.D));
+    double E1;
+    double E2;
+    erfcArguments(x, c.vpt, c.D, E1, E2);
 
     // Biodegradation term B; exp(x/αx) is skipped where E2 is exactly 0, far ahead of the front.
     const float twoVp = c.twoVp.get();
@@ -202,17 +229,22 @@ inline ColumnFactors columnFactors(const ZeroOrderConstants& c, double x, float 
     const double B = add(sub(c.t, lead), mul(div(sub(x, c.vpt), twoVp), E1));
     const double P = mul(c.gammaOverR.get(), B);
 
-    const double ut = c.ut.get();
-    const double F1 = erfc(div(sub(x, ut), c.D));
-    const double F2 = erfc(div(add(x, ut), c.D));
+    double F1;
+    double F2;
+    erfcArguments(x, c.ut.get(), c.D, F1, F2);
     const double G1 = exp(div(mul(c.vpMinusU.get(), x), c.twoAxVp.get()));
     const double second = F2 != 0 ? mul(mul(0.5, exp(div(mul(c.vpPlusU.get(), x), c.twoAxVp.get()))), F2) : 0.0;
     const double A = mul(c.decay.get(), add(mul(mul(0.5, G1), F1), second));
-    const double L = sub(mul(c.C0, A), P);
-    return finishColumn(c.ay, c.az, c.Zs, x, z, Deferred<double>::of(L), 4);
+    return Deferred<double>::of(sub(mul(c.C0, A), P));
 }
 
 // ---- One point ------------------------------------------------------------------------------
+
+template <class Constants>
+inline ColumnFactors columnFactors(const Constants& c, double x, float z)
+{
+    return finishColumn(c.ay, c.az, c.Zs, x, z, sourceTerm(c, x), Constants::divisor);
+}
 
 template <class Constants>
 inline double pointConcentration(const Constants& c, double x, float y, float z)
@@ -221,11 +253,31 @@ inline double pointConcentration(const Constants& c, double x, float y, float z)
     return concentration(f, spreadFactor(y, c.halfYs, f.Wy));
 }
 
-// On the centre line (y = 0, z = 0), as the length searches evaluate.
+// On the centre line (y = 0, z = 0), as the length searches evaluate: the same operations as
+// pointConcentration(c, x, 0, 0). Where neither spread can fail, their two Erfc evaluations run
+// side by side.
 template <class Constants>
 inline double centerlineConcentration(const Constants& c, double x)
 {
-    return pointConcentration(c, x, 0.0f, 0.0f);
+    using namespace checked;
+    const Deferred<double> source = sourceTerm(c, x);
+    const double Wy = 2 * root(mul(c.ay, x));
+    const double vertical = c.az * x;
+    if (Wy > 0 && vertical > 0 && std::isfinite(vertical)) {
+        const double Wz = 2 * std::sqrt(vertical);
+        const double qy = (0.0f + c.halfYs) / Wy;
+        const double qz = (0.0f + c.Zs) / Wz;
+        if (std::fabs(qy) < 1e18 && std::fabs(qz) < 1e18) {
+            double my;
+            double mz;
+            erfcMagnitude2(std::fabs(qy), std::fabs(qz), my, mz);
+            const double Ty = (1 - erfcFromMagnitude(qy, my)) - (1 - erfcFromMagnitude(-qy, my));
+            const double Tz = (1 - erfcFromMagnitude(qz, mz)) - (1 - erfcFromMagnitude(-qz, mz));
+            return concentration(source, Ty, Tz, Constants::divisor);
+        }
+    }
+    const ColumnFactors f = finishColumn(c.ay, c.az, c.Zs, x, 0.0f, source, Constants::divisor);
+    return concentration(f, spreadFactor(0.0f, c.halfYs, f.Wy));
 }
 
 }  // namespace kestrava::detail

@@ -1,0 +1,145 @@
+// The transport model alone: one evaluation of Erfc and of each point solution, the default
+// two-zone computation (ethanol scan to 198 ft, COC scan from Cv to 697 ft, area on the 10 ft x
+// 5 ft grid), a length scan through the whole default domain of 1,000,000 ft that never reaches
+// its target (and its first 4096 ft, which one thread scans alone), and the area count on a 1 ft x 1 ft grid of the default plume (698 x 301 cells).
+#include "core/Frontend.h"
+#include "core/RunState.h"
+#include "model/ErrorFunction.h"
+#include "model/PlumeArea.h"
+#include "model/PointSolution.h"
+#include "model/Searches.h"
+#include "model/SecondZone.h"
+#include "model/SourceDecay.h"
+
+#include <benchmark/benchmark.h>
+
+namespace kestrava {
+namespace {
+
+RunState defaultState()
+{
+    RunState rs;
+    rs.Vel = 91.25f;
+    rs.REth = 1;
+    rs.RCoc = 1;
+    rs.AlfaX = 15;
+    rs.AlfaY = 1.5f;
+    rs.AlfaZ = 0.0001f;
+    rs.Ys = 100;
+    rs.Zs = 10;
+    rs.C0Coc = 100;
+    rs.C0Eth = 4000;
+    rs.EthTh = 3;
+    rs.CocMCL = 0.005f;
+    rs.DomainLen = 1000000;
+    rs.ColSp = 10;
+    rs.RowSp = 5;
+    rs.LamdaEth = 5.11f;
+    rs.EthOrder = 1;
+    rs.LamdaCoc = 2.26f;
+    rs.CocOrder = 1;
+    rs.SimTime = 100;
+    return rs;
+}
+
+// The steps of the default two-zone run that compute (no workbook).
+void twoZoneComputation(RunState& rs, Frontend& ui)
+{
+    FindLengthFirstOrder(rs, ui, rs.REth, rs.SimTime, rs.LamdaEth, rs.C0Eth, rs.EthTh, 0);
+    rs.Le = rs.PlumeLen;
+    CheckZone2SourceDecay(rs, ui, rs.Le, rs.C0Coc, 0, 0);
+    const float vp = rs.Vel / rs.RCoc;
+    rs.Cl = ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, 0, rs.Le, 0, 0, rs.Ys, rs.Zs, rs.C0Coc,
+                           rs.Ks);
+    rs.Cv = Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.Le, 0, 0, rs.Ys,
+                                rs.Zs, rs.Cl, rs.Ks);
+    FindLengthFirstOrder(rs, ui, rs.RCoc, rs.SimTime, rs.LamdaCoc, rs.Cv, rs.CocMCL, rs.Ks);
+    ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
+}
+
+void BM_Erfc(benchmark::State& state)
+{
+    double x = 0.01;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Erfc(x));
+        x = x < 6 ? x + 0.37 : -5.9;
+    }
+}
+BENCHMARK(BM_Erfc);
+
+void BM_ConcFirstOrder(benchmark::State& state)
+{
+    double x = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ConcFirstOrder(91.25f, 91.25f, 15, 1.5f, 0.0001f, 100, 2.26f, x, 5, 0, 100, 10, 100, 0));
+        x = x < 900 ? x + 1 : 1;
+    }
+}
+BENCHMARK(BM_ConcFirstOrder);
+
+void BM_ConcZeroOrder(benchmark::State& state)
+{
+    double x = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ConcZeroOrder(91.25f, 91.25f, 15, 1.5f, 0.0001f, 100, 2, x, 5, 0, 100, 10, 100, 0));
+        x = x < 900 ? x + 1 : 1;
+    }
+}
+BENCHMARK(BM_ConcZeroOrder);
+
+void BM_DefaultTwoZoneComputation(benchmark::State& state)
+{
+    RunState rs = defaultState();
+    SilentFrontend ui;
+    for (auto _ : state) {
+        twoZoneComputation(rs, ui);
+        if (rs.Le != 198 || rs.PlumeLen != 697)
+            state.SkipWithError("not the default plume");
+        benchmark::DoNotOptimize(rs.PlumeArea);
+    }
+}
+BENCHMARK(BM_DefaultTwoZoneComputation)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanWholeDomainWithoutReachingTarget(benchmark::State& state)
+{
+    // A COC that does not degrade, 100,000 years after release: still 1 mg/L at 1,000,000 ft.
+    RunState rs = defaultState();
+    SilentFrontend ui;
+    for (auto _ : state) {
+        FindLengthFirstOrder(rs, ui, rs.RCoc, 100000, 0, rs.C0Coc, rs.CocMCL, 0);
+        if (rs.PlumeLen != 0)
+            state.SkipWithError("the scan reached its target");
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_ScanWholeDomainWithoutReachingTarget)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first 4096 ft of a scan run on the calling thread alone: the time per centre-line point.
+void BM_ScanFirst4096FeetOnOneThread(benchmark::State& state)
+{
+    RunState rs = defaultState();
+    rs.DomainLen = 4096;
+    SilentFrontend ui;
+    for (auto _ : state)
+        FindLengthFirstOrder(rs, ui, rs.RCoc, 100000, 0, rs.C0Coc, rs.CocMCL, 0);
+    state.SetItemsProcessed(state.iterations() * 4096);
+}
+BENCHMARK(BM_ScanFirst4096FeetOnOneThread)->Unit(benchmark::kMicrosecond);
+
+void BM_AreaOnOneFootGrid(benchmark::State& state)
+{
+    RunState rs = defaultState();
+    SilentFrontend ui;
+    twoZoneComputation(rs, ui);
+    rs.ColSp = 1;
+    rs.RowSp = 1;
+    for (auto _ : state) {
+        ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
+        benchmark::DoNotOptimize(rs.PlumeArea);
+    }
+    state.SetItemsProcessed(state.iterations() * 698 * 301);
+}
+BENCHMARK(BM_AreaOnOneFootGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace kestrava
