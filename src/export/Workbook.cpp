@@ -3,7 +3,9 @@
 #include "core/RunError.h"
 #include "export/WorkbookHandles.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <clocale>
 #include <locale.h>
 #include <string>
@@ -78,12 +80,19 @@ lxw_col_t columnIndex(int column)
     return static_cast<lxw_col_t>(column - 1);
 }
 
+std::uint64_t cellPosition(int row, int column)
+{
+    return static_cast<std::uint64_t>(rowIndex(row)) << 16 | columnIndex(column);
+}
+
 }  // namespace
 
 WorkbookWriter::WorkbookWriter(std::filesystem::path target)
     : handles_(std::make_unique<Handles>()), target_(std::move(target)), temporary_(temporaryBeside(target_))
 {
-    handles_->workbook = workbook_new(temporary_.c_str());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    handles_->workbook = workbook_new_opt(temporary_.c_str(), &options);
     if (handles_->workbook == nullptr)
         throw accessError(target_, "cannot create the workbook");
     handles_->worksheet = workbook_add_worksheet(handles_->workbook, kSheetName);
@@ -113,7 +122,7 @@ WorkbookWriter::Handles& WorkbookWriter::handles()
 
 void WorkbookWriter::setNumber(int row, int column, double value)
 {
-    worksheet_write_number(handles().worksheet, rowIndex(row), columnIndex(column), value, nullptr);
+    handles().cells.push_back({cellPosition(row, column), value, -1, nullptr});
 }
 
 void WorkbookWriter::setNumber(int row, int column, double value, StyleId style)
@@ -121,15 +130,15 @@ void WorkbookWriter::setNumber(int row, int column, double value, StyleId style)
     Handles& h = handles();
     if (style < 0 || style >= static_cast<StyleId>(h.styles.size()))
         throw RunError(ErrorNumber::SubscriptOutOfRange, "Subscript out of range: style " + std::to_string(style));
-    worksheet_write_number(h.worksheet, rowIndex(row), columnIndex(column), value, h.styles[style]);
+    h.cells.push_back({cellPosition(row, column), value, -1, h.styles[style]});
 }
 
 void WorkbookWriter::setText(int row, int column, std::string_view text)
 {
-    const std::string copy(text);
-    if (worksheet_write_string(handles().worksheet, rowIndex(row), columnIndex(column), copy.c_str(), nullptr) !=
-        LXW_NO_ERROR)
-        throw accessError(target_, "cannot write the text '" + copy + "' into");
+    Handles& h = handles();
+    const std::uint64_t position = cellPosition(row, column);
+    h.texts.emplace_back(text);
+    h.cells.push_back({position, 0, static_cast<std::int32_t>(h.texts.size() - 1), nullptr});
 }
 
 void WorkbookWriter::setValue(int row, int column, const FieldValue& value)
@@ -165,7 +174,52 @@ void WorkbookWriter::setColumnWidth(int firstColumn, int lastColumn, double widt
 
 void WorkbookWriter::setRowHeight(int row, double heightInPoints)
 {
-    worksheet_set_row(handles().worksheet, rowIndex(row), heightInPoints, nullptr);
+    const lxw_row_t index = rowIndex(row);
+    handles().rowHeights.emplace_back(index, heightInPoints);
+}
+
+void WorkbookWriter::writeCellsInSheetOrder()
+{
+    Handles& h = handles();
+    // Stable, so that of two values written to one cell the later stays last.
+    std::stable_sort(h.cells.begin(), h.cells.end(),
+                     [](const Handles::Cell& a, const Handles::Cell& b) { return a.position < b.position; });
+    std::stable_sort(h.rowHeights.begin(), h.rowHeights.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    auto height = h.rowHeights.begin();
+    // Row heights go in before the cells of their row and of every later row.
+    auto setHeightsUpTo = [&](lxw_row_t row) {
+        for (; height != h.rowHeights.end() && height->first <= row; ++height) {
+            const auto next = std::next(height);
+            if (next != h.rowHeights.end() && next->first == height->first)
+                continue;  // a later height for the same row replaces this one
+            check(worksheet_set_row(h.worksheet, height->first, height->second, nullptr), "cannot size a row of");
+        }
+    };
+    for (std::size_t i = 0; i < h.cells.size(); ++i) {
+        const Handles::Cell& cell = h.cells[i];
+        if (i + 1 < h.cells.size() && h.cells[i + 1].position == cell.position)
+            continue;  // overwritten
+        const auto row = static_cast<lxw_row_t>(cell.position >> 16);
+        const auto column = static_cast<lxw_col_t>(cell.position & 0xFFFF);
+        setHeightsUpTo(row);
+        if (cell.text < 0)
+            check(worksheet_write_number(h.worksheet, row, column, cell.number, cell.format), "cannot write a number into");
+        else
+            check(worksheet_write_string(h.worksheet, row, column, h.texts[cell.text].c_str(), cell.format),
+                  "cannot write a text into");
+    }
+    setHeightsUpTo(LXW_ROW_MAX);
+    h.cells.clear();
+    h.texts.clear();
+    h.rowHeights.clear();
+}
+
+void WorkbookWriter::check(int status, std::string_view what) const
+{
+    if (status != LXW_NO_ERROR)
+        throw accessError(target_, std::string(what) + " (" + lxw_strerror(static_cast<lxw_error>(status)) + ")");
 }
 
 void WorkbookWriter::insertScatterChart(const ScatterChart& spec)
@@ -195,6 +249,7 @@ void WorkbookWriter::insertScatterChart(const ScatterChart& spec)
 
 void WorkbookWriter::save()
 {
+    writeCellsInSheetOrder();
     Handles& h = handles();
     lxw_error closed;
     {

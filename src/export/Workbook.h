@@ -70,6 +70,9 @@ public:
     Handles& handles();
 
 private:
+    void writeCellsInSheetOrder();
+    void check(int status, std::string_view what) const;
+
     std::unique_ptr<Handles> handles_;
     std::filesystem::path target_;
     std::filesystem::path temporary_;

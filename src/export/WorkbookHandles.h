@@ -6,14 +6,31 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrava {
 
+// The worksheet is written in libxlsxwriter's constant-memory mode, which takes the cells row by
+// row: the writer collects them (in any order, a later value replacing an earlier one) and hands
+// them over sorted when it saves. Cells must therefore go through the writer, never straight
+// into the worksheet; charts, formats and column settings may use the handles.
 struct WorkbookWriter::Handles {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* worksheet = nullptr;
     std::vector<lxw_format*> styles;  // by StyleId, owned by the workbook
+
+    struct Cell {
+        std::uint64_t position;   // row << 16 | column, zero-based: the order of the sheet
+        double number;
+        std::int32_t text;        // index into texts, -1 for a number
+        lxw_format* format;
+    };
+    std::vector<Cell> cells;                 // in the order written
+    std::vector<std::string> texts;
+    std::vector<std::pair<lxw_row_t, double>> rowHeights;  // in the order set
 };
 
 }  // namespace kestrava

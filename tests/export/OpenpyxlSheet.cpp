@@ -67,6 +67,8 @@ OpenpyxlSheet readWithOpenpyxl(const std::filesystem::path& workbook, const std:
                                   s.at(1).is_null() ? "" : s.at(1).get<std::string>());
         result.charts.push_back(std::move(c));
     }
+    for (const auto& row : dump.at("rowHeights"))
+        result.rowHeights[row.at(0).get<int>()] = row.at(1).get<double>();
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "export/Workbook.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +23,7 @@ struct OpenpyxlSheet {
     SheetCells cells;
     std::vector<std::tuple<int, int, std::string>> filled;  // row, column, "RRGGBB"
     std::vector<OpenpyxlChart> charts;
+    std::map<int, double> rowHeights;  // rows of a set height, in points
 };
 
 OpenpyxlSheet readWithOpenpyxl(const std::filesystem::path& workbook, const std::string& sheet = "sheet1");

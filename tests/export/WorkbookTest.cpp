@@ -84,7 +84,10 @@ TEST(WorkbookWriter, StylesAndChartDrawFromTheCells)
             book.setNumber(row, 2, row * 10.0, red);
         }
         book.setColumnWidth(2, 3, 2.5);
+        book.setRowHeight(3, 30);  // rows are sized in any order, the last size of a row stays
         book.setRowHeight(1, 40);
+        book.setRowHeight(1, 36);
+        book.setRowHeight(5, 12);  // a row without cells
         book.insertScatterChart({.title = "t", .xAxisTitle = "x", .yAxisTitle = "y", .firstRow = 1, .lastRow = 3,
                                  .xColumn = 1, .yColumn = 2, .logarithmicY = true});
         book.save();
@@ -97,6 +100,7 @@ TEST(WorkbookWriter, StylesAndChartDrawFromTheCells)
     EXPECT_EQ(sheet.charts[0].logBaseY, 10);
     using Refs = std::pair<std::string, std::string>;
     EXPECT_EQ(sheet.charts[0].series, (std::vector<Refs>{{"sheet1!$A$1:$A$3", "sheet1!$B$1:$B$3"}}));
+    EXPECT_EQ(sheet.rowHeights, (std::map<int, double>{{1, 36}, {3, 30}, {5, 12}}));
     EXPECT_EQ(readWorksheet(file).at({3, 2}), FieldValue::ofNumber(30));
 }
 

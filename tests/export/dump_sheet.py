@@ -5,7 +5,8 @@ tests trust because the project did not write it.
 Usage: dump_sheet.py WORKBOOK [SHEET]   (SHEET defaults to "sheet1", matched without case)
 
 Output: {"sheets": [names], "cells": [[row, column, value], ...], "filled": [[row, column,
-"RRGGBB"], ...], "charts": [{"type": ..., "logBaseY": ..., "series": [[x ref, y ref], ...]}]}
+"RRGGBB"], ...], "charts": [{"type": ..., "logBaseY": ..., "series": [[x ref, y ref], ...]}],
+"rowHeights": [[row, points], ...]}
 """
 import json
 import sys
@@ -35,7 +36,9 @@ def main():
         charts.append({"type": chart.tagname,
                        "logBaseY": getattr(scaling, "logBase", None),
                        "series": series})
-    json.dump({"sheets": book.sheetnames, "cells": cells, "filled": filled, "charts": charts}, sys.stdout)
+    heights = [[row, dim.height] for row, dim in sorted(sheet.row_dimensions.items()) if dim.height is not None]
+    json.dump({"sheets": book.sheetnames, "cells": cells, "filled": filled, "charts": charts,
+               "rowHeights": heights}, sys.stdout)
 
 
 if __name__ == "__main__":
