@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/RunState.h"
-#include "core/TextToNumber.h"
+#include "model/CheckedMath.h"
 #include "model/PointSolution.h"
 
 namespace kestrava {
@@ -15,7 +15,7 @@ inline float cocRate(const RunState& rs) { return rs.cocFirstOrder() ? rs.LamdaC
 class CocPointSolution {
 public:
     explicit CocPointSolution(const RunState& rs)
-        : rs_(rs), retardedVelocity_(narrowToSingle(static_cast<double>(rs.Vel) / rs.RCoc))
+        : rs_(rs), retardedVelocity_(checked::div(rs.Vel, rs.RCoc))
     {
     }
 
@@ -31,7 +31,7 @@ public:
 
 private:
     const RunState& rs_;
-    float retardedVelocity_;  // Vel / RCoc, single precision
+    float retardedVelocity_;  // Vel / RCoc in single precision; RunError 11 when RCoc is 0
 };
 
 }  // namespace kestrava

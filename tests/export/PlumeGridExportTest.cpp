@@ -264,6 +264,13 @@ INSTANTIATE_TEST_SUITE_P(
                         s.state.Le = 198;
                         ExportTwoZoneGrid(s, 4498.43, s.state.C0Coc, s.state.CocMCL, s.state.SimTime, 0.4);
                     },
+                    static_cast<int>(ErrorNumber::DivisionByZero)},
+        // The retarded velocity Vel / RCoc divides by 0.
+        FailureCase{"RetardationOfZero",
+                    [](Session& s) {
+                        s.state.RCoc = 0;
+                        ExportCocOnlyGrid(s, s.state.C0Coc, s.state.CocMCL, s.state.SimTime, 529.2);
+                    },
                     static_cast<int>(ErrorNumber::DivisionByZero)}),
     [](const auto& info) { return std::string(info.param.name); });
 
