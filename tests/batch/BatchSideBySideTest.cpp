@@ -146,7 +146,8 @@ std::vector<DatasetFields> withSite(std::vector<DatasetFields> sites, std::size_
 INSTANTIATE_TEST_SUITE_P(
     Batch, SideBySide,
     ::testing::Values(
-        SideBySideCase{"TwoZoneMixed", testing::batchFile(mixedSites(40)), false, "1000000"},
+        // Ends on a dataset that computes no source-decay limit: the final state keeps an earlier one.
+        SideBySideCase{"TwoZoneMixed", testing::batchFile(mixedSites(42)), false, "1000000"},
         SideBySideCase{"TwoZoneZeroPorosityAt23",
                        testing::batchFile(withSite(mixedSites(40), 22, site("bad", {{3, "0"}}))), false, "1000000"},
         SideBySideCase{"TwoZoneLineWith22FieldsAt30",
