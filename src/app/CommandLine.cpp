@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "app/CliFrontend.h"
+#include "batch/BatchRunner.h"
+#include "batch/ResultsFile.h"
 #include "core/NumberFormat.h"
 #include "run/ApplicationFolder.h"
 #include "run/RunRequest.h"
@@ -149,6 +151,45 @@ struct Options {
     std::vector<std::string> assignments;
 };
 
+// The records output.txt holds after a batch: all of them, or those of the datasets that completed
+// before a failure.
+std::vector<ResultRecord> batchRecords(const fs::path& folder)
+{
+    std::vector<ResultRecord> records;
+    const fs::path file = folder / std::string(kResultsFile);
+    if (!fs::exists(file))
+        return records;
+    const std::string contents = readTextFile(file);
+    ResultRecordReader reader(contents);
+    try {
+        for (;;)
+            records.push_back(reader.next());
+    } catch (const RunError&) {
+        // past the last record
+    }
+    return records;
+}
+
+std::string labelText(const FieldValue& label)
+{
+    switch (label.kind) {
+    case FieldValue::Kind::Number: return formatGeneral(label.number, '.');
+    case FieldValue::Kind::Text: return label.text;
+    case FieldValue::Kind::Empty: break;
+    }
+    return {};
+}
+
+nlohmann::json labelJson(const FieldValue& label)
+{
+    switch (label.kind) {
+    case FieldValue::Kind::Number: return label.number;
+    case FieldValue::Kind::Text: return label.text;
+    case FieldValue::Kind::Empty: break;
+    }
+    return nullptr;
+}
+
 void report(const Options& options, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
             RunOutcome outcome, const fs::path& folder, std::ostream& out)
 {
@@ -173,8 +214,20 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
                                      {"icon", std::string(toString(m.icon))}});
         if (outcome == RunOutcome::Failed)
             j["error"] = rs.ErrMsg;
+        if (options.command == "batch") {
+            j["records"] = nlohmann::json::array();
+            for (const ResultRecord& r : batchRecords(folder))
+                j["records"].push_back({{"label", labelJson(r.label)}, {"area", r.area}, {"status", r.status}});
+        }
         out << j.dump(2) << '\n';
         return;
+    }
+
+    if (options.command == "batch") {
+        int n = 0;
+        for (const ResultRecord& r : batchRecords(folder))
+            out << "record " << ++n << ": " << labelText(r.label) << ", " << formatGeneral(r.area, '.') << " sft = "
+                << formatFixed(r.area / 43560, '.') << " acre, " << r.status << '\n';
     }
 
     out << "outcome = " << outcomeName(outcome) << '\n';

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -65,10 +66,10 @@ std::optional<double> parseNumber(std::string_view text, char mark)
     double value = 0;
     auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        // Beyond the double range: an overflow for the caller to report; below it: zero.
-        auto e = normal.find('e');
-        bool huge = e != std::string::npos && normal[e + 1] != '-';
-        value = huge ? std::numeric_limits<double>::infinity() : 0.0;
+        // Beyond the double range: an overflow for the caller to report; below it: zero. strtod
+        // tells which (HUGE_VAL or a value at most the smallest subnormal).
+        const double nearest = std::strtod(normal.c_str(), nullptr);
+        value = std::isinf(nearest) ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (ec != std::errc() || end != normal.data() + normal.size()) {
         return std::nullopt;
     }

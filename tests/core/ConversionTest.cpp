@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <optional>
+#include <string>
 
 namespace kestrava {
 namespace {
@@ -38,10 +39,11 @@ TEST(ToSingle, RoundsTheDoubleToTheNearestFloat)
 
 TEST(ToSingle, ReportsBlankAndNonNumericTextAsTypeMismatchAndHugeValuesAsOverflow)
 {
+    const std::string manyDigits(400, '9');  // beyond the double range without an exponent
     const struct {
         const char* text;
         int number;
-    } cases[] = {{"", 13}, {"abc", 13}, {"1e39", 6}, {"1e400", 6}};
+    } cases[] = {{"", 13}, {"abc", 13}, {"1e39", 6}, {"1e400", 6}, {manyDigits.c_str(), 6}};
     for (const auto& c : cases) {
         try {
             toSingle(c.text);
@@ -51,6 +53,7 @@ TEST(ToSingle, ReportsBlankAndNonNumericTextAsTypeMismatchAndHugeValuesAsOverflo
         }
     }
     EXPECT_EQ(toDouble("1e39"), 1e39);
+    EXPECT_EQ(toDouble("1e-400"), 0.0);
     EXPECT_THROW(narrowToSingle(1e39), RunError);
     EXPECT_EQ(narrowToSingle(FLT_MAX), FLT_MAX);
 }
