@@ -107,5 +107,22 @@ TEST_F(CommandLineTest, DefaultRunPrintsTheResultsAndLabels)
     EXPECT_NE(r.out.find("frmoutarea.lblgrx = 8.13 ft\n"), std::string::npos);
 }
 
+TEST_F(CommandLineTest, BatchPrintsEachRecordAndFailsCleanlyOnAMissingFile)
+{
+    const std::string shipped = std::string(KESTRAVA_SOURCE_DIR) + "/data/input.csv";
+    CliResult r = cli({"batch", shipped, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["records"].size(), 5u);
+    EXPECT_EQ(j["records"][0]["label"], "Default site");
+    EXPECT_EQ(j["records"][0]["area"], 174400);  // the default site's two-zone plume
+    EXPECT_EQ(j["records"][0]["status"], "OK");
+
+    r = cli({"batch", (folder.path() / "absent.csv").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(". Please check and correct the input filename and try again."), std::string::npos);
+    EXPECT_EQ(r.out.find("record 1:"), std::string::npos);  // no record for a batch that did not run
+}
+
 }  // namespace
 }  // namespace kestrava::testing
