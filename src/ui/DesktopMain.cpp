@@ -4,6 +4,7 @@
 #include "core/RunError.h"
 #include "run/ApplicationFolder.h"
 #include "ui/DesktopApplication.h"
+#include "ui/ScreenshotTour.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,6 +27,9 @@ int runDesktopProgram(QApplication& app)
     parser.addVersionOption();
     QCommandLineOption workdir("workdir", "The application folder (input.csv, workbooks, output.txt).", "DIR");
     parser.addOption(workdir);
+    QCommandLineOption screenshots("screenshots", "Run the default plume and save pictures of the windows into DIR.",
+                                   "DIR");
+    parser.addOption(screenshots);
     parser.process(app);
 
     // Messages and labels use the decimal mark of the user's locale.
@@ -48,9 +52,12 @@ int runDesktopProgram(QApplication& app)
         // written whole or not at all.
         if (desktop.runInProgress())
             std::_Exit(0);
-        QApplication::quit();
+        // exit, not quit: quit asks every window to close, and the output windows refuse.
+        QCoreApplication::exit(0);
     });
     desktop.start();
+    if (parser.isSet(screenshots))
+        startScreenshotTour(desktop, parser.value(screenshots));
     return QApplication::exec();
 }
 

@@ -110,19 +110,6 @@ protected:
         auto mapX = [&](double x) { return plot.left() + (x - xMin) / (xMax - xMin) * plot.width(); };
         auto mapY = [&](double y) { return plot.top() + (yHalf - y) / (2 * yHalf) * plot.height(); };
 
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xC0, 0x30, 0x30));
-        const double cellHalfHeight = dy > 0 ? dy / 2 : yHalf;
-        for (std::size_t j = 0; j < grid.marked.size(); ++j) {
-            for (std::size_t i = 0; i < grid.marked[j].size(); ++i) {
-                if (!grid.marked[j][i])
-                    continue;
-                const QRectF cell(QPointF(mapX(grid.x[i] - dx / 2), mapY(grid.y[j] + cellHalfHeight)),
-                                  QPointF(mapX(grid.x[i] + dx / 2), mapY(grid.y[j] - cellHalfHeight)));
-                painter.drawRect(cell.adjusted(0, 0, 0.5, 0.5));
-            }
-        }
-
         // Axes, ticks and grid lines.
         painter.setBrush(Qt::NoBrush);
         const double xStep = niceStep(xMax - xMin, 8);
@@ -145,6 +132,20 @@ protected:
             const QString text = tickText(y);
             painter.drawText(QPointF(plot.left() - 6 - metrics.horizontalAdvance(text), yp + metrics.ascent() / 2.0 - 1), text);
         }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xC0, 0x30, 0x30));
+        const double cellHalfHeight = dy > 0 ? dy / 2 : yHalf;
+        for (std::size_t j = 0; j < grid.marked.size(); ++j) {
+            for (std::size_t i = 0; i < grid.marked[j].size(); ++i) {
+                if (!grid.marked[j][i])
+                    continue;
+                const QRectF cell(QPointF(mapX(grid.x[i] - dx / 2), mapY(grid.y[j] + cellHalfHeight)),
+                                  QPointF(mapX(grid.x[i] + dx / 2), mapY(grid.y[j] - cellHalfHeight)));
+                painter.drawRect(cell.adjusted(0, 0, 0.5, 0.5));
+            }
+        }
+
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(Qt::black);
         painter.drawRect(plot);
 
@@ -160,7 +161,7 @@ protected:
 
         const QString title = grid.target > 0
             ? QString("COC at or above the target concentration (%1 mg/L)")
-                  .arg(QString::fromStdString(formatGeneral(grid.target)))
+                  .arg(QString::fromStdString(formatGeneral(static_cast<float>(grid.target))))
             : QString("No cell reaches the target concentration");
         QFont bold = font();
         bold.setBold(true);

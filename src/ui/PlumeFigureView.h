@@ -14,7 +14,7 @@ struct PlumeGrid {
     std::vector<double> x;              // along the flow, ft, one per column
     std::vector<double> y;              // transverse, ft, one per row, top row first
     std::vector<std::vector<bool>> marked;  // [row][column]
-    double target = 0;                  // the mask value of a marked cell, mg/L
+    double target = 0;                  // the mask value of a marked cell: the target (single precision), mg/L
 
     int markedCount() const;
 };

@@ -7,6 +7,7 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QScatterSeries>
+#include <QPen>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -58,7 +59,10 @@ void ProfileChartView::load(const std::filesystem::path& file)
     chart->legend()->hide();
     auto* line = new QLineSeries;
     auto* marks = new QScatterSeries;
+    line->setPen(QPen(QColor(0x00, 0x00, 0x80), 2));
     marks->setMarkerSize(5);
+    marks->setColor(QColor(0xC0, 0x30, 0x30));
+    marks->setBorderColor(QColor(0xC0, 0x30, 0x30));
     double lowest = 0, highest = 0, farthest = 0;
     for (const QPointF& sample : samples_) {
         if (!(sample.y() > 0))

@@ -212,22 +212,25 @@ void frmmain::buildFrames(QWidget* central)
     {
         auto* g = grid(frageneral_);
         addRow(g, 0, label(frageneral_, "Label6", "Source Thickness in the Vertical Direction (ft)"),
-               textBox(frageneral_, "txtZs"), 3);
+               textBox(frageneral_, "txtZs"));
         addRow(g, 1, label(frageneral_, "Label10", "Source Width in the Lateral Direction (ft)"),
-               textBox(frageneral_, "txtYs"), 3);
+               textBox(frageneral_, "txtYs"));
         auto* label25 = label(frageneral_, "Label25", "Approximate Domain Length (ft)");
         label25->setToolTip("Distance of the Plume Front Edge from the Source (input a very large number)");
-        addRow(g, 2, label25, textBox(frageneral_, "txtLd"), 3);
+        addRow(g, 2, label25, textBox(frageneral_, "txtLd"));
+        // Both grid spacings share one row.
         auto* label11 = label(frageneral_, "Label11", "Grid Spacing: Longitudinal (ft)");
         label11->setToolTip("Along the flow direction");
         auto* label26 = label(frageneral_, "Label26", "Transverse (ft)");
         label26->setToolTip("Lateral to flow");
-        auto* txtcolsp = textBox(frageneral_, "txtcolsp");
-        txtcolsp->setMaximumWidth(50);
-        g->addWidget(label11, 3, 0);
-        g->addWidget(txtcolsp, 3, 1);
-        g->addWidget(label26, 3, 2);
-        g->addWidget(textBox(frageneral_, "txtrowsp"), 3, 3);
+        auto* spacings = new QHBoxLayout;
+        spacings->setSpacing(4);
+        spacings->addWidget(label11);
+        spacings->addWidget(textBox(frageneral_, "txtcolsp"));
+        spacings->addStretch();
+        spacings->addWidget(label26);
+        spacings->addWidget(textBox(frageneral_, "txtrowsp"));
+        g->addLayout(spacings, 3, 0, 1, 2);
         g->setColumnStretch(0, 1);
     }
 
@@ -309,8 +312,11 @@ void frmmain::buildFrames(QWidget* central)
         normalChildren(f);
     for (QLineEdit* b : central->findChildren<QLineEdit*>()) {
         b->setFixedHeight(19);
-        if (b->objectName() != "txtrunfile")
-            b->setMaximumWidth(80);
+        if (b->objectName() != "txtrunfile") {
+            const bool spacing = b->objectName() == "txtcolsp" || b->objectName() == "txtrowsp";
+            b->setMinimumWidth(spacing ? 40 : 56);
+            b->setMaximumWidth(spacing ? 56 : 80);
+        }
     }
     for (auto* b : central->findChildren<QPushButton*>())
         b->setFixedHeight(21);

@@ -1,0 +1,86 @@
+// The desktop program under test: a fresh application folder, every desktop hook replaced
+// (message boxes answered by a recorder, the file dialog answered in advance, nothing opened or
+// started outside the test) and helpers to find windows and controls by name.
+#pragma once
+
+#include "ui/DesktopApplication.h"
+#include "ui/DesktopHooks.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace kestrava::testing {
+
+// Records every message box instead of showing it. Each message must be taken by the test;
+// cleanup() fails the test when one was left unchecked.
+class RecordingPresenter : public ui::MessagePresenter {
+public:
+    void present(const Message& message, QWidget* parent) override;
+
+    // The oldest message not yet taken; an empty message when there is none (and the test fails
+    // on comparing it).
+    Message take();
+    std::size_t pending() const { return messages_.size(); }
+    void clear() { messages_.clear(); }
+    // Called while the "box" is up: what the windows look like at that moment.
+    std::function<void(const Message&)> whileShown;
+
+private:
+    std::deque<Message> messages_;
+};
+
+class TestDesktop {
+public:
+    // Builds the program on a fresh application folder; start() runs the start-up window's load.
+    TestDesktop();
+    ~TestDesktop();
+
+    ui::DesktopApplication& app() { return *app_; }
+    RecordingPresenter& messages() { return *presenter_; }
+    std::filesystem::path folder() const;
+
+    // Start-up, then Next >> on the start-up window: the main window as the user first sees it.
+    void startAndEnterMainWindow();
+    // Waits until the run started by the last command has ended.
+    bool waitForRun(int timeoutMs = 120000);
+
+    ui::frmmain& main();
+    template <class T = QWidget> T* control(const char* name);
+    template <class T = QWidget> T* in(QWidget& window, const char* name);
+
+    // What the next file-open dialog answers (nothing: Cancel).
+    std::optional<QString> nextChosenFile;
+    QStringList openedFiles;
+    QStringList startedPrograms;
+
+private:
+    QTemporaryDir dir_;
+    std::shared_ptr<RecordingPresenter> presenter_;
+    std::unique_ptr<ui::DesktopApplication> app_;
+};
+
+template <class T>
+T* TestDesktop::in(QWidget& window, const char* name)
+{
+    return window.findChild<T*>(name);
+}
+
+}  // namespace kestrava::testing
+
+#include "ui/frmmain.h"
+
+namespace kestrava::testing {
+
+template <class T>
+T* TestDesktop::control(const char* name)
+{
+    return main().findChild<T*>(name);
+}
+
+}  // namespace kestrava::testing
