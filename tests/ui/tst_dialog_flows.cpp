@@ -1,0 +1,211 @@
+// The flows through the option dialogs and the runs they lead to: COC Only with AREA and with
+// CONCENTRATION, the COC-only dialog closed without a choice, Multiple Datasets with its
+// message and decay-conditions dialog, and runs from the window on their worker thread.
+// Reference numbers are the worked examples of the model: the default two-zone run gives
+// Le = 198 ft and a 697 ft plume; COC only at (100,0,0) gives 1.46E+01 mg/L.
+#include "UiTestSupport.h"
+#include "ui/BatchResultsView.h"
+#include "ui/DesktopApplication.h"
+#include "ui/PlumeFigureView.h"
+#include "ui/frmCOC.h"
+#include "ui/frmmain.h"
+#include "ui/frmmultrundecay.h"
+#include "ui/frmoutarea.h"
+#include "ui/frmoutmult.h"
+#include "ui/frmoutnum.h"
+#include "ui/frmrun.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+using kestrava::Buttons;
+using kestrava::Icon;
+using kestrava::testing::TestDesktop;
+
+namespace {
+
+QString label(QWidget& window, const char* name)
+{
+    auto* l = window.findChild<QLabel*>(name);
+    return l ? l->text() : QString("<no label %1>").arg(name);
+}
+
+void chooseCocOnly(TestDesktop& d, const char* button)
+{
+    d.control<QCheckBox>("chkDomenico")->click();
+    QVERIFY(d.main().cocDialog()->isVisible());
+    d.main().cocDialog()->findChild<QPushButton*>(button)->click();
+    QVERIFY(!d.main().cocDialog()->isVisible());
+}
+
+void selectMultipleDatasets(TestDesktop& d)
+{
+    d.control<QRadioButton>("optrunfile")->click();
+    QCOMPARE(QString::fromStdString(d.messages().take().title), QString("Simulation for Multiple Datasets"));
+}
+
+}  // namespace
+
+class DialogFlows : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultRunFillsTheOutputWindowsAndOpensTheOutputMenu()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.app().runInProgress());
+        QVERIFY(!d.main().centralWidget()->isEnabled());  // input waits for the run
+        QVERIFY(d.waitForRun());
+        QVERIFY(d.main().centralWidget()->isEnabled());
+
+        QCOMPARE(d.app().progressWindow().windowTitle(), QString("Program is Running ......."));
+        QVERIFY(!d.app().progressWindow().isVisible());
+        QVERIFY(d.main().outputMenu()->isVisible());
+        d.main().outputMenu()->hide();
+
+        QCOMPARE(label(d.app().numericWindow(), "lblle"), QString("198.00 ft"));
+        QCOMPARE(label(d.app().numericWindow(), "lbllc"), QString("697.00 ft"));
+        QVERIFY(label(d.app().numericWindow(), "lblarea").endsWith(" acre"));
+        QCOMPARE(label(d.app().plumeWindow(), "lblarea"), label(d.app().numericWindow(), "lblarea"));
+
+        // The plume figure is what OutArea-1.xlsx holds: cells marked, distances out to 1.05 x 697 ft.
+        const auto& grid = d.app().plumeWindow().figure()->grid();
+        QVERIFY(grid.markedCount() > 0);
+        QCOMPARE(int(grid.x.size()), 91);
+        QVERIFY(grid.x.back() > 697.0 && grid.x.back() < 1.05 * 697.0 + 10);
+        QCOMPARE(float(grid.target), 0.005f);
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+    }
+
+    void cocOnlyAreaRunsTheOneZonePlume()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        chooseCocOnly(d, "cmdfrmCOCArea");
+        QCOMPARE(d.app().state().RunMode, kestrava::kRunCocOnlyArea);
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(label(d.app().numericWindow(), "lblle"), QString("0 ft"));
+        QVERIFY(d.main().outputMenu()->isVisible());
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+    }
+
+    // The point message holds the run as a modal box would: while it is up, the run has not
+    // ended and input stays disabled.
+    void cocOnlyConcentrationShowsThePointMessage()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        chooseCocOnly(d, "cmdfrmCOCconc");
+        QCOMPARE(d.app().state().RunMode, kestrava::kRunCocOnlyConcentration);
+        bool inputDisabledWhileShown = false;
+        d.messages().whileShown = [&](const kestrava::Message&) {
+            inputDisabledWhileShown = d.app().runInProgress() && !d.control("cmdrun")->isEnabled();
+        };
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        const kestrava::Message message = d.messages().take();
+        QCOMPARE(QString::fromStdString(message.prompt), QString("Concentration at (100,0,0) ft is equal to 1.46E+01 mg/L"));
+        QCOMPARE(QString::fromStdString(message.title), QString("Output for COC/Benzene with No ethanol"));
+        QVERIFY(message.buttons == Buttons::OkCancel);
+        QVERIFY(message.icon == Icon::Information);
+        QVERIFY(inputDisabledWhileShown);
+        QVERIFY(!d.main().outputMenu()->isVisible());
+    }
+
+    void cocDialogClosedWithoutChoiceKeepsRunMode()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QCheckBox>("chkDomenico")->click();
+        QVERIFY(d.main().cocDialog()->isVisible());
+        d.main().cocDialog()->close();
+        QVERIFY(!d.main().cocDialog()->isVisible());
+        QCOMPARE(d.app().state().RunMode, kestrava::kRunTwoZone);
+    }
+
+    void concentrationChoiceRefusesABatch()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        chooseCocOnly(d, "cmdfrmCOCconc");
+        selectMultipleDatasets(d);
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        const kestrava::Message message = d.messages().take();
+        QCOMPARE(QString::fromStdString(message.title), QString("Information"));
+        QVERIFY(message.prompt.starts_with("Multiple Datasets Option can be used for Estimating Area Only."));
+        QVERIFY(!d.app().batchWindow().isVisible());
+    }
+
+    // The dialog loads with first order for both, whatever the main window showed; OK takes the
+    // choice; hidden, it keeps it; closed by its close box, it loads afresh.
+    void decayConditionsForABatch()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QRadioButton>("optdecay_0")->click();
+        QCOMPARE(d.app().state().EthOrder, std::int16_t(0));
+        selectMultipleDatasets(d);
+        auto& dialog = *d.main().decayDialog();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(d.app().state().EthOrder, std::int16_t(1));
+        QCOMPARE(d.app().state().CocOrder, 1.0f);
+
+        dialog.findChild<QRadioButton*>("OptMultDEth_0")->click();
+        QCOMPARE(d.app().state().EthOrder, std::int16_t(1));  // only OK sets the flags
+        dialog.findChild<QPushButton*>("CmdMultDone")->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(d.app().state().EthOrder, std::int16_t(0));
+        QCOMPARE(d.app().state().CocOrder, 1.0f);
+        QCOMPARE(d.main().focusWidget(), d.control("cmdrunbrowse"));
+
+        d.control<QRadioButton>("optrunsingle")->click();
+        selectMultipleDatasets(d);
+        QVERIFY(dialog.findChild<QRadioButton*>("OptMultDEth_0")->isChecked());
+
+        dialog.close();
+        d.control<QRadioButton>("optrunsingle")->click();
+        selectMultipleDatasets(d);
+        QVERIFY(dialog.findChild<QRadioButton*>("OptMultDEth_1")->isChecked());
+        QCOMPARE(d.app().state().EthOrder, std::int16_t(1));
+    }
+
+    // The default input.csv from the window: records in the results window read back from
+    // OutMult.xlsx, the simulation number shown up to the last dataset, then hidden.
+    void batchFromTheWindow()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        selectMultipleDatasets(d);
+        d.main().decayDialog()->findChild<QPushButton*>("CmdMultDone")->click();
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun(300000));
+
+        QVERIFY(d.app().batchWindow().isVisible());
+        QTableWidget* table = d.app().batchWindow().results()->table();
+        QCOMPARE(table->rowCount(), 5);
+        QCOMPARE(table->item(0, 0)->text(), QString("Default site"));
+        QCOMPARE(table->item(1, 0)->text(), QString("Service station, Route 9 (sand)"));
+        for (int row = 0; row < table->rowCount(); ++row)
+            QVERIFY2(!table->item(row, 3)->text().isEmpty(), "every dataset has a status");
+
+        auto& progress = d.app().progressWindow();
+        QVERIFY(!progress.isVisible());
+        QVERIFY(!progress.findChild<QLabel*>("lblsim")->isVisible());
+        QCOMPARE(progress.findChild<QLabel*>("lblsimno")->text(), QString("5"));
+        QVERIFY(!d.main().outputMenu()->isVisible());
+        // The default file runs without a message: its decaying source stays below the admissible rate.
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+    }
+};
+
+QTEST_MAIN(DialogFlows)
+#include "tst_dialog_flows.moc"
