@@ -10,11 +10,14 @@ program="$build/src/app/kestrava"
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: apt-get install xvfb xauth" >&2; exit 1; }
 
 workdir=$(mktemp -d)
-trap 'rm -rf "$workdir"' EXIT
+# A fresh application folder at a fixed place, so the pictures show the shipped defaults and the
+# same file name each time they are made.
+appfolder=/tmp/Kestrava
+rm -rf "$appfolder"
+trap 'rm -rf "$workdir" "$appfolder"' EXIT
 mkdir -p "$here/docs"
-# A fresh application folder, so the pictures show the shipped defaults.
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb timeout 300 \
-  xvfb-run -a -s "-screen 0 1280x900x24" "$program" --workdir "$workdir/app" --screenshots "$workdir/shots"
+  xvfb-run -a -s "-screen 0 1280x900x24" "$program" --workdir "$appfolder" --screenshots "$workdir/shots"
 for picture in main-window plume-figure profile-chart numeric-output; do
   cp "$workdir/shots/$picture.png" "$here/docs/$picture.png"
   echo "docs/$picture.png"

@@ -5,6 +5,7 @@
 #include "export/PlumeGridExport.h"
 #include "run/RunRequest.h"
 #include "ui/HelpWindow.h"
+#include "ui/WindowStyle.h"
 #include "ui/LinkedViewer.h"
 #include "ui/frmAbout.h"
 #include "ui/frmCOC.h"
@@ -90,6 +91,15 @@ void DesktopApplication::start()
     const QIcon icon(QString::fromStdString(session_.file(kApplicationIcon).string()));
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
+
+    // Every window appears centred on the screen (the main window's size comes from its frames).
+    main_->adjustSize();
+    for (QWidget* window : std::initializer_list<QWidget*>{progress_.get(), main_.get(), outarea_.get(), outnum_.get(),
+                                                           outconc_.get(), outmult_.get(), about_.get(), help_.get(),
+                                                           startup_.get(), main_->cocDialog(), main_->decayDialog()}) {
+        window->ensurePolished();
+        centreOnScreen(window);
+    }
 
     // 1. The progress window, captioned for loading.
     progress_->hideSimulationNumber();

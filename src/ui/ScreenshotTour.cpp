@@ -1,6 +1,7 @@
 #include "ui/ScreenshotTour.h"
 
 #include "ui/DesktopApplication.h"
+#include "ui/frmAbout.h"
 #include "ui/frmkestrava.h"
 #include "ui/frmmain.h"
 #include "ui/frmoutarea.h"
@@ -97,6 +98,12 @@ void startScreenshotTour(DesktopApplication& desktop, const QString& folder)
     });
     steps->push_back([&desktop, folder](auto next) {
         save(desktop.numericWindow(), folder, "numeric-output.png");
+        desktop.numericWindow().hide();
+        desktop.mainWindow().findChild<QAction*>("mnuabout")->trigger();
+        next();
+    });
+    steps->push_back([&desktop, folder](auto next) {
+        save(desktop.aboutWindow(), folder, "about-window.png");
         next();
     });
     steps->push_back([](auto) { QCoreApplication::exit(0); });
