@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -59,6 +61,7 @@ private slots:
     {
         TestDesktop d;
         d.startAndEnterMainWindow();
+        QSignalSpy progressSteps(d.app().progressWindow().bar(), &QProgressBar::valueChanged);
         d.control<QPushButton>("cmdrun")->click();
         QVERIFY(d.app().runInProgress());
         QVERIFY(!d.main().centralWidget()->isEnabled());  // input waits for the run
@@ -66,6 +69,7 @@ private slots:
         QVERIFY(d.main().centralWidget()->isEnabled());
 
         QCOMPARE(d.app().progressWindow().windowTitle(), QString("Program is Running ......."));
+        QVERIFY2(progressSteps.size() >= 10, "the bar advances with the area columns");
         QVERIFY(!d.app().progressWindow().isVisible());
         QVERIFY(d.main().outputMenu()->isVisible());
         d.main().outputMenu()->hide();
