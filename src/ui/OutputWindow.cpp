@@ -10,20 +10,20 @@
 
 namespace kestrava::ui {
 
-OutputWindow::OutputWindow(const OutputWindowSpec& spec, Frontend& frontend, std::filesystem::path appFolder)
+OutputWindow::OutputWindow(const OutputWindowDesign& design, Frontend& frontend, std::filesystem::path appFolder)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
     , frontend_(frontend)
     , appFolder_(std::move(appFolder))
 {
-    setObjectName(spec.name);
-    setWindowTitle(spec.caption);
-    resize(twipsSize(spec.widthTwips, spec.heightTwips));
+    setObjectName(design.name);
+    setWindowTitle(design.caption);
+    resize(twipsSize(design.widthTwips, design.heightTwips));
 
     buttons_ = new QWidget(this);
     auto* print = new QPushButton("&Print", buttons_);
-    print->setObjectName(spec.printButton);
+    print->setObjectName(design.printButton);
     auto* close = new QPushButton("&Close", buttons_);
-    close->setObjectName(spec.closeButton);
+    close->setObjectName(design.closeButton);
     auto* row = new QHBoxLayout(buttons_);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();

@@ -16,7 +16,7 @@ namespace kestrava::ui {
 
 class LinkedViewer;
 
-struct OutputWindowSpec {
+struct OutputWindowDesign {
     const char* name;
     const char* caption;
     int widthTwips;
@@ -28,7 +28,7 @@ struct OutputWindowSpec {
 class OutputWindow : public QWidget {
     Q_OBJECT
 public:
-    OutputWindow(const OutputWindowSpec& spec, Frontend& frontend, std::filesystem::path appFolder);
+    OutputWindow(const OutputWindowDesign& design, Frontend& frontend, std::filesystem::path appFolder);
 
     LinkedViewer* viewer() const { return viewer_; }
 
