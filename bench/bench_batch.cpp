@@ -5,6 +5,8 @@
 #include "batch/BatchRunner.h"
 #include "core/Frontend.h"
 
+#include "ScratchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,15 +19,7 @@
 namespace kestrava {
 namespace {
 
-struct ScratchFolder {
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrava-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
+using bench::ScratchFolder;
 
 // Counts the messages a batch shows: the generated sites should need none.
 class CountingFrontend : public SilentFrontend {

@@ -8,6 +8,8 @@
 #include "export/Workbook.h"
 #include "run/RunRequest.h"
 
+#include "ScratchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,15 +19,7 @@
 namespace kestrava {
 namespace {
 
-struct ScratchFolder {
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrava-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
+using bench::ScratchFolder;
 
 // A session whose run state holds the default two-zone run (Le 198, Cv 4498.43, PlumeLen 697).
 struct DefaultRun {

@@ -4,6 +4,8 @@
 #include "core/MainWindowInputs.h"
 #include "run/RunRequest.h"
 
+#include "ScratchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,15 +15,7 @@
 namespace kestrava {
 namespace {
 
-struct ScratchFolder {
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrava-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
+using bench::ScratchFolder;
 
 void BM_DefaultRunWithPlumeWorkbook(benchmark::State& state)
 {
