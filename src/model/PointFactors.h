@@ -36,6 +36,7 @@ public:
             checked::fail(error_);
         return value_;
     }
+    bool ok() const { return error_ == 0; }
 
 private:
     T value_{};

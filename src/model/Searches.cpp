@@ -1,5 +1,6 @@
 #include "model/Searches.h"
 
+#include "model/CenterlineLanes.h"
 #include "model/PointFactors.h"
 #include "model/SharedWork.h"
 
@@ -29,6 +30,25 @@ Stretch scanStretch(const Constants& c, double first, double last, float target)
 {
     double x = first;
     try {
+        // kLanes distances at a time; the lanes are the distances the one-by-one loop would
+        // reach (x, x + 1, (x + 1) + 1, ...). A block off the plain path is evaluated one by one,
+        // so its first crossing or failure comes first, as in the loop below.
+        if (lanesApply(c)) {
+            for (;;) {
+                double next = x;
+                const Lanes xs = eachLane([&](int i) { return i == 0 ? next : next += 1; });
+                if (!(xs[kLanes - 1] <= last))
+                    break;
+                Lanes conc;
+                const bool plain = centerlineLanes(c, xs, conc);
+                for (int i = 0; i < kLanes; ++i) {
+                    x = xs[i];
+                    if ((plain ? conc[i] : centerlineConcentration(c, x)) <= target)
+                        return {Stretch::Kind::Reached, x, nullptr};
+                }
+                x += 1;
+            }
+        }
         for (; x <= last; x += 1)
             if (centerlineConcentration(c, x) <= target)
                 return {Stretch::Kind::Reached, x, nullptr};

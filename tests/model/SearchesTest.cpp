@@ -6,12 +6,15 @@
 
 #include "ModelInputs.h"
 #include "RunErrorMatchers.h"
+#include "model/CenterlineLanes.h"
 #include "model/PointSolution.h"
 #include "model/SecondZone.h"
 #include "support/RecordingFrontend.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,42 @@ TEST_F(Searches, LongScansMatchTheFootByFootLoop)
     }
 }
 
+// A float target just above (up) or just below (down) a concentration.
+float targetAt(double conc, bool up)
+{
+    float f = static_cast<float>(conc);
+    if (up && f < conc)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    if (!up && f >= conc)
+        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+// The scan evaluates kLanes consecutive distances at a time; the first crossing in a block must
+// win whichever lane it falls in, in the head scanned on the calling thread and in the shared
+// rounds beyond 4096 ft.
+TEST_F(Searches, CrossingInEachLaneOfABlock)
+{
+    const Scan kCases[] = {
+        {true, 100000, 1e-7f, 1e-6f, 100},   // decaying source
+        {false, 100000, 1e-3f, 1e-6f, 100},  // zero order, decaying source
+    };
+    rs.DomainLen = 400000;
+    for (const Scan& s : kCases) {
+        for (double first : {3001.0, 9001.0}) {
+            std::set<int> lanes;
+            for (int i = 0; i < detail::kLanes; ++i) {
+                const double length = first + i;
+                const float target = targetAt(centerline(rs, s, length), true);
+                ASSERT_EQ(plainScan(rs, s, target, rs.DomainLen).length, length);  // the concentration falls there
+                EXPECT_EQ(search(rs, ui, s, target).length, length) << s.firstOrder << " at " << length;
+                lanes.insert(static_cast<int>(length - 1) % detail::kLanes);
+            }
+            EXPECT_EQ(lanes.size(), static_cast<size_t>(detail::kLanes));
+        }
+    }
+}
+
 TEST_F(Searches, LongScanRaisesOnlyAFailureBeforeTheCrossing)
 {
     // Zero order, no biodegradation: the scan fails near x = 10,647 ft (see above).
@@ -240,6 +279,32 @@ TEST_F(Searches, LongScanRaisesOnlyAFailureBeforeTheCrossing)
     const float after = static_cast<float>(centerline(rs, s, 14000.5));  // a later block
     EXPECT_EQ(plainScan(rs, s, after, rs.DomainLen).failure, 6);
     EXPECT_EQ(search(rs, ui, s, after).failure, 6);
+}
+
+TEST_F(Searches, FailureInEachLaneOfABlockAgainstACrossingJustBefore)
+{
+    // Zero order, no biodegradation: exp(x/αx) overflows at the first foot beyond 709.78·αx; these
+    // dispersivities put that foot (10,647 to 10,650 ft) in each lane of a block.
+    const Scan s{false, 100, 0, 0, 100};
+    std::set<int> lanes;
+    for (float ax : {15.0f, 15.0015f, 15.003f, 15.0045f}) {
+        rs.AlfaX = ax;
+        double failing = 10000;  // the first failing foot; the search checks that none fails before
+        for (;; ++failing) {
+            try {
+                centerline(rs, s, failing);
+            } catch (const RunError&) {
+                break;
+            }
+        }
+        lanes.insert(static_cast<int>(failing - 1) % detail::kLanes);
+        const double justBefore = centerline(rs, s, failing - 1);
+        // Reached at the last foot before the failure.
+        EXPECT_EQ(search(rs, ui, s, targetAt(justBefore, true)).length, failing - 1) << "αx " << ax;
+        // Not reached there: the failure comes first.
+        EXPECT_EQ(search(rs, ui, s, targetAt(justBefore, false)).failure, 6) << "αx " << ax;
+    }
+    EXPECT_EQ(lanes.size(), static_cast<size_t>(detail::kLanes));
 }
 
 }  // namespace
