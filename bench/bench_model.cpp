@@ -3,6 +3,7 @@
 // 5 ft grid), a length scan through the whole default domain of 1,000,000 ft that never reaches
 // its target (and its first 4096 ft, which one thread scans alone), and the area count on a 1 ft x 1 ft grid of the default plume (698 x 301 cells).
 #include "core/Frontend.h"
+#include "core/MainWindowInputs.h"
 #include "core/RunState.h"
 #include "model/ErrorFunction.h"
 #include "model/PlumeArea.h"
@@ -10,35 +11,19 @@
 #include "model/Searches.h"
 #include "model/SecondZone.h"
 #include "model/SourceDecay.h"
+#include "run/ReadInputs.h"
 
 #include <benchmark/benchmark.h>
 
 namespace kestrava {
 namespace {
 
+// The run state as the main window's default texts leave it, read the way a Run reads them.
 RunState defaultState()
 {
     RunState rs;
-    rs.Vel = 91.25f;
-    rs.REth = 1;
-    rs.RCoc = 1;
-    rs.AlfaX = 15;
-    rs.AlfaY = 1.5f;
-    rs.AlfaZ = 0.0001f;
-    rs.Ys = 100;
-    rs.Zs = 10;
-    rs.C0Coc = 100;
-    rs.C0Eth = 4000;
-    rs.EthTh = 3;
-    rs.CocMCL = 0.005f;
-    rs.DomainLen = 1000000;
-    rs.ColSp = 10;
-    rs.RowSp = 5;
-    rs.LamdaEth = 5.11f;
-    rs.EthOrder = 1;
-    rs.LamdaCoc = 2.26f;
-    rs.CocOrder = 1;
-    rs.SimTime = 100;
+    ReadInputs(rs, MainWindowInputs::defaults());
+    rs.SimTime = 100;  // steady state
     return rs;
 }
 

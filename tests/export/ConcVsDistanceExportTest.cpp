@@ -6,7 +6,7 @@
 // profile spacing is Round(697 / 100, 2) = 6.97 ft and whose split is 198 / 6.97 = 28.41 -> 28.
 #include "export/ConcVsDistanceExport.h"
 
-#include "DefaultRunState.h"
+#include "support/DefaultRunState.h"
 #include "OpenpyxlSheet.h"
 #include "core/RunError.h"
 #include "export/Workbook.h"

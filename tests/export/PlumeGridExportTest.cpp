@@ -8,7 +8,7 @@
 // 300 / 45 = 6.667 -> 6.67 ft; COC only 529.2 / 90 = 5.88 -> 6 ft, 6.667 -> 7 ft.
 #include "export/PlumeGridExport.h"
 
-#include "DefaultRunState.h"
+#include "support/DefaultRunState.h"
 #include "OpenpyxlSheet.h"
 #include "core/RunError.h"
 #include "export/Workbook.h"

@@ -1,38 +1,11 @@
-// The model inputs the tests start from: the main window's defaults (velocity 91.25 ft/yr,
-// dispersivities 15, 1.5 and 0.0001 ft, source 100 ft wide and 10 ft thick, steady state, first
-// order for both substances, source not decaying), and the fourteen point-solution arguments of
-// the COC at a point.
+// The fourteen point-solution arguments of the COC at a point with the main window's defaults
+// (velocity 91.25 ft/yr, dispersivities 15, 1.5 and 0.0001 ft, source 100 ft wide and 10 ft
+// thick, steady state, first order, source not decaying); the run state is defaultRunState().
 #pragma once
 
-#include "core/RunState.h"
+#include "support/DefaultRunState.h"
 
 namespace kestrava::testing {
-
-inline RunState defaultModelState()
-{
-    RunState rs;
-    rs.Vel = 91.25f;
-    rs.REth = 1;
-    rs.RCoc = 1;
-    rs.AlfaX = 15;
-    rs.AlfaY = 1.5f;
-    rs.AlfaZ = 0.0001f;
-    rs.Ys = 100;
-    rs.Zs = 10;
-    rs.C0Coc = 100;
-    rs.C0Eth = 4000;
-    rs.EthTh = 3;
-    rs.CocMCL = 0.005f;
-    rs.DomainLen = 1000000;
-    rs.ColSp = 10;
-    rs.RowSp = 5;
-    rs.LamdaEth = 5.11f;
-    rs.EthOrder = 1;
-    rs.LamdaCoc = 2.26f;
-    rs.CocOrder = 1;
-    rs.SimTime = 100;
-    return rs;
-}
 
 // The arguments of one point-solution call, with the default COC inputs.
 struct PointArgs {

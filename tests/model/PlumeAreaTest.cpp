@@ -42,7 +42,7 @@ protected:
 
     std::string label(const char* window, const char* control) { return ui.label(window, control); }
 
-    RunState rs = testing::defaultModelState();
+    RunState rs = testing::defaultRunState();
     RecordingFrontend ui;
 };
 

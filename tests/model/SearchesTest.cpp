@@ -45,7 +45,7 @@ protected:
         ui.events.clear();
     }
 
-    RunState rs = testing::defaultModelState();
+    RunState rs = testing::defaultRunState();
     PointerFrontend ui;
 };
 

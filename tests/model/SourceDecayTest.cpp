@@ -31,7 +31,7 @@ Message rateTooHigh(const std::string& lead, const std::string& rate)
 
 class SourceDecay : public ::testing::Test {
 protected:
-    RunState rs = testing::defaultModelState();
+    RunState rs = testing::defaultRunState();
     RecordingFrontend ui;
 };
 

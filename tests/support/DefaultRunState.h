@@ -1,5 +1,5 @@
 // The run state as the main window's default texts leave it (steady state, first order for both
-// substances, source not decaying), for the export tests.
+// substances, source not decaying), as the model and export tests start from it.
 #pragma once
 
 #include "core/RunState.h"
