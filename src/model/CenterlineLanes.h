@@ -208,26 +208,16 @@ inline void erfcMagnitudes(const Lanes (&z)[K], Lanes (&m)[K])
     Lanes p[K];
     for (int k = 0; k < K; ++k)
         t[k] = 1.0 / (1.0 + 0.5 * z[k]);
+    // The fit of erfcFitExponent, one Horner step at a time across all chains.
     for (int k = 0; k < K; ++k)
-        p[k] = -0.82215223 + 0.17087277 * t[k];
-    for (int k = 0; k < K; ++k)
-        p[k] = 1.48851587 + p[k] * t[k];
-    for (int k = 0; k < K; ++k)
-        p[k] = -1.13520398 + p[k] * t[k];
-    for (int k = 0; k < K; ++k)
-        p[k] = 0.27886807 + p[k] * t[k];
-    for (int k = 0; k < K; ++k)
-        p[k] = -0.18628806 + p[k] * t[k];
-    for (int k = 0; k < K; ++k)
-        p[k] = 0.09678418 + p[k] * t[k];
-    for (int k = 0; k < K; ++k)
-        p[k] = 0.37409196 + p[k] * t[k];
-    for (int k = 0; k < K; ++k)
-        p[k] = 1.00002368 + p[k] * t[k];
+        p[k] = kErfcFitInnermost[0] + kErfcFitInnermost[1] * t[k];
+    for (double c : kErfcFitHorner)
+        for (int k = 0; k < K; ++k)
+            p[k] = c + p[k] * t[k];
     // The exponents rounded to single precision, as there; below 28 well inside its range.
     Lanes narrowed[K];
     for (int k = 0; k < K; ++k) {
-        const Lanes e = (-z[k] * z[k] - 1.26551223) + p[k] * t[k];
+        const Lanes e = (-z[k] * z[k] - kErfcFitOffset) + p[k] * t[k];
         narrowed[k] = eachPair([&](int h) {
             return __builtin_convertvector(__builtin_convertvector(e.h[h], SinglePair), Pair);
         });

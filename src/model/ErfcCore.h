@@ -8,6 +8,25 @@
 
 namespace kestrava::detail {
 
+// The published Chebyshev fit of erfc (fractional error below 1.2e-7): with t = 1 / (1 + z/2),
+// erfc(z) = t·exp(-z² - 1.26551223 + t·P(t)), P evaluated by Horner's rule from the innermost
+// coefficient. One definition serves the scalar evaluation and every lane-wise one: each lane
+// performs exactly these operations in this order.
+inline constexpr double kErfcFitInnermost[2] = {-0.82215223, 0.17087277};  // P starts as a + b·t
+inline constexpr double kErfcFitHorner[7] = {1.48851587, -1.13520398, 0.27886807, -0.18628806,
+                                             0.09678418, 0.37409196, 1.00002368};  // then P = c + P·t
+inline constexpr double kErfcFitOffset = 1.26551223;
+
+// The exponent -z² - 1.26551223 + t·P(t), for a double or a vector of doubles.
+template <class T>
+inline T erfcFitExponent(const T& z, const T& t)
+{
+    T p = kErfcFitInnermost[0] + kErfcFitInnermost[1] * t;
+    for (double c : kErfcFitHorner)
+        p = c + p * t;
+    return (-z * z - kErfcFitOffset) + p * t;
+}
+
 // erfc(z) for z = |x| >= 0. The exponent is rounded to single precision before the exponential
 // is taken, which is why Erfc(0) is 1.00000003; an exponent beyond the single range fails (6).
 inline double erfcMagnitude(double z)
@@ -17,15 +36,7 @@ inline double erfcMagnitude(double z)
     if (z >= 28.0 && z < 1e19)
         return 0.0;
     const double t = 1.0 / (1.0 + 0.5 * z);
-    double p = -0.82215223 + 0.17087277 * t;
-    p = 1.48851587 + p * t;
-    p = -1.13520398 + p * t;
-    p = 0.27886807 + p * t;
-    p = -0.18628806 + p * t;
-    p = 0.09678418 + p * t;
-    p = 0.37409196 + p * t;
-    p = 1.00002368 + p * t;
-    const double e = (-z * z - 1.26551223) + p * t;
+    const double e = erfcFitExponent(z, t);
     const float narrowed = checked::toSingle(e);
     return std::exp(static_cast<double>(narrowed)) * t;
 }
@@ -44,15 +55,7 @@ inline void erfcMagnitude2(double z0, double z1, double& m0, double& m1)
     typedef double Pair __attribute__((vector_size(16)));
     const Pair z = {z0, z1};
     const Pair t = 1.0 / (1.0 + 0.5 * z);
-    Pair p = -0.82215223 + 0.17087277 * t;
-    p = 1.48851587 + p * t;
-    p = -1.13520398 + p * t;
-    p = 0.27886807 + p * t;
-    p = -0.18628806 + p * t;
-    p = 0.09678418 + p * t;
-    p = 0.37409196 + p * t;
-    p = 1.00002368 + p * t;
-    const Pair e = (-z * z - 1.26551223) + p * t;
+    const Pair e = erfcFitExponent(z, t);
     m0 = std::exp(static_cast<double>(checked::toSingle(e[0]))) * t[0];
     m1 = std::exp(static_cast<double>(checked::toSingle(e[1]))) * t[1];
 }
