@@ -1,6 +1,7 @@
 // The command line's front end: messages are printed to standard error as they are shown (a
-// batch goes on after each, as after a dismissed message box), and everything the windows would
-// show is recorded for the final report on standard output.
+// batch goes on after each, as after a dismissed message box), and the texts the windows would
+// show are recorded for the final report on standard output. Progress and the pointer show
+// nothing here.
 #pragma once
 
 #include "core/Frontend.h"
@@ -12,23 +13,13 @@
 
 namespace kestrava {
 
-class CliFrontend : public Frontend {
+class CliFrontend : public SilentFrontend {
 public:
     explicit CliFrontend(std::ostream& messages) : out_(messages) {}
 
     void showMessage(const Message& message) override;
     void setControlText(std::string_view control, const std::string& text) override;
-    void focusControl(std::string_view) override {}
     void setLabel(std::string_view window, std::string_view control, const std::string& text) override;
-    void showProgress() override {}
-    void hideProgress() override {}
-    void setProgressCaption(const std::string&) override {}
-    void setProgressMaximum(double) override {}
-    void setProgressValue(double) override {}
-    void showSimulationNumber(int) override {}
-    void hideSimulationNumber() override {}
-    void setBusy(bool) override {}
-    void refreshViewer(std::string_view) override {}
     void showWindow(std::string_view window) override { shownWindows.emplace_back(window); }
     void openOutputMenu() override { outputMenuOpened = true; }
 
