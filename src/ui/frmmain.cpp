@@ -1,5 +1,6 @@
 #include "ui/frmmain.h"
 
+#include "core/NumberFormat.h"
 #include "core/RunError.h"
 #include "run/RunRequest.h"
 #include "ui/WindowPrinter.h"
@@ -24,6 +25,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -65,9 +68,14 @@ QLineEdit* textBox(QWidget* parent, const char* name)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    for (const auto& [control, text] : MainWindowInputs::textBoxes())
-        if (control == name)
-            box->setText(QString::fromStdString(text));
+    for (const auto& [control, text] : MainWindowInputs::textBoxes()) {
+        if (control != name)
+            continue;
+        // The default numbers are written with the decimal mark the inputs are read with.
+        std::string local = text;
+        std::replace(local.begin(), local.end(), '.', decimalMark());
+        box->setText(QString::fromStdString(local));
+    }
     return box;
 }
 

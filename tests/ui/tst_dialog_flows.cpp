@@ -4,6 +4,7 @@
 // Reference numbers are the worked examples of the model: the default two-zone run gives
 // Le = 198 ft and a 697 ft plume; COC only at (100,0,0) gives 1.46E+01 mg/L.
 #include "UiTestSupport.h"
+#include "core/NumberFormat.h"
 #include "ui/BatchResultsView.h"
 #include "ui/DesktopApplication.h"
 #include "ui/PlumeFigureView.h"
@@ -86,6 +87,27 @@ private slots:
         QVERIFY(grid.x.back() > 697.0 && grid.x.back() < 1.05 * 697.0 + 10);
         QCOMPARE(float(grid.target), 0.005f);
         QCOMPARE(d.messages().pending(), std::size_t(0));
+    }
+
+    // A desktop whose locale writes a decimal comma: the default numbers are shown and read with
+    // it, and the results come out the same.
+    void decimalCommaLocaleRunsTheDefaults()
+    {
+        kestrava::setDecimalMark(',');
+        struct Restore {
+            ~Restore() { kestrava::setDecimalMark('.'); }
+        } restore;
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        QCOMPARE(d.control<QLineEdit>("txtvel")->text(), QString("91,25"));
+        QCOMPARE(d.control<QLineEdit>("txtCOCMCL")->text(), QString("0,005"));
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+        QCOMPARE(d.app().state().Le, 198.0);
+        QCOMPARE(d.app().state().PlumeLen, 697.0);
+        QCOMPARE(label(d.app().plumeWindow(), "lblgrx"), QString("8,13 ft"));
+        d.main().outputMenu()->hide();
     }
 
     void cocOnlyAreaRunsTheOneZonePlume()
