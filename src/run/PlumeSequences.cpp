@@ -1,7 +1,7 @@
 #include "run/PlumeSequences.h"
 
-#include "core/TextToNumber.h"
 #include "export/PlumeGridExport.h"
+#include "model/CheckedMath.h"
 #include "model/PlumeArea.h"
 #include "model/PointSolution.h"
 #include "model/Searches.h"
@@ -64,7 +64,7 @@ bool RunTwoZoneSequence(Session& session)
 
     // Inside the ethanol zone the COC does not biodegrade (rate 0); the second zone starts from
     // the virtual source that reproduces Cl at Le with the COC's own rate.
-    const float vp = narrowToSingle(static_cast<double>(rs.Vel) / rs.RCoc);
+    const float vp = checked::div(rs.Vel, rs.RCoc);
     if (rs.cocFirstOrder()) {
         rs.Cl = ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, 0, rs.Le, 0, 0, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
         rs.Cv = Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.Le, 0, 0, rs.Ys, rs.Zs, rs.Cl, rs.Ks);

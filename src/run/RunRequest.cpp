@@ -4,6 +4,7 @@
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
 #include "export/ConcVsDistanceExport.h"
+#include "model/CheckedMath.h"
 #include "model/PointSolution.h"
 #include "model/SourceDecay.h"
 #include "run/PlumeSequences.h"
@@ -47,7 +48,7 @@ RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in)
         ui.hideProgress();
         return RunOutcome::Stopped;
     }
-    const float vp = narrowToSingle(static_cast<double>(rs.Vel) / rs.RCoc);
+    const float vp = checked::div(rs.Vel, rs.RCoc);
     if (rs.cocFirstOrder())
         rs.CObs = ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.ObsX, rs.ObsY,
                                  rs.ObsZ, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
@@ -207,10 +208,7 @@ std::string CalculateVelocity(RunState& state, const MainWindowInputs& inputs)
     const float k = boxSingle(inputs, "txtK");
     const float i = boxSingle(inputs, "txtgrad");
     const float n = boxSingle(inputs, "txtn");
-    const float ki = k * i;
-    if (n == 0)
-        throw RunError(ki == 0 ? ErrorNumber::Overflow : ErrorNumber::DivisionByZero);
-    state.Vel = narrowToSingle(static_cast<double>(ki) / n);
+    state.Vel = checked::div(checked::mul(k, i), n);
     return formatScientific(state.Vel);
 }
 
