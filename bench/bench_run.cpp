@@ -15,36 +15,35 @@
 namespace kestrava {
 namespace {
 
-using bench::ScratchFolder;
+// The main window just loaded with its default texts, on a scratch application folder.
+struct LoadedWindow {
+    LoadedWindow() { LoadMainWindow(session, in); }
 
-void BM_DefaultRunWithPlumeWorkbook(benchmark::State& state)
-{
-    ScratchFolder folder;
+    bench::ScratchFolder folder;
     RunState rs;
     SilentFrontend ui;
     Session session{rs, ui, folder.path};
     const MainWindowInputs in = MainWindowInputs::defaults();
-    LoadMainWindow(session, in);
+};
+
+void BM_DefaultRunWithPlumeWorkbook(benchmark::State& state)
+{
+    LoadedWindow w;
     for (auto _ : state) {
-        if (RunRequest(session, in) != RunOutcome::Completed)
+        if (RunRequest(w.session, w.in) != RunOutcome::Completed)
             state.SkipWithError("the default run did not complete");
-        benchmark::DoNotOptimize(rs.PlumeArea);
+        benchmark::DoNotOptimize(w.rs.PlumeArea);
     }
 }
 BENCHMARK(BM_DefaultRunWithPlumeWorkbook)->Unit(benchmark::kMillisecond);
 
 void BM_ProfileRequestAfterDefaultRun(benchmark::State& state)
 {
-    ScratchFolder folder;
-    RunState rs;
-    SilentFrontend ui;
-    Session session{rs, ui, folder.path};
-    const MainWindowInputs in = MainWindowInputs::defaults();
-    LoadMainWindow(session, in);
-    if (RunRequest(session, in) != RunOutcome::Completed)
+    LoadedWindow w;
+    if (RunRequest(w.session, w.in) != RunOutcome::Completed)
         state.SkipWithError("the default run did not complete");
     for (auto _ : state) {
-        if (ConcVsDistanceRequest(session, in) != RunOutcome::Completed)
+        if (ConcVsDistanceRequest(w.session, w.in) != RunOutcome::Completed)
             state.SkipWithError("the profile request did not complete");
     }
 }

@@ -8,6 +8,7 @@
 #include "core/RunState.h"
 #include "core/Session.h"
 #include "support/RecordingFrontend.h"
+#include "support/RunErrorOf.h"
 #include "support/TempFolder.h"
 #include "BatchFiles.h"
 
@@ -54,18 +55,6 @@ protected:
     {
         const std::string contents = output();
         return readResultRecords(contents, count);
-    }
-
-    // The RunError a call raises; fails the test when it raises none.
-    static RunError failure(const std::function<void()>& call)
-    {
-        try {
-            call();
-        } catch (const RunError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "no RunError";
-        return RunError(0, "none");
     }
 
     void expectMessageTitled(std::string_view title)

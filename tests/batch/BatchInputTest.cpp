@@ -2,30 +2,19 @@
 #include "batch/BatchInput.h"
 #include "core/RunError.h"
 #include "BatchFiles.h"
+#include "support/RunErrorOf.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace kestrava {
 namespace {
 
 using testing::batchFile;
+using testing::runErrorOf;
 using testing::defaultSite;
 using testing::joinFields;
 using testing::site;
-
-// The RunError a call raises; fails the test when it raises none.
-RunError errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RunError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no RunError";
-    return RunError(0, "none");
-}
 
 BatchDataset onlyDataset(const std::string& file, bool ethanolUsed = true)
 {
@@ -59,12 +48,12 @@ TEST(BatchHeader, EmptyCountIsZero)
 
 TEST(BatchHeader, Failures)
 {
-    EXPECT_EQ(errorOf([] { BatchInputReader("3\r\n"); }).number(), 62) << "no headings line";
-    EXPECT_EQ(errorOf([] { BatchInputReader(""); }).number(), 62);
-    RunError text = errorOf([] { BatchInputReader("Label,K\r\n"); });
+    EXPECT_EQ(runErrorOf([] { BatchInputReader("3\r\n"); }).number(), 62) << "no headings line";
+    EXPECT_EQ(runErrorOf([] { BatchInputReader(""); }).number(), 62);
+    RunError text = runErrorOf([] { BatchInputReader("Label,K\r\n"); });
     EXPECT_EQ(text.number(), 13);
     EXPECT_EQ(text.description(), "Type mismatch: the dataset count on line 1 of the batch file is \"Label\"");
-    EXPECT_EQ(errorOf([] { BatchInputReader("40000,Label\r\n"); }).number(), 6) << "beyond a 16-bit integer";
+    EXPECT_EQ(runErrorOf([] { BatchInputReader("40000,Label\r\n"); }).number(), 6) << "beyond a 16-bit integer";
 }
 
 TEST(BatchDatasetFields, NumbersKeepDoublePrecisionExceptFields17And20)
@@ -123,7 +112,7 @@ TEST(BatchDatasetFields, TextInACalculatedFieldIsATypeMismatchNamingTheField)
     BatchInputReader reader(file);
     convertDataset(reader.nextDataset(), true);
     BatchDatasetFields second = reader.nextDataset();
-    RunError e = errorOf([&] { convertDataset(second, true); });
+    RunError e = runErrorOf([&] { convertDataset(second, true); });
     EXPECT_EQ(e.number(), 13);
     EXPECT_EQ(e.description(), "Type mismatch: field 5 (longitudinal dispersivity) of dataset 2 on line 3 of the "
                                "batch file holds \"fifteen\"");
@@ -132,16 +121,16 @@ TEST(BatchDatasetFields, TextInACalculatedFieldIsATypeMismatchNamingTheField)
 TEST(BatchDatasetFields, EthanolRateIsCalculatedWithOnlyInTheTwoZoneRunner)
 {
     const std::string file = batchFile({site("\"A\"", {{12, "n/a"}})});
-    EXPECT_EQ(errorOf([&] { onlyDataset(file, true); }).number(), 13);
+    EXPECT_EQ(runErrorOf([&] { onlyDataset(file, true); }).number(), 13);
     EXPECT_EQ(onlyDataset(file, false).ethRate, 0.0);
     // Fields 10, 11 and 13 go into the run state in both runners.
-    EXPECT_EQ(errorOf([&] { onlyDataset(batchFile({site("\"A\"", {{13, "n/a"}})}), false); }).number(), 13);
+    EXPECT_EQ(runErrorOf([&] { onlyDataset(batchFile({site("\"A\"", {{13, "n/a"}})}), false); }).number(), 13);
 }
 
 TEST(BatchDatasetFields, NumbersBeyondTheirRangeOverflow)
 {
-    EXPECT_EQ(errorOf([] { onlyDataset(batchFile({site("\"A\"", {{14, "1e400"}})})); }).number(), 6);
-    EXPECT_EQ(errorOf([] { onlyDataset(batchFile({site("\"A\"", {{20, "1e39"}})})); }).number(), 6);
+    EXPECT_EQ(runErrorOf([] { onlyDataset(batchFile({site("\"A\"", {{14, "1e400"}})})); }).number(), 6);
+    EXPECT_EQ(runErrorOf([] { onlyDataset(batchFile({site("\"A\"", {{20, "1e39"}})})); }).number(), 6);
 }
 
 // Each dataset must end at the end of a line, or every later dataset would be shifted.
@@ -173,7 +162,7 @@ TEST(BatchDatasetLines, A22ndFieldStopsTheBatchNamingTheLine)
                              ",Site-3\r\n" + joinFields(defaultSite("3"));
     BatchInputReader reader(file);
     reader.nextDataset();
-    RunError e = errorOf([&] { reader.nextDataset(); });
+    RunError e = runErrorOf([&] { reader.nextDataset(); });
     EXPECT_EQ(e.number(), 13);
     EXPECT_EQ(e.description(), "Type mismatch: dataset 2 does not end at the end of a line: line 3 of the batch file "
                                "holds more than 21 fields: \"Site-3\" follows field 21");
@@ -185,7 +174,7 @@ TEST(BatchDatasetLines, A20FieldLineStopsTheBatchNamingTheLine)
     shortLine.pop_back();
     const std::string file = "2,Label\r\n" + joinFields(shortLine) + "\r\n" + joinFields(defaultSite("2"));
     BatchInputReader reader(file);
-    RunError e = errorOf([&] { reader.nextDataset(); });
+    RunError e = runErrorOf([&] { reader.nextDataset(); });
     EXPECT_EQ(e.number(), 13);
     EXPECT_EQ(e.description(), "Type mismatch: dataset 1 does not end at the end of a line: line 2 of the batch file "
                                "holds 20 fields, so its 21 fields run on to line 3, where \"3650\" follows field 21");
@@ -196,7 +185,7 @@ TEST(BatchDatasetLines, CountLargerThanTheDatasetsIsInputPastTheEnd)
     const std::string file = batchFile({defaultSite("1")}, 2);
     BatchInputReader reader(file);
     reader.nextDataset();
-    RunError e = errorOf([&] { reader.nextDataset(); });
+    RunError e = runErrorOf([&] { reader.nextDataset(); });
     EXPECT_EQ(e.number(), 62);
     EXPECT_EQ(e.description(), "Input past end of file: the batch file ends before field 1 of dataset 2 (the count "
                                "on line 1 is 2)");

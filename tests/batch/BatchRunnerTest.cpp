@@ -20,6 +20,7 @@ using testing::batchFile;
 using testing::defaultSite;
 using testing::kEndOfDomainTitle;
 using testing::kRateTooHigh;
+using testing::runErrorOf;
 using testing::site;
 
 constexpr std::string_view kRateChanged = "Source Decay Rate has been changed to ";
@@ -216,7 +217,7 @@ TEST_P(BatchFailure, KeepsTheCompletedRecordsAndTheNextBatchRuns)
     const FailureCase& c = GetParam();
     writeInput("records of an earlier batch\r\n", "output.txt");
     const std::string file = c.contents.empty() ? (folder / "absent.csv").string() : writeInput(c.contents);
-    EXPECT_EQ(failure([&] { runTwoZone(file); }).number(), c.number);
+    EXPECT_EQ(runErrorOf([&] { runTwoZone(file); }).number(), c.number);
     const std::string kept = output();
     EXPECT_EQ(readResultRecords(kept, c.recordsKept).size(), static_cast<std::size_t>(c.recordsKept));
     EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), c.recordsKept);
