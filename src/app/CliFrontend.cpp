@@ -5,25 +5,28 @@
 
 namespace kestrava {
 
-void CliFrontend::showMessage(const Message& message)
+void CliFrontend::handle(const FrontendEvent& e)
 {
-    messages.push_back(message);
-    out_ << message.title << ": " << message.prompt << '\n' << std::flush;
-}
-
-void CliFrontend::setControlText(std::string_view control, const std::string& text)
-{
-    controlTexts[std::string(control)] = text;
-}
-
-void CliFrontend::setLabel(std::string_view window, std::string_view control, const std::string& text)
-{
-    std::string key = std::string(window) + "." + std::string(control);
-    auto it = std::find_if(labels.begin(), labels.end(), [&](const auto& l) { return l.first == key; });
-    if (it == labels.end())
-        labels.emplace_back(key, text);
-    else
-        it->second = text;
+    std::visit(Overloaded{
+                   [&](const event::ShowMessage& m) {
+                       messages.push_back(m.message);
+                       out_ << m.message.title << ": " << m.message.prompt << '\n' << std::flush;
+                   },
+                   [&](const event::SetControlText& t) { controlTexts[t.control] = t.text; },
+                   [&](const event::SetLabel& l) {
+                       std::string key = l.window + "." + l.control;
+                       auto it = std::find_if(labels.begin(), labels.end(),
+                                              [&](const auto& kept) { return kept.first == key; });
+                       if (it == labels.end())
+                           labels.emplace_back(key, l.text);
+                       else
+                           it->second = l.text;
+                   },
+                   [&](const event::ShowWindow& w) { shownWindows.push_back(w.window); },
+                   [&](const event::OpenOutputMenu&) { outputMenuOpened = true; },
+                   [](const auto&) {},  // progress and the pointer show nothing here
+               },
+               e);
 }
 
 }  // namespace kestrava

@@ -13,15 +13,11 @@
 
 namespace kestrava {
 
-class CliFrontend : public SilentFrontend {
+class CliFrontend : public Frontend {
 public:
     explicit CliFrontend(std::ostream& messages) : out_(messages) {}
 
-    void showMessage(const Message& message) override;
-    void setControlText(std::string_view control, const std::string& text) override;
-    void setLabel(std::string_view window, std::string_view control, const std::string& text) override;
-    void showWindow(std::string_view window) override { shownWindows.emplace_back(window); }
-    void openOutputMenu() override { outputMenuOpened = true; }
+    void handle(const FrontendEvent& e) override;
 
     std::vector<Message> messages;
     std::map<std::string, std::string> controlTexts;  // texts written into main-window boxes
