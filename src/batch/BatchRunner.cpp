@@ -33,6 +33,7 @@ bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, Res
 {
     RunState& rs = session.state;
     for (int n = 1; n <= rs.BatchCount; ++n) {
+        session.ui.stopRequest().throwIfRequested();
         const BatchDataset dataset = convertDataset(reader.nextDataset(), kind.ethanolUsed);
         if (!kind.steps(rs, session.ui, dataset, n).recorded)
             return false;
@@ -97,6 +98,9 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
         auto work = [&] {
             for (std::size_t i = nextIndex++; i < end; i = nextIndex++) {
                 ComputedDataset& c = block[i - first];
+                if (session.ui.stopRequest().requested())
+                    return;  // the calling thread raises the stop below
+                c.ui.followStopRequest(session.ui);
                 try {
                     c.state = start;
                     c.outcome = kind.steps(c.state, c.ui, datasets[i], static_cast<int>(i + 1));
@@ -114,6 +118,7 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
         }
 
         for (std::size_t i = first; i < end; ++i) {
+            session.ui.stopRequest().throwIfRequested();
             ComputedDataset& c = block[i - first];
             if (c.again) {
                 if (!kind.steps(rs, session.ui, datasets[i], static_cast<int>(i + 1)).recorded)
@@ -146,26 +151,34 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
 
     rs.DomainLen = toDouble(request.domainLength, decimalMark());
     rs.PlumeArea = 0;
-    // Written afresh: after this, output.txt holds exactly the records of this batch.
+    // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
+    // dataset fails (the records before it). A stopped batch leaves it as it was.
     ResultsFileWriter results(session.file(kResultsFile));
 
     if (request.runFile.empty()) {
+        results.close();
         ui.showMessage({"Input File Name", std::string(kApplicationTitle), Buttons::Ok, Icon::None});
         ui.focusControl("txtrunfile");
         return;
     }
 
-    const std::string contents = readTextFile(request.runFile);
-    BatchInputReader reader(contents);
-    rs.BatchCount = reader.count();
-    rs.BatchHeader = reader.header();
+    bool completed = false;
+    try {
+        const std::string contents = readTextFile(request.runFile);
+        BatchInputReader reader(contents);
+        rs.BatchCount = reader.count();
+        rs.BatchHeader = reader.header();
 
-    const unsigned threads = threadsFor(execution, rs);
-    const bool completed = threads > 1 ? runDatasetsSideBySide(session, reader, kind, results, threads)
-                                       : runDatasets(session, reader, kind, results);
+        const unsigned threads = threadsFor(execution, rs);
+        completed = threads > 1 ? runDatasetsSideBySide(session, reader, kind, results, threads)
+                                : runDatasets(session, reader, kind, results);
+    } catch (const RunError&) {
+        results.close();
+        throw;
+    }
+    results.close();
     if (!completed)
         return;  // lblsim and lblsimno stay visible; no workbook
-    results.close();
     ui.hideSimulationNumber();
     ExportBatchResults(session);
 }

@@ -3,6 +3,8 @@
 // recorder implement it; nothing below the windows knows which one it talks to.
 #pragma once
 
+#include "core/StopRequest.h"
+
 #include <string>
 #include <string_view>
 
@@ -28,7 +30,16 @@ std::string_view toString(Icon icon);
 
 class Frontend {
 public:
+    Frontend() = default;
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
     virtual ~Frontend() = default;
+
+    // The stop request of the run this front end shows: the Cancel button and Ctrl+C set it, the
+    // computations read it (from any thread). A front end that shows part of another's run (a
+    // batch dataset computed on a worker) follows the other's request.
+    StopRequest& stopRequest() const noexcept { return *stop_; }
+    void followStopRequest(const Frontend& run) noexcept { stop_ = &run.stopRequest(); }
 
     // A modal message box; returns when the user has dismissed it. The choice is never used.
     virtual void showMessage(const Message& message) = 0;
@@ -61,6 +72,10 @@ public:
 
     // Opens the main window's "&Output" menu after a plume run has completed.
     virtual void openOutputMenu() = 0;
+
+private:
+    mutable StopRequest own_;
+    StopRequest* stop_ = &own_;
 };
 
 // A front end that shows nothing: for benchmarks and for callers that only want the numbers.

@@ -106,8 +106,8 @@ float columnDistance(float colSp, int i) { return add(colSp / 2, mul(static_cast
 // Large ranges are shared with the helper thread: both take blocks of columns in order, and the
 // calling thread reports progress as the finished columns form an unbroken run from the start.
 template <class Constants>
-long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
-                       float mcl)
+long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
+                           float mcl)
 {
     const int n = last - first + 1;
     auto count = [&](int i, std::vector<double>& scratch) {
@@ -119,6 +119,7 @@ long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, f
     if (static_cast<long long>(n) * static_cast<long long>(rows.Y().size()) < kSharedCells) {
         std::vector<double> scratch;
         for (int i = first; i <= last; ++i) {
+            ui.stopRequest().throwIfRequested();
             total += count(i, scratch);
             ui.setProgressValue(i);
         }
@@ -145,7 +146,7 @@ long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, f
         std::vector<double> scratch;
         for (;;) {
             const int lo = nextBlock.fetch_add(1, std::memory_order_relaxed) * kBlock;
-            if (lo >= n || lo > firstFailure.load(std::memory_order_relaxed))
+            if (lo >= n || lo > firstFailure.load(std::memory_order_relaxed) || ui.stopRequest().requested())
                 return;
             for (int k = lo; k < std::min(n, lo + kBlock); ++k) {
                 try {
@@ -165,8 +166,29 @@ long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, f
         }
     });
     report();
+    if (reported < n && !failures[reported])
+        ui.stopRequest().throwIfRequested();  // the columns left were abandoned on a stop request
     if (reported < n)
         std::rethrow_exception(failures[reported]);
+    return total;
+}
+
+// countColumnRange over columns first..last in slices, so that its bookkeeping holds one slice
+// of columns rather than the whole grid, and a stop request ends the count between slices.
+template <class Constants>
+long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
+                       float mcl)
+{
+    constexpr int kSlice = 4096;
+    long long total = 0;
+    for (int lo = first; lo <= last;) {
+        ui.stopRequest().throwIfRequested();
+        const int hi = last - lo < kSlice ? last : lo + (kSlice - 1);
+        total += countColumnRange(ui, c, rows, colSp, lo, hi, mcl);
+        if (hi == last)
+            break;
+        lo = hi + 1;
+    }
     return total;
 }
 
