@@ -310,8 +310,10 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
                         : options.progress ? CliFrontend::Progress::Lines
                                            : CliFrontend::Progress::None);
     Session session{rs, ui, folder};
+    std::optional<FolderLock> lock;  // one writer per folder, for the whole command
     try {
         prepareApplicationFolder(folder);
+        lock.emplace(folder);
     } catch (const RunError& e) {
         err << "kestrava-cli: " << e.description() << '\n';
         return 1;

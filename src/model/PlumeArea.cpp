@@ -2,12 +2,14 @@
 
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
+#include "core/RunError.h"
 #include "model/PointFactors.h"
 #include "model/Searches.h"
 #include "model/SharedWork.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -208,8 +210,36 @@ struct Grid {
 };
 
 // Steps 2 and 3 of both routines: the plot width, the column count and the rows.
+// A spacing that would give a grid without cells or without end: 0 is the division by zero the
+// column count would meet, a negative spacing an invalid argument (it gave an area of 0).
+void checkSpacing(float spacing, const char* name)
+{
+    if (spacing > 0 && !std::isinf(spacing))
+        return;
+    const ErrorNumber number = spacing == 0 ? ErrorNumber::DivisionByZero : ErrorNumber::InvalidArgument;
+    throw RunError(number, standardDescription(static_cast<int>(number)) + ": the " + name + " is " +
+                               formatGeneral(spacing) + " ft; it must be a number above 0");
+}
+
+// A grid beyond kMaxGridCells is refused before it is counted.
+void checkCellCount(const RunState& rs, long long nCols, long long nRows)
+{
+    const long long cells = nCols * nRows;
+    if (cells <= kMaxGridCells)
+        return;
+    const bool columns = nCols >= nRows;
+    throw RunError(ErrorNumber::Overflow,
+                   standardDescription(6) + ": the plume grid would have " + std::to_string(cells) + " cells (" +
+                       std::to_string(nCols) + " columns by " + std::to_string(nRows) + " rows), more than the " +
+                       std::to_string(kMaxGridCells) + " a plume area counts; raise the " +
+                       (columns ? "grid spacing along the flow (now " + formatGeneral(rs.ColSp) + " ft)"
+                                : "grid spacing across the flow (now " + formatGeneral(rs.RowSp) + " ft)"));
+}
+
 Grid layGrid(RunState& rs, double source, float mcl, float t, double plumeLen)
 {
+    checkSpacing(rs.ColSp, "grid spacing along the flow");
+    checkSpacing(rs.RowSp, "grid spacing across the flow");
     FindPlotWidth(rs, source, mcl, t, plumeLen, rs.Ks);
     const std::int32_t nCols = toInt32(div(plumeLen, rs.ColSp));
     if (nCols == INT32_MAX)
@@ -218,6 +248,7 @@ Grid layGrid(RunState& rs, double source, float mcl, float t, double plumeLen)
     if (rowsBeyondCentre == INT16_MAX)
         fail(ErrorNumber::Overflow);  // nRows is a 16-bit integer
     const int nRows = rowsBeyondCentre + 1;
+    checkCellCount(rs, static_cast<long long>(nCols) + 1, nRows);
     if (nCols >= 0)
         columnDistance(rs.ColSp, nCols + 1);  // the farthest column centre must be a single-precision number
     std::vector<float> Y;
