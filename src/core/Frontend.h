@@ -3,6 +3,8 @@
 // recorder implement it; nothing below the windows knows which one it talks to.
 #pragma once
 
+#include "core/StopRequest.h"
+
 #include <string>
 #include <string_view>
 #include <variant>
@@ -67,7 +69,16 @@ inline bool needsAnswer(const FrontendEvent& e) { return std::holds_alternative<
 
 class Frontend {
 public:
+    Frontend() = default;
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
     virtual ~Frontend() = default;
+
+    // The stop request of the run this front end shows: the Cancel button and Ctrl+C set it, the
+    // computations read it (from any thread). A front end that shows part of another's run (a
+    // batch dataset computed on a worker) follows the other's request.
+    StopRequest& stopRequest() const noexcept { return *stop_; }
+    void followStopRequest(const Frontend& run) noexcept { stop_ = &run.stopRequest(); }
 
     // The one call a front end implements. A ShowMessage returns when the user has dismissed the
     // box (the choice is never used); every other event may take effect later, in order.
@@ -95,6 +106,10 @@ public:
     void refreshViewer(std::string_view window) { handle(event::RefreshViewer{std::string(window)}); }
     void showWindow(std::string_view window) { handle(event::ShowWindow{std::string(window)}); }
     void openOutputMenu() { handle(event::OpenOutputMenu{}); }
+
+private:
+    mutable StopRequest own_;
+    StopRequest* stop_ = &own_;
 };
 
 // A front end that shows nothing: for benchmarks and for callers that only want the numbers.
