@@ -28,16 +28,43 @@ void readBatchFile(std::string_view buffer)
     }
 }
 
+// Texts the record format carries unchanged: no double quote, which would end the field, and no
+// line break.
+bool carriesUnchanged(const std::string& text)
+{
+    return text.find_first_of("\"\r\n") == std::string::npos;
+}
+
+// A written record reads back as what was written: its status and text label unchanged, its
+// area as the written single-precision value, and written again it gives the same line.
+void roundTrip(const ResultRecord& record, float area)
+{
+    const std::string line = formatResultRecord(record.label, area, record.status);
+    const ResultRecord back = ResultRecordReader(line).next();
+    const bool plain = carriesUnchanged(record.status) &&
+                       (record.label.kind != FieldValue::Kind::Text || carriesUnchanged(record.label.text));
+    if (!plain)
+        return;
+    if (back.status != record.status || back.label.kind != record.label.kind)
+        std::abort();
+    if (record.label.kind == FieldValue::Kind::Text && back.label != record.label)
+        std::abort();
+    // The area is written with seven significant digits: it reads back within half a unit of
+    // the seventh digit, and writing it again changes nothing.
+    if (std::fabs(back.area - area) > 5e-7 * std::fabs(area))
+        std::abort();
+    if (formatResultRecord(back.label, static_cast<float>(back.area), back.status) != line)
+        std::abort();
+}
+
 void readResults(std::string_view buffer)
 {
     try {
         ResultRecordReader reader(buffer);
         for (int i = 0; i < 1000; ++i) {
             const ResultRecord record = reader.next();
-            // A written record reads back with its label and status.
             const float area = std::isfinite(record.area) && std::fabs(record.area) < 3e38 ? static_cast<float>(record.area) : 0.0f;
-            const std::string line = formatResultRecord(record.label, area, record.status);
-            (void)ResultRecordReader(line).next();
+            roundTrip(record, area);
         }
     } catch (const RunError&) {
     }

@@ -114,18 +114,12 @@ nlohmann::json number(std::int16_t v) { return v; }
 
 nlohmann::json number(std::int32_t v) { return v; }
 
-// The run state by field name, in the record's order.
-#define KESTRAVA_STATE_FIELDS(X)                                                                              \
-    X(Vel) X(CObs) X(REth) X(RCoc) X(AlfaX) X(AlfaY) X(AlfaZ) X(SimTime) X(ObsX) X(ObsY) X(ObsZ) X(Ys) X(Zs) \
-    X(Le) X(PlumeLen) X(LamdaCoc) X(LamdaEth) X(GammaCoc) X(GammaEth) X(C0Eth) X(C0Coc) X(EthTh) X(CocMCL)   \
-    X(KsMax) X(KsLimit) X(Cl) X(Cv) X(PlotWidth) X(Ks) X(EthOrder) X(CocOrder) X(PlumeArea) X(DomainLen)      \
-    X(ColSp) X(RowSp) X(RunMode)
-
+// The run state by field name, in the struct's order.
 nlohmann::json stateJson(const RunState& rs)
 {
     nlohmann::json j = nlohmann::json::object();
 #define KESTRAVA_FIELD_JSON(name) j[#name] = number(rs.name);
-    KESTRAVA_STATE_FIELDS(KESTRAVA_FIELD_JSON)
+    KESTRAVA_RUN_STATE_NUMBERS(KESTRAVA_FIELD_JSON)
 #undef KESTRAVA_FIELD_JSON
     j["ErrMsg"] = rs.ErrMsg;
     return j;
@@ -330,9 +324,10 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
     if (options.command == "run") {
         outcome = RunRequest(session, in);
     } else if (options.command == "profile") {
+        // The profile follows a run that completed; a run that stopped has said why already.
         if (!in.chkDomenico)
             outcome = RunRequest(session, in);
-        if (outcome != RunOutcome::Failed && outcome != RunOutcome::Cancelled)
+        if (outcome == RunOutcome::Completed)
             outcome = ConcVsDistanceRequest(session, in);
     } else {  // batch: the decay-conditions dialog's choice and the file named like txtrunfile
         in.optrunsingle = false;

@@ -78,6 +78,17 @@ struct RunState {
 
     bool ethFirstOrder() const { return EthOrder == 1; }
     bool cocFirstOrder() const { return CocOrder == 1.0f; }
+
+    // Field by field, every field: two runs that should agree compare whole states.
+    bool operator==(const RunState&) const = default;
 };
+
+// The numeric fields of the run state by name, in the order of the struct, for what lists them
+// (the command line's record, the tests' bit-exact snapshots): X(name) for each.
+#define KESTRAVA_RUN_STATE_NUMBERS(X)                                                                         \
+    X(Vel) X(CObs) X(REth) X(RCoc) X(AlfaX) X(AlfaY) X(AlfaZ) X(SimTime) X(ObsX) X(ObsY) X(ObsZ) X(Ys) X(Zs) \
+    X(Le) X(PlumeLen) X(LamdaCoc) X(LamdaEth) X(GammaCoc) X(GammaEth) X(C0Eth) X(C0Coc) X(EthTh) X(CocMCL)   \
+    X(KsMax) X(KsLimit) X(Cl) X(Cv) X(PlotWidth) X(Ks) X(EthOrder) X(CocOrder) X(PlumeArea) X(DomainLen)      \
+    X(ColSp) X(RowSp) X(RunMode)
 
 }  // namespace kestrava

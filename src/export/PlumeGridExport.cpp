@@ -4,6 +4,7 @@
 #include "core/Rounding.h"
 #include "core/TextToNumber.h"
 #include "export/CocPointSolution.h"
+#include "export/PlumeGridLayout.h"
 #include "export/Workbook.h"
 #include "model/CheckedMath.h"
 #include "model/Searches.h"
@@ -14,11 +15,7 @@ namespace kestrava {
 
 namespace {
 
-constexpr int kColumns = 91;   // distances along the flow
-constexpr int kHalfRows = 46;  // transverse offsets of one half, the centerline included
-// Row 47 is the centerline: offset j lies on rows 46 + j (below, negative) and 48 - j (above).
-constexpr int rowBelow(int j) { return 46 + j; }
-constexpr int rowAbove(int j) { return 48 - j; }
+using namespace plumegrid;
 
 enum class Grid { TwoZone, CocOnly };
 
@@ -39,10 +36,10 @@ GridStyles drawGrid(WorkbookWriter& book)
         .distance = book.addStyle({.fill = std::nullopt, .numberFormat = "0.0", .rotation = 90}),
         .offset = book.addStyle({.fill = std::nullopt, .numberFormat = "0.0"}),
     };
-    book.setColumnWidth(1, 1, 8);
-    book.setColumnWidth(2, kColumns + 1, 1);
-    book.setRowHeight(1, 36);
-    for (int row = 2; row <= 2 * kHalfRows; ++row)
+    book.setColumnWidth(kOffsetColumn, kOffsetColumn, 8);
+    book.setColumnWidth(columnOf(1), columnOf(kColumns), 1);
+    book.setRowHeight(kDistanceRow, 36);
+    for (int row = kFirstMaskRow; row <= kLastMaskRow; ++row)
         book.setRowHeight(row, 9);
     return styles;
 }
@@ -97,11 +94,11 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     }
 
     for (int i = 1; i <= kColumns; ++i)
-        book.setNumber(1, i + 1, x[i - 1], styles.distance);
+        book.setNumber(kDistanceRow, columnOf(i), x[i - 1], styles.distance);
     for (int j = 1; j <= kHalfRows; ++j) {
         const float below = -y[j - 1];
-        book.setNumber(rowBelow(j), 1, below, styles.offset);
-        book.setNumber(rowAbove(j), 1, -below, styles.offset);  // the centerline ends as +0
+        book.setNumber(rowBelow(j), kOffsetColumn, below, styles.offset);
+        book.setNumber(rowAbove(j), kOffsetColumn, -below, styles.offset);  // the centerline ends as +0
     }
 
     book.save();

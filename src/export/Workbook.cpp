@@ -202,27 +202,27 @@ void WorkbookWriter::check(int status, std::string_view what) const
         throw accessError(target_, std::string(what) + " (" + lxw_strerror(static_cast<lxw_error>(status)) + ")");
 }
 
-void WorkbookWriter::insertScatterChart(const ScatterChart& spec)
+void WorkbookWriter::insertScatterChart(const ScatterChart& scatter)
 {
     Handles& h = handles();
     lxw_chart* chart = workbook_add_chart(h.workbook, LXW_CHART_SCATTER_STRAIGHT);
     if (chart == nullptr)
         throw accessError(target_, "cannot add a chart to");
     lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
-    chart_series_set_categories(series, kSheetName, rowIndex(spec.firstRow), columnIndex(spec.xColumn),
-                                rowIndex(spec.lastRow), columnIndex(spec.xColumn));
-    chart_series_set_values(series, kSheetName, rowIndex(spec.firstRow), columnIndex(spec.yColumn),
-                            rowIndex(spec.lastRow), columnIndex(spec.yColumn));
-    if (!spec.title.empty())
-        chart_title_set_name(chart, spec.title.c_str());
-    if (!spec.xAxisTitle.empty())
-        chart_axis_set_name(chart->x_axis, spec.xAxisTitle.c_str());
-    if (!spec.yAxisTitle.empty())
-        chart_axis_set_name(chart->y_axis, spec.yAxisTitle.c_str());
-    if (spec.logarithmicY)
+    chart_series_set_categories(series, kSheetName, rowIndex(scatter.firstRow), columnIndex(scatter.xColumn),
+                                rowIndex(scatter.lastRow), columnIndex(scatter.xColumn));
+    chart_series_set_values(series, kSheetName, rowIndex(scatter.firstRow), columnIndex(scatter.yColumn),
+                            rowIndex(scatter.lastRow), columnIndex(scatter.yColumn));
+    if (!scatter.title.empty())
+        chart_title_set_name(chart, scatter.title.c_str());
+    if (!scatter.xAxisTitle.empty())
+        chart_axis_set_name(chart->x_axis, scatter.xAxisTitle.c_str());
+    if (!scatter.yAxisTitle.empty())
+        chart_axis_set_name(chart->y_axis, scatter.yAxisTitle.c_str());
+    if (scatter.logarithmicY)
         chart_axis_set_log_base(chart->y_axis, 10);
     chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
-    if (worksheet_insert_chart(h.worksheet, rowIndex(spec.anchorRow), columnIndex(spec.anchorColumn), chart) !=
+    if (worksheet_insert_chart(h.worksheet, rowIndex(scatter.anchorRow), columnIndex(scatter.anchorColumn), chart) !=
         LXW_NO_ERROR)
         throw accessError(target_, "cannot place a chart in");
 }

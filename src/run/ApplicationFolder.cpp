@@ -13,10 +13,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#ifndef KESTRAVA_DATA_DIR
-#error "KESTRAVA_DATA_DIR names the shipped data folder"
-#endif
-
 namespace kestrava {
 
 namespace fs = std::filesystem;
@@ -30,18 +26,17 @@ fs::path defaultApplicationFolder()
     return fs::current_path() / "Kestrava";
 }
 
-fs::path shippedDataFolder() { return fs::path(KESTRAVA_DATA_DIR); }
-
 void prepareApplicationFolder(const fs::path& folder)
 {
+    const fs::path shipped = shippedDataFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
         throw RunError(ErrorNumber::PathFileAccess, "Cannot create the application folder " + folder.string() + ": " + ec.message());
-    for (const auto& entry : fs::recursive_directory_iterator(shippedDataFolder(), ec)) {
+    for (const auto& entry : fs::recursive_directory_iterator(shipped, ec)) {
         if (!entry.is_regular_file())
             continue;
-        const fs::path target = folder / fs::relative(entry.path(), shippedDataFolder());
+        const fs::path target = folder / fs::relative(entry.path(), shipped);
         if (fs::exists(target))
             continue;
         fs::create_directories(target.parent_path(), ec);

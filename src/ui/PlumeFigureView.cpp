@@ -1,6 +1,7 @@
 #include "ui/PlumeFigureView.h"
 
 #include "core/NumberFormat.h"
+#include "export/PlumeGridLayout.h"
 #include "export/Workbook.h"
 
 #include <QPainter>
@@ -20,8 +21,7 @@ int PlumeGrid::markedCount() const
 
 namespace {
 
-constexpr int kColumns = 91;
-constexpr int kRows = 91;
+using namespace plumegrid;
 
 double numberAt(const SheetCells& cells, int row, int column)
 {
@@ -35,13 +35,13 @@ PlumeGrid readGrid(const SheetCells& cells)
 {
     PlumeGrid grid;
     for (int i = 0; i < kColumns; ++i)
-        grid.x.push_back(numberAt(cells, 1, i + 2));
+        grid.x.push_back(numberAt(cells, kDistanceRow, columnOf(i + 1)));
     for (int j = 0; j < kRows; ++j)
-        grid.y.push_back(numberAt(cells, j + 2, 1));
+        grid.y.push_back(numberAt(cells, kFirstMaskRow + j, kOffsetColumn));
     grid.marked.assign(kRows, std::vector<bool>(kColumns, false));
     for (int j = 0; j < kRows; ++j) {
         for (int i = 0; i < kColumns; ++i) {
-            const double value = numberAt(cells, j + 2, i + 2);
+            const double value = numberAt(cells, kFirstMaskRow + j, columnOf(i + 1));
             if (value > 0) {
                 grid.marked[j][i] = true;
                 grid.target = value;

@@ -82,6 +82,20 @@ TEST_F(CommandLineTest, TheSuggestedDecayRateIsLeftInTheBox)
     EXPECT_EQ(j["state"]["SimTime"], 10);
 }
 
+// A plume longer than the domain stops the run with its message; the profile then is not
+// attempted, so no "Run the model first ..." follows the run's own message.
+TEST_F(CommandLineTest, ProfileEndsWithAStoppedRun)
+{
+    CliResult r = cli({"profile", "--json", "txtLd=500"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["outcome"], "stopped");
+    ASSERT_FALSE(j["messages"].empty());
+    for (const auto& message : j["messages"])
+        EXPECT_NE(message["prompt"], "Run the model first before Using this option!");
+    EXPECT_EQ(r.err.find("Run the model first"), std::string::npos) << r.err;
+}
+
 TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
 {
     const std::vector<std::vector<std::string>> cases = {

@@ -22,6 +22,19 @@ using testing::DatasetFields;
 using testing::defaultSite;
 using testing::site;
 
+// The run state a batch leaves: every field (RunState's ==, the profile samples and messages
+// included) and the numbers' bits, which also tell -0 from +0.
+struct FinalState {
+    RunState fields;
+    std::string bits;
+    bool operator==(const FinalState&) const = default;
+};
+
+void PrintTo(const FinalState& state, std::ostream* os)
+{
+    *os << state.bits << " ErrMsg=" << state.fields.ErrMsg;
+}
+
 struct BatchRecording {
     std::vector<std::string> events;
     std::vector<Message> messages;
@@ -32,7 +45,7 @@ struct BatchRecording {
     std::string output;
     SheetCells workbook;
     std::string failure;
-    std::string state;
+    FinalState state;
 };
 
 // Every run-state field a batch touches, in hexadecimal floating point: equal texts are equal bits.
@@ -44,13 +57,9 @@ std::string snapshot(const RunState& rs)
         std::snprintf(buf, sizeof buf, "%s=%a ", name, v);
         s += buf;
     };
-    add("Vel", rs.Vel), add("REth", rs.REth), add("RCoc", rs.RCoc), add("AlfaX", rs.AlfaX), add("AlfaY", rs.AlfaY);
-    add("AlfaZ", rs.AlfaZ), add("SimTime", rs.SimTime), add("Ys", rs.Ys), add("Zs", rs.Zs), add("Le", rs.Le);
-    add("PlumeLen", rs.PlumeLen), add("LamdaCoc", rs.LamdaCoc), add("GammaCoc", rs.GammaCoc);
-    add("LamdaEth", rs.LamdaEth), add("GammaEth", rs.GammaEth), add("C0Eth", rs.C0Eth), add("C0Coc", rs.C0Coc);
-    add("EthTh", rs.EthTh), add("CocMCL", rs.CocMCL), add("KsMax", rs.KsMax), add("KsLimit", rs.KsLimit);
-    add("Cl", rs.Cl), add("Cv", rs.Cv), add("PlotWidth", rs.PlotWidth), add("Ks", rs.Ks);
-    add("PlumeArea", rs.PlumeArea), add("DomainLen", rs.DomainLen), add("ColSp", rs.ColSp), add("RowSp", rs.RowSp);
+#define KESTRAVA_FIELD_BITS(name) add(#name, rs.name);
+    KESTRAVA_RUN_STATE_NUMBERS(KESTRAVA_FIELD_BITS)
+#undef KESTRAVA_FIELD_BITS
     add("BatchCount", rs.BatchCount);
     return s + rs.BatchHeader + "|" + rs.BatchStatus + "|" + rs.BatchLabel.text + std::to_string(rs.BatchLabel.number);
 }
@@ -86,7 +95,7 @@ BatchRecording runBatch(unsigned threads, const std::string& contents, bool cocO
     r.output = readTextFile(folder / "output.txt");
     if (std::filesystem::exists(folder / "OutMult.xlsx"))
         r.workbook = readWorksheet(folder / "OutMult.xlsx");
-    r.state = snapshot(rs);
+    r.state = {rs, snapshot(rs)};
     return r;
 }
 

@@ -3,8 +3,10 @@
 #include "run/ApplicationFolder.h"
 #include "ui/frmkestrava.h"
 
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace kestrava::testing {
 
@@ -13,6 +15,18 @@ void RecordingPresenter::present(const Message& message, QWidget*)
     messages_.push_back(message);
     if (whileShown)
         whileShown(message);
+}
+
+void RecordingPresenter::cleanup(const char* file, int line)
+{
+    QStringList unchecked;
+    for (const Message& message : messages_)
+        unchecked << QString("\"%1\" (%2)").arg(QString::fromStdString(message.title), QString::fromStdString(message.prompt));
+    messages_.clear();
+    const QByteArray description = ("messages shown but never checked: " + unchecked.join(", ")).toUtf8();
+    // Through QTest::qVerify so that a test expecting this failure (QEXPECT_FAIL) sees it, and
+    // sees it pass when nothing was left.
+    QTest::qVerify(unchecked.isEmpty(), "every message box taken", description.constData(), file, line);
 }
 
 Message RecordingPresenter::take()
@@ -47,6 +61,12 @@ TestDesktop::TestDesktop()
 
 TestDesktop::~TestDesktop()
 {
+    // A run still going would present its messages after the check.
+    if (app_->runInProgress())
+        waitForRun();
+    // A test that already failed has said why; an unchecked message is then a consequence.
+    if (!QTest::currentTestFailed())
+        presenter_->cleanup(__FILE__, __LINE__);
     app_.reset();
 }
 
@@ -63,7 +83,16 @@ void TestDesktop::startAndEnterMainWindow()
 
 bool TestDesktop::waitForRun(int timeoutMs)
 {
-    return QTest::qWaitFor([this] { return !app_->runInProgress(); }, timeoutMs);
+    // A real event loop, left when the run-finished signal arrives: the run's calls to the window
+    // thread are served as they come (QTest::qWaitFor sleeps between event passes, which holds a
+    // batch at every progress step).
+    if (!app_->runInProgress())
+        return true;
+    QEventLoop loop;
+    QObject::connect(app_.get(), &ui::DesktopApplication::runFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !app_->runInProgress();
 }
 
 ui::frmmain& TestDesktop::main()

@@ -18,7 +18,8 @@
 namespace kestrava::testing {
 
 // Records every message box instead of showing it. Each message must be taken by the test;
-// cleanup() fails the test when one was left unchecked.
+// cleanup() fails the test when one was left unchecked. TestDesktop calls it when it goes, at
+// the end of every test that has not already failed.
 class RecordingPresenter : public ui::MessagePresenter {
 public:
     void present(const Message& message, QWidget* parent) override;
@@ -28,6 +29,8 @@ public:
     Message take();
     std::size_t pending() const { return messages_.size(); }
     void clear() { messages_.clear(); }
+    // Fails the current test, listing the messages nobody took, and forgets them.
+    void cleanup(const char* file, int line);
     // Called while the "box" is up: what the windows look like at that moment.
     std::function<void(const Message&)> whileShown;
 
@@ -47,7 +50,8 @@ public:
 
     // Start-up, then Next >> on the start-up window: the main window as the user first sees it.
     void startAndEnterMainWindow();
-    // Waits until the run started by the last command has ended.
+    // Waits, in a real event loop, until the run started by the last command has ended (its
+    // run-finished signal). False when it is still going after timeoutMs.
     bool waitForRun(int timeoutMs = 120000);
 
     ui::frmmain& main();

@@ -27,6 +27,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 using kestrava::Buttons;
 using kestrava::Icon;
 using kestrava::testing::TestDesktop;
@@ -232,6 +236,43 @@ private slots:
         QCOMPARE(progress.findChild<QLabel*>("lblsimno")->text(), QString("5"));
         QVERIFY(!d.main().outputMenu()->isVisible());
         // The default file runs without a message: its decaying source stays below the admissible rate.
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+    }
+
+    // A hundred datasets from the window (the shipped datasets again and again, each named by its
+    // number): every one reaches the results window in order, and the progress window counts them all.
+    void hundredDatasetsFromTheWindow()
+    {
+        TestDesktop d;
+        {
+            std::ifstream shipped(d.folder() / "input.csv");
+            std::string header, line;
+            std::getline(shipped, header);
+            std::vector<std::string> rows;
+            while (std::getline(shipped, line)) {
+                if (line.empty())
+                    continue;
+                // The fields after the label (a quoted label may hold commas).
+                const std::size_t labelEnd = line.front() == '"' ? line.find('"', 1) + 1 : line.find(',');
+                rows.push_back(line.substr(labelEnd));
+            }
+            QVERIFY(!rows.empty());
+            std::ofstream hundred(d.folder() / "input.csv", std::ios::trunc);
+            hundred << "100" << header.substr(header.find(',')) << "\n";
+            for (int n = 1; n <= 100; ++n)
+                hundred << "\"Dataset " << n << "\"" << rows[std::size_t(n - 1) % rows.size()] << "\n";
+        }
+        d.startAndEnterMainWindow();
+        selectMultipleDatasets(d);
+        d.main().decayDialog()->findChild<QPushButton*>("CmdMultDone")->click();
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun(300000));
+
+        QTableWidget* table = d.app().batchWindow().results()->table();
+        QCOMPARE(table->rowCount(), 100);
+        for (int row = 0; row < table->rowCount(); ++row)
+            QCOMPARE(table->item(row, 0)->text(), QString("Dataset %1").arg(row + 1));
+        QCOMPARE(d.app().progressWindow().findChild<QLabel*>("lblsimno")->text(), QString("100"));
         QCOMPARE(d.messages().pending(), std::size_t(0));
     }
 };

@@ -220,6 +220,18 @@ private slots:
         QCOMPARE(desktop.app().state().CocOrder, 1.0f);
         QCOMPARE(desktop.main().focusWidget(), desktop.control("optrunsingle"));
     }
+
+    // The recorder's own check: a message box nobody took fails the test that showed it.
+    void uncheckedMessageFailsTheTest()
+    {
+        TestDesktop desktop;
+        desktop.startAndEnterMainWindow();
+        click(desktop, "optrunfile");  // shows "Simulation for Multiple Datasets", left unchecked
+        QCOMPARE(desktop.messages().pending(), std::size_t(1));
+        QEXPECT_FAIL("", "the Multiple Datasets message is left unchecked on purpose", Continue);
+        desktop.messages().cleanup(__FILE__, __LINE__);
+        QCOMPARE(desktop.messages().pending(), std::size_t(0));
+    }
 };
 
 QTEST_MAIN(EnablingRules)

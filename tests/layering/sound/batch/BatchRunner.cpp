@@ -1,0 +1,5 @@
+#include "batch/BatchRunner.h"
+
+#include "core/RunError.h"
+#include "export/Workbook.h"
+#include "model/Searches.h"

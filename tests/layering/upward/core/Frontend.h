@@ -1,0 +1,5 @@
+// A core unit that uses Qt: only ui and app may.
+#pragma once
+
+#include <QString>
+#include <string>
