@@ -4,14 +4,15 @@
 #include "core/Rounding.h"
 #include "model/PointFactors.h"
 #include "model/Searches.h"
-#include "model/SharedWork.h"
+#include "model/OrderedWork.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
+
+#include <tbb/enumerable_thread_specific.h>
 
 namespace kestrava {
 namespace {
@@ -103,8 +104,8 @@ float columnDistance(float colSp, int i) { return add(colSp / 2, mul(static_cast
 // to i after column i, in increasing order, from the calling thread. A failure is that of the
 // first failing cell in column order; the progress then stops at the column before it.
 //
-// Large ranges are shared with the helper thread: both take blocks of columns in order, and the
-// calling thread reports progress as the finished columns form an unbroken run from the start.
+// Large ranges are counted on every core: the columns are taken in order, and the calling thread
+// reports progress as the finished columns form an unbroken run from the start.
 template <class Constants>
 long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
                        float mcl)
@@ -125,48 +126,18 @@ long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, f
         return total;
     }
 
-    enum : int { Pending, Counted, Failed };
-    constexpr int kBlock = 4;
     std::vector<int> counts(static_cast<std::size_t>(n));
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(n));
-    std::vector<std::atomic<int>> state(static_cast<std::size_t>(n));
-    std::atomic<int> nextBlock{0};
-    std::atomic<int> firstFailure{n};
-    int reported = 0;  // columns reported to the progress bar, from the calling thread only
-
-    auto report = [&] {
-        for (; reported < n && state[reported].load(std::memory_order_acquire) == Counted; ++reported) {
-            total += counts[reported];
-            ui.setProgressValue(first + reported);
-        }
-    };
-
-    shareWork([&](bool onCallingThread) {
-        std::vector<double> scratch;
-        for (;;) {
-            const int lo = nextBlock.fetch_add(1, std::memory_order_relaxed) * kBlock;
-            if (lo >= n || lo > firstFailure.load(std::memory_order_relaxed))
-                return;
-            for (int k = lo; k < std::min(n, lo + kBlock); ++k) {
-                try {
-                    counts[k] = count(first + k, scratch);
-                    state[k].store(Counted, std::memory_order_release);
-                } catch (...) {
-                    failures[k] = std::current_exception();
-                    state[k].store(Failed, std::memory_order_release);
-                    int seen = firstFailure.load(std::memory_order_relaxed);
-                    while (k < seen && !firstFailure.compare_exchange_weak(seen, k, std::memory_order_relaxed)) {
-                    }
-                    break;
-                }
-            }
-            if (onCallingThread)
-                report();
-        }
-    });
-    report();
-    if (reported < n)
-        std::rethrow_exception(failures[reported]);
+    tbb::enumerable_thread_specific<std::vector<double>> scratch;
+    forEachInOrder(
+        n,
+        [&](int k) {
+            counts[static_cast<std::size_t>(k)] = count(first + k, scratch.local());
+            return false;
+        },
+        [&](int k) {
+            total += counts[static_cast<std::size_t>(k)];
+            ui.setProgressValue(first + k);
+        });
     return total;
 }
 

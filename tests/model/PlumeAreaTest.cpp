@@ -5,6 +5,7 @@
 #include "model/PlumeArea.h"
 
 #include "ModelInputs.h"
+#include "PlainLoops.h"
 #include "RunErrorMatchers.h"
 #include "core/Rounding.h"
 #include "model/PointSolution.h"
@@ -19,6 +20,8 @@ namespace kestrava {
 namespace {
 
 using testing::RecordingFrontend;
+using testing::plainCount;
+using testing::Zone;
 
 constexpr double kCv = 4498.429027333371;
 constexpr double kCl = 95.97841460358718;
@@ -167,32 +170,6 @@ TEST_F(PlumeArea, ZeroSpacingFails)
 }
 
 // ---- Fine grids against a plain cell-by-cell count ---------------------------------------
-
-struct Zone {
-    float rate;
-    double source;
-};
-
-// Counts cells as the area routines are written: column i at ColSp/2 + (i - 1)·ColSp, row j at
-// (j - 1)·RowSp; columns up to k use the first zone. Returns the count, or throws the first failure.
-long long plainCount(const RunState& rs, float t, float mcl, int nCols, int nRows, int k, Zone first, Zone second)
-{
-    long long n = 0;
-    for (int i = 1; i <= nCols; ++i) {
-        const Zone& z = i <= k ? first : second;
-        const float x = rs.ColSp / 2 + static_cast<float>(i - 1) * rs.ColSp;
-        for (int j = 1; j <= nRows; ++j) {
-            const float y = static_cast<float>(j - 1) * rs.RowSp;
-            const double c = rs.cocFirstOrder()
-                                 ? ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
-                                                  rs.Ys, rs.Zs, z.source, rs.Ks)
-                                 : ConcZeroOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
-                                                 rs.Ys, rs.Zs, z.source, rs.Ks);
-            n += c >= mcl;
-        }
-    }
-    return n;
-}
 
 TEST_F(PlumeArea, FineTwoZoneGridCountsAsCellByCell)
 {
