@@ -86,6 +86,7 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     detail::forEachInOrder(
         kColumns,
         [&](int k) {
+            ui.stopRequest().throwIfRequested();  // a stop ends the export between columns
             const int i = k + 1;
             const bool firstZone = i <= firstZoneColumns;
             const float rate = firstZone ? 0.0f : cocRate(rs);
