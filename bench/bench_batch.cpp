@@ -46,6 +46,7 @@ void BM_TwoZoneBatchOf10000(benchmark::State& state)
     if (!std::filesystem::exists(folder.path / "OutMult.xlsx"))
         state.SkipWithError("no results workbook");
     state.counters["messages"] = ui.messages;
+    state.counters["target"] = 250;  // ms on this 2-core machine
     state.SetItemsProcessed(state.iterations() * kDatasets);
 }
 BENCHMARK(BM_TwoZoneBatchOf10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

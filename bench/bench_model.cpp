@@ -2,6 +2,10 @@
 // two-zone computation (ethanol scan to 198 ft, COC scan from Cv to 697 ft, area on the 10 ft x
 // 5 ft grid), a length scan through the whole default domain of 1,000,000 ft that never reaches
 // its target (and its first 4096 ft, which one thread scans alone), and the area count on a 1 ft x 1 ft grid of the default plume (698 x 301 cells).
+//
+// The argument of the scan and area benchmarks is the number of threads (0: every core). The
+// counter "target" is the time this 2-core machine should reach, in the benchmark's unit; the
+// per-point figures (items_per_second) compare with BM_Exp, the cost of one standard exp.
 #include "core/Frontend.h"
 #include "core/MainWindowInputs.h"
 #include "core/RunState.h"
@@ -14,6 +18,10 @@
 #include "run/ReadInputs.h"
 
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
+
+#include <cmath>
 
 namespace kestrava {
 namespace {
@@ -41,6 +49,31 @@ void twoZoneComputation(RunState& rs, Frontend& ui)
     FindLengthFirstOrder(rs, ui, rs.RCoc, rs.SimTime, rs.LamdaCoc, rs.Cv, rs.CocMCL, rs.Ks);
     ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
 }
+
+// Runs the benchmark's loop body with the threads its argument allows (0: the default arena).
+template <class F>
+void withThreads(const benchmark::State& state, F f)
+{
+    const int threads = static_cast<int>(state.range(0));
+    if (threads == 0) {
+        f();
+        return;
+    }
+    const tbb::global_control allow(tbb::global_control::max_allowed_parallelism, threads);
+    tbb::task_arena arena(threads);
+    arena.execute(f);
+}
+
+// One standard exp over the exponents the Erfc fit meets (-800..0), the unit of the figures below.
+void BM_Exp(benchmark::State& state)
+{
+    double x = -0.01;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::exp(x));
+        x = x > -780 ? x - 3.7 : -0.01;
+    }
+}
+BENCHMARK(BM_Exp);
 
 void BM_Erfc(benchmark::State& state)
 {
@@ -82,6 +115,7 @@ void BM_DefaultTwoZoneComputation(benchmark::State& state)
             state.SkipWithError("not the default plume");
         benchmark::DoNotOptimize(rs.PlumeArea);
     }
+    state.counters["target"] = 50;
 }
 BENCHMARK(BM_DefaultTwoZoneComputation)->Unit(benchmark::kMicrosecond);
 
@@ -90,14 +124,17 @@ void BM_ScanWholeDomainWithoutReachingTarget(benchmark::State& state)
     // A COC that does not degrade, 100,000 years after release: still 1 mg/L at 1,000,000 ft.
     RunState rs = defaultState();
     SilentFrontend ui;
-    for (auto _ : state) {
-        FindLengthFirstOrder(rs, ui, rs.RCoc, 100000, 0, rs.C0Coc, rs.CocMCL, 0);
-        if (rs.PlumeLen != 0)
-            state.SkipWithError("the scan reached its target");
-    }
+    withThreads(state, [&] {
+        for (auto _ : state) {
+            FindLengthFirstOrder(rs, ui, rs.RCoc, 100000, 0, rs.C0Coc, rs.CocMCL, 0);
+            if (rs.PlumeLen != 0)
+                state.SkipWithError("the scan reached its target");
+        }
+    });
     state.SetItemsProcessed(state.iterations() * 1000000);
+    state.counters["target"] = 3;
 }
-BENCHMARK(BM_ScanWholeDomainWithoutReachingTarget)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanWholeDomainWithoutReachingTarget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first 4096 ft of a scan run on the calling thread alone: the time per centre-line point.
 void BM_ScanFirst4096FeetOnOneThread(benchmark::State& state)
@@ -118,13 +155,16 @@ void BM_AreaOnOneFootGrid(benchmark::State& state)
     twoZoneComputation(rs, ui);
     rs.ColSp = 1;
     rs.RowSp = 1;
-    for (auto _ : state) {
-        ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
-        benchmark::DoNotOptimize(rs.PlumeArea);
-    }
+    withThreads(state, [&] {
+        for (auto _ : state) {
+            ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
+            benchmark::DoNotOptimize(rs.PlumeArea);
+        }
+    });
     state.SetItemsProcessed(state.iterations() * 698 * 301);
+    state.counters["target"] = 0.6;
 }
-BENCHMARK(BM_AreaOnOneFootGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AreaOnOneFootGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kestrava

@@ -34,6 +34,7 @@ void BM_DefaultRunWithPlumeWorkbook(benchmark::State& state)
             state.SkipWithError("the default run did not complete");
         benchmark::DoNotOptimize(w.rs.PlumeArea);
     }
+    state.counters["target"] = 5;  // ms on this 2-core machine
 }
 BENCHMARK(BM_DefaultRunWithPlumeWorkbook)->Unit(benchmark::kMillisecond);
 

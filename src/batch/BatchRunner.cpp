@@ -10,14 +10,14 @@
 #include "core/TextToNumber.h"
 #include "export/ConcVsDistanceExport.h"
 #include "export/PlumeGridExport.h"
+#include "model/OrderedWork.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
+#include <tbb/task_arena.h>
 
 namespace kestrava {
 namespace {
@@ -116,33 +116,32 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
     }
 
     const RunState start = rs;
+    tbb::task_arena arena(static_cast<int>(threads));
     std::size_t first = 0;
     std::size_t blockSize = 16;  // small at first, so an early failure wastes little work
     while (first < datasets.size()) {
         const std::size_t end = std::min(datasets.size(), first + blockSize);
         std::vector<ComputedDataset> block(end - first);
-        std::atomic<std::size_t> nextIndex{first};
-        auto work = [&] {
-            for (std::size_t i = nextIndex++; i < end; i = nextIndex++) {
-                ComputedDataset& c = block[i - first];
-                if (session.ui.stopRequest().requested())
-                    return;  // the calling thread raises the stop below
-                c.ui.followStopRequest(session.ui);
-                try {
-                    c.state = start;
-                    c.outcome = kind.steps(c.state, c.ui, datasets[i].inputs, static_cast<int>(i + 1));
-                    c.again = !c.outcome.recorded;
-                } catch (...) {
-                    c.again = true;
-                }
-            }
-        };
-        {
-            std::vector<std::jthread> helpers;
-            for (unsigned t = 1; t < threads; ++t)
-                helpers.emplace_back(work);
-            work();
-        }
+        arena.execute([&] {
+            detail::forEachInOrder(
+                static_cast<int>(end - first),
+                [&](int k) {
+                    if (session.ui.stopRequest().requested())
+                        return true;  // the calling thread raises the stop below
+                    ComputedDataset& c = block[static_cast<std::size_t>(k)];
+                    const std::size_t i = first + static_cast<std::size_t>(k);
+                    c.ui.followStopRequest(session.ui);
+                    try {
+                        c.state = start;
+                        c.outcome = kind.steps(c.state, c.ui, datasets[i].inputs, static_cast<int>(i + 1));
+                        c.again = !c.outcome.recorded;
+                    } catch (...) {
+                        c.again = true;
+                    }
+                    return false;
+                },
+                [](int) {});
+        });
 
         for (std::size_t i = first; i < end; ++i) {
             session.ui.stopRequest().throwIfRequested();
@@ -186,7 +185,9 @@ unsigned threadsFor(BatchExecution execution, const RunState& rs)
 {
     if (rs.BatchCount < 2)
         return 1;
-    return execution.threads ? execution.threads : std::max(1u, std::thread::hardware_concurrency());
+    if (execution.threads)
+        return execution.threads;
+    return static_cast<unsigned>(std::max(1, tbb::this_task_arena::max_concurrency()));
 }
 
 void runBatch(Session& session, const BatchRequest& request, BatchKind kind, BatchExecution execution)

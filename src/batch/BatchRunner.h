@@ -17,7 +17,8 @@ struct BatchRequest {
     std::string domainLength;
 };
 
-// How many datasets are computed at the same time: 0 for one per processor core, 1 for one after
+// How many datasets are computed at the same time: 0 for one per core of the current oneTBB task
+// arena (all cores unless a tbb::global_control limits them), 1 for one after
 // another. Whatever the number, records, statuses, messages, files and the final run state are
 // those of a one-at-a-time run, and the front end is called only from the calling thread, in
 // dataset order.

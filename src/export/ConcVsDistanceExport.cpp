@@ -87,8 +87,41 @@ void ExportConcVsDistance(Session& session, float t, double C1, double C2, float
     ui.showWindow("frmoutconc");
 }
 
+namespace {
+
+// True when the file is a workbook whose "sheet1" holds exactly the reset layout: rewriting it
+// would change nothing the viewers or a spreadsheet read, only the file's time stamps. Anything
+// else (missing, unreadable, other or further cells) is rewritten.
+bool holdsResetLayout(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return false;
+    try {
+        const SheetCells cells = readWorksheet(file);
+        if (cells.size() != 2 * (kLastSample + 1))
+            return false;
+        for (int row = 1; row <= kLastSample + 1; ++row) {
+            const auto x = cells.find({row, 1});
+            const auto y = cells.find({row, 2});
+            if (x == cells.end() || y == cells.end() || x->second != FieldValue::ofNumber(row - 1) ||
+                y->second != FieldValue::ofNumber(kTooLow))
+                return false;
+        }
+        return true;
+    } catch (const RunError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
 {
+    // Every start resets the profile: usually the file already holds the reset layout, and
+    // reading it back costs a tenth of writing it anew.
+    if (holdsResetLayout(appFolder / kProfileWorkbook))
+        return;
     WorkbookWriter book(appFolder / kProfileWorkbook);
     const auto concentrationStyle = drawProfile(book);
     for (int row = 1; row <= kLastSample + 1; ++row) {

@@ -7,6 +7,7 @@
 #include "export/PlumeGridLayout.h"
 #include "export/Workbook.h"
 #include "model/CheckedMath.h"
+#include "model/OrderedWork.h"
 #include "model/Searches.h"
 
 #include <array>
@@ -76,21 +77,31 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     // up to Le (m of them, ties to even) see the real source without decay; the rest see the
     // virtual source Cv with the COC's own rate.
     const double firstZoneColumns = twoZone ? roundHalfEven(checked::div(rs.Le, dx), 0) : 0;
+    // The columns on every core; progress and the first failing column as column by column.
     const CocPointSolution concentration(rs);
+    std::array<std::array<bool, kHalfRows>, kColumns> reached{};
+    detail::forEachInOrder(
+        kColumns,
+        [&](int k) {
+            ui.stopRequest().throwIfRequested();  // a stop ends the export between columns
+            const int i = k + 1;
+            const bool firstZone = i <= firstZoneColumns;
+            const float rate = firstZone ? 0.0f : cocRate(rs);
+            const double source = (firstZone || !twoZone) ? C0 : Cv;
+            for (int j = 1; j <= kHalfRows; ++j)
+                reached[k][j - 1] = concentration(t, rate, x[k], y[j - 1], source) >= target;
+            return false;
+        },
+        [&](int k) { ui.setProgressValue(k + 1); });
     for (int i = 1; i <= kColumns; ++i) {
-        ui.stopRequest().throwIfRequested();
-        const bool firstZone = i <= firstZoneColumns;
-        const float rate = firstZone ? 0.0f : cocRate(rs);
-        const double source = (firstZone || !twoZone) ? C0 : Cv;
         for (int j = 1; j <= kHalfRows; ++j) {
-            const bool reached = concentration(t, rate, x[i - 1], y[j - 1], source) >= target;
             // The target itself marks the plume; elsewhere the integer 0.
-            const double mask = reached ? static_cast<double>(target) : 0.0;
-            const auto style = reached ? styles.plume : styles.clear;
+            const bool plume = reached[i - 1][j - 1];
+            const double mask = plume ? static_cast<double>(target) : 0.0;
+            const auto style = plume ? styles.plume : styles.clear;
             book.setNumber(rowBelow(j), i + 1, mask, style);
             book.setNumber(rowAbove(j), i + 1, mask, style);
         }
-        ui.setProgressValue(i);
     }
 
     for (int i = 1; i <= kColumns; ++i)

@@ -41,6 +41,17 @@ inline double erfcMagnitude(double z)
     return std::exp(static_cast<double>(narrowed)) * t;
 }
 
+// An upper bound of erfcMagnitude(z) for every z >= 0, falling with z: lets a count skip the
+// points that provably stay below a target. From the evaluation above: t <= (1 + 3u)/(1 + z/2);
+// the computed t·P(t) is at most 1.2656 on (0, 1] (tested), so the exponent is at most
+// -z²(1 - 2u) + 0.0001 before and -z²(1 - 1e-7) + 0.0002 after narrowing to single precision
+// (relative error 2^-24); exp is within 1 ulp. The margins below (0.002 in the exponent, 1e-6 in
+// the factor) also cover the rounding of this bound's own evaluation.
+inline double erfcMagnitudeBound(double z)
+{
+    return std::exp(-(z * z) * (1 - 1e-7) + 0.002) * (1 + 1e-6) / (1 + 0.5 * z);
+}
+
 // erfcMagnitude of two arguments at once, lane by lane with the same operations (so the same
 // results); the two polynomial chains then run side by side. Shortcut lanes are 0 as above.
 inline void erfcMagnitude2(double z0, double z1, double& m0, double& m1)

@@ -5,15 +5,16 @@
 #include "core/RunError.h"
 #include "model/PointFactors.h"
 #include "model/Searches.h"
-#include "model/SharedWork.h"
+#include "model/OrderedWork.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
+
+#include <tbb/enumerable_thread_specific.h>
 
 namespace kestrava {
 namespace {
@@ -44,8 +45,14 @@ public:
             magnitudes_.push_back(std::fabs(n));
         std::sort(magnitudes_.begin(), magnitudes_.end());
         magnitudes_.erase(std::unique(magnitudes_.begin(), magnitudes_.end()), magnitudes_.end());
-        for (std::size_t j = 0; j < numerators.size(); j += 2)
-            rows_.push_back({index(numerators[j]), index(numerators[j + 1]), numerators[j] < 0, numerators[j + 1] < 0});
+        for (std::size_t j = 0; j < numerators.size(); j += 2) {
+            const Row r{index(numerators[j]), index(numerators[j + 1]), numerators[j] < 0, numerators[j + 1] < 0};
+            rows_.push_back(r);
+            const std::uint32_t needed = std::max(r.plus, r.minus) + 1;
+            magnitudesUpTo_.push_back(magnitudesUpTo_.empty() ? needed : std::max(magnitudesUpTo_.back(), needed));
+            if (r.plusNegative || r.minusNegative)
+                firstOutside_ = rows_.size();
+        }
         shared_ = !magnitudes_.empty();
     }
 
@@ -58,14 +65,16 @@ public:
         int n = 0;
         // Shared Erfc values need a quotient that can neither fail nor overflow.
         if (shared_ && f.Wy > 0 && magnitudes_.back() / f.Wy < 1e18) {
-            const std::size_t m = magnitudes_.size();
+            const std::size_t rows = rowsThatMayReach(f, mcl);
+            const std::size_t m = magnitudesUpTo_[rows - 1];
             erfcOfMagnitude.resize(m);
             std::size_t k = 0;
             for (; k + 1 < m; k += 2)
                 erfcMagnitude2(magnitudes_[k] / f.Wy, magnitudes_[k + 1] / f.Wy, erfcOfMagnitude[k], erfcOfMagnitude[k + 1]);
             if (k < m)
                 erfcOfMagnitude[k] = erfcMagnitude(magnitudes_[k] / f.Wy);
-            for (const Row& r : rows_) {
+            for (std::size_t j = 0; j < rows; ++j) {
+                const Row& r = rows_[j];
                 const double ea = r.plusNegative ? 2 - erfcOfMagnitude[r.plus] : erfcOfMagnitude[r.plus];
                 const double eb = r.minusNegative ? 2 - erfcOfMagnitude[r.minus] : erfcOfMagnitude[r.minus];
                 if (concentration(f, (1 - ea) - (1 - eb)) >= mcl)
@@ -85,6 +94,42 @@ private:
         bool plusNegative, minusNegative;
     };
 
+    // The number of leading rows that may reach mcl in the column (at least 1, so that a factor's
+    // failure is raised as before); every later row provably stays below it, so its Erfc values
+    // are not needed. For a row at or beyond the source edge (both numerators >= 0) with
+    // z = min(|Y + Ys/2|, |Y - Ys/2|) / Wy, both Erfc values lie in [0, B(z)] (erfcMagnitudeBound),
+    // so the transverse factor (1 - ea) - (1 - eb) is at most B(z) + 1e-15 in magnitude (the
+    // subtractions of numbers <= 1 round by at most 2^-53 each), and the concentration at most
+    // |source|·(B(z) + 1e-15)·|Tz| / divisor, three roundings up. B falls with z and z grows with
+    // the row, so the rows that stay below mcl form a tail, found by halving. Checked products
+    // cannot fail there either: the bound keeps them far below the double range.
+    std::size_t rowsThatMayReach(const ColumnFactors& f, float mcl) const
+    {
+        const std::size_t n = rows_.size();
+        if (!(mcl > 0) || !f.source.ok() || !f.Tz.ok() || firstOutside_ >= n)
+            return n;
+        const double scale = std::fabs(f.source.get()) * std::fabs(f.Tz.get()) / f.divisor;
+        auto staysBelow = [&](std::size_t j) {
+            const Row& r = rows_[j];
+            const double z = magnitudes_[std::min(r.plus, r.minus)] / f.Wy;
+            const double transverse = erfcMagnitudeBound(z) + 1e-15;
+            const double bound = scale * transverse * (1 + 1e-12);
+            return std::fabs(f.source.get()) * transverse < 1e300 && bound < 1e300 && bound < mcl;
+        };
+        std::size_t lo = std::max<std::size_t>(firstOutside_, 1);  // rows before lo may reach mcl
+        std::size_t hi = n;                                         // rows from hi on stay below
+        if (lo >= n || !staysBelow(n - 1))
+            return n;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (staysBelow(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return hi;
+    }
+
     std::uint32_t index(float numerator) const
     {
         const auto it = std::lower_bound(magnitudes_.begin(), magnitudes_.end(), std::fabs(numerator));
@@ -95,6 +140,8 @@ private:
     float halfYs_;
     std::vector<float> magnitudes_;
     std::vector<Row> rows_;
+    std::vector<std::uint32_t> magnitudesUpTo_;  // rows 0..j use magnitudes below magnitudesUpTo_[j]
+    std::size_t firstOutside_ = 0;              // rows from here on have both numerators >= 0
     bool shared_ = false;
 };
 
@@ -105,8 +152,8 @@ float columnDistance(float colSp, int i) { return add(colSp / 2, mul(static_cast
 // to i after column i, in increasing order, from the calling thread. A failure is that of the
 // first failing cell in column order; the progress then stops at the column before it.
 //
-// Large ranges are shared with the helper thread: both take blocks of columns in order, and the
-// calling thread reports progress as the finished columns form an unbroken run from the start.
+// Large ranges are counted on every core: the columns are taken in order, and the calling thread
+// reports progress as the finished columns form an unbroken run from the start.
 template <class Constants>
 long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
                            float mcl)
@@ -128,50 +175,19 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
         return total;
     }
 
-    enum : int { Pending, Counted, Failed };
-    constexpr int kBlock = 4;
     std::vector<int> counts(static_cast<std::size_t>(n));
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(n));
-    std::vector<std::atomic<int>> state(static_cast<std::size_t>(n));
-    std::atomic<int> nextBlock{0};
-    std::atomic<int> firstFailure{n};
-    int reported = 0;  // columns reported to the progress bar, from the calling thread only
-
-    auto report = [&] {
-        for (; reported < n && state[reported].load(std::memory_order_acquire) == Counted; ++reported) {
-            total += counts[reported];
-            ui.setProgressValue(first + reported);
-        }
-    };
-
-    shareWork([&](bool onCallingThread) {
-        std::vector<double> scratch;
-        for (;;) {
-            const int lo = nextBlock.fetch_add(1, std::memory_order_relaxed) * kBlock;
-            if (lo >= n || lo > firstFailure.load(std::memory_order_relaxed) || ui.stopRequest().requested())
-                return;
-            for (int k = lo; k < std::min(n, lo + kBlock); ++k) {
-                try {
-                    counts[k] = count(first + k, scratch);
-                    state[k].store(Counted, std::memory_order_release);
-                } catch (...) {
-                    failures[k] = std::current_exception();
-                    state[k].store(Failed, std::memory_order_release);
-                    int seen = firstFailure.load(std::memory_order_relaxed);
-                    while (k < seen && !firstFailure.compare_exchange_weak(seen, k, std::memory_order_relaxed)) {
-                    }
-                    break;
-                }
-            }
-            if (onCallingThread)
-                report();
-        }
-    });
-    report();
-    if (reported < n && !failures[reported])
-        ui.stopRequest().throwIfRequested();  // the columns left were abandoned on a stop request
-    if (reported < n)
-        std::rethrow_exception(failures[reported]);
+    tbb::enumerable_thread_specific<std::vector<double>> scratch;
+    forEachInOrder(
+        n,
+        [&](int k) {
+            ui.stopRequest().throwIfRequested();  // a stop abandons the columns not yet taken
+            counts[static_cast<std::size_t>(k)] = count(first + k, scratch.local());
+            return false;
+        },
+        [&](int k) {
+            total += counts[static_cast<std::size_t>(k)];
+            ui.setProgressValue(first + k);
+        });
     return total;
 }
 

@@ -2,11 +2,10 @@
 
 #include "model/CenterlineLanes.h"
 #include "model/PointFactors.h"
-#include "model/SharedWork.h"
+#include "model/OrderedWork.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <exception>
 
@@ -62,7 +61,7 @@ Stretch scanStretch(const Constants& c, double first, double last, float target)
 // when there is none. The failure of the first failing distance before that foot is raised.
 //
 // A scan that ends within the first few thousand feet (the usual case) runs on the calling thread
-// alone. Beyond, the scan proceeds in rounds of blocks that both threads take in order; a round's
+// alone. Beyond, the scan proceeds in rounds of blocks that every core takes in order; a round's
 // outcome is its first block, in distance order, that reached the target or failed, so the result
 // is that of the sequential scan. Blocks after a block with an outcome are skipped.
 template <class Constants>
@@ -86,25 +85,16 @@ double firstCrossing(const Constants& c, double end, float target, const StopReq
         stop.throwIfRequested();  // between rounds of at most 64 blocks
         const int blocks = static_cast<int>(std::min<double>(kBlocksPerRound, std::ceil((end - next + 1) / kBlock)));
         std::array<Stretch, kBlocksPerRound> results;
-        std::atomic<int> nextBlock{0};
-        std::atomic<int> firstOutcome{blocks};
-        shareWork([&](bool) {
-            for (;;) {
-                const int b = nextBlock.fetch_add(1, std::memory_order_relaxed);
-                if (b >= blocks || b > firstOutcome.load(std::memory_order_relaxed))
-                    return;
+        const int ending = forEachInOrder(
+            blocks,
+            [&](int b) {
                 const double lo = next + b * kBlock;
                 results[b] = scanStretch(c, lo, std::min(end, lo + (kBlock - 1)), target);
-                if (results[b].kind != Stretch::Kind::Passed) {
-                    int seen = firstOutcome.load(std::memory_order_relaxed);
-                    while (b < seen && !firstOutcome.compare_exchange_weak(seen, b, std::memory_order_relaxed)) {
-                    }
-                }
-            }
-        });
-        for (int b = 0; b < blocks; ++b)
-            if (results[b].kind != Stretch::Kind::Passed)
-                return conclude(results[b]);
+                return results[b].kind != Stretch::Kind::Passed;
+            },
+            [](int) {});
+        if (ending < blocks)
+            return conclude(results[ending]);
         next += blocks * kBlock;
     }
     return 0;

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <tbb/global_control.h>
+
 namespace kestrava {
 namespace {
 
@@ -132,17 +134,22 @@ TEST_P(SideBySide, GivesWhatOneAtATimeGives)
 {
     const SideBySideCase& c = GetParam();
     const BatchRecording one = runBatch(1, c.contents, c.cocOnly, c.domain);
-    const BatchRecording two = runBatch(2, c.contents, c.cocOnly, c.domain);
-    EXPECT_EQ(two.failure, one.failure);
-    EXPECT_EQ(two.output, one.output);
-    EXPECT_EQ(two.events, one.events);
-    EXPECT_EQ(two.messages, one.messages);
-    EXPECT_EQ(two.progressValues, one.progressValues);
-    EXPECT_EQ(two.decayRateText, one.decayRateText);
-    EXPECT_EQ(two.areaLabel, one.areaLabel);
-    EXPECT_EQ(two.simulationNumber, one.simulationNumber);
-    EXPECT_EQ(two.workbook, one.workbook);
-    EXPECT_EQ(two.state, one.state);
+    for (unsigned threads : {2u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        // Eight threads even on a smaller machine: the scheduler may start more workers than cores.
+        const tbb::global_control allow(tbb::global_control::max_allowed_parallelism, threads);
+        const BatchRecording two = runBatch(threads, c.contents, c.cocOnly, c.domain);
+        EXPECT_EQ(two.failure, one.failure);
+        EXPECT_EQ(two.output, one.output);
+        EXPECT_EQ(two.events, one.events);
+        EXPECT_EQ(two.messages, one.messages);
+        EXPECT_EQ(two.progressValues, one.progressValues);
+        EXPECT_EQ(two.decayRateText, one.decayRateText);
+        EXPECT_EQ(two.areaLabel, one.areaLabel);
+        EXPECT_EQ(two.simulationNumber, one.simulationNumber);
+        EXPECT_EQ(two.workbook, one.workbook);
+        EXPECT_EQ(two.state, one.state);
+    }
     EXPECT_FALSE(one.output.empty());
 }
 

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+
 namespace kestrava {
 namespace {
 
@@ -27,7 +30,7 @@ const Message kTooLowMessage{"Concentration is too low along the centerline. Inc
                              "Error", Buttons::OkCancel, Icon::Information};
 
 class ConcVsDistanceExport : public ::testing::Test {
-protected:
+public:
     TempFolder folder;
     RunState rs = testing::defaultRunState();
     RecordingFrontend ui;
@@ -138,14 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"BeyondTheProfileGivesAllToTheFirstZone", 250, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
+SheetCells resetLayout()
+{
+    SheetCells cells;
+    for (int row = 1; row <= 101; ++row) {
+        cells[{row, 1}] = FieldValue::ofNumber(row - 1);
+        cells[{row, 2}] = FieldValue::ofNumber(99999);
+    }
+    return cells;
+}
+
 TEST_F(ConcVsDistanceExport, ResetWritesZeroToHundredAgainst99999WithTheChart)
 {
     ResetConcVsDistanceWorkbook(folder.path());
-    SheetCells expected;
-    for (int row = 1; row <= 101; ++row) {
-        expected[{row, 1}] = FieldValue::ofNumber(row - 1);
-        expected[{row, 2}] = FieldValue::ofNumber(99999);
-    }
+    const SheetCells expected = resetLayout();
     const auto sheet = testing::readWithOpenpyxl(workbook());
     testing::expectSameCells(expected, sheet.cells, "openpyxl");
     testing::expectSameCells(expected, readWorksheet(workbook()), "readWorksheet");
@@ -154,6 +163,66 @@ TEST_F(ConcVsDistanceExport, ResetWritesZeroToHundredAgainst99999WithTheChart)
     using Refs = std::pair<std::string, std::string>;
     EXPECT_EQ(sheet.charts[0].series, (std::vector<Refs>{{"sheet1!$A$1:$A$101", "sheet1!$B$1:$B$101"}}));
 }
+
+// A start finds the layout of the previous start: the file is left as it is.
+TEST_F(ConcVsDistanceExport, ResetLeavesAWorkbookHoldingTheLayoutUntouched)
+{
+    ResetConcVsDistanceWorkbook(folder.path());
+    const std::string before = testing::fileBytes(workbook());
+    const auto longAgo = std::filesystem::last_write_time(workbook()) - std::chrono::hours(24);
+    std::filesystem::last_write_time(workbook(), longAgo);
+    ResetConcVsDistanceWorkbook(folder.path());
+    EXPECT_EQ(std::filesystem::last_write_time(workbook()), longAgo);
+    EXPECT_EQ(testing::fileBytes(workbook()), before);
+    EXPECT_EQ(testing::folderEntries(folder.path()), std::vector<std::string>{std::string(kProfileWorkbook)});
+}
+
+// Anything but the layout is written anew: a profile, a further cell, a file that is no workbook.
+struct StaleProfile {
+    const char* name;
+    void (*make)(ConcVsDistanceExport& test, const std::filesystem::path& file);
+};
+
+class ConcVsDistanceStaleReset : public ConcVsDistanceExport, public ::testing::WithParamInterface<StaleProfile> {};
+
+TEST_P(ConcVsDistanceStaleReset, IsRewrittenToTheLayout)
+{
+    GetParam().make(*this, workbook());
+    ResetConcVsDistanceWorkbook(folder.path());
+    testing::expectSameCells(resetLayout(), readWorksheet(workbook()), "readWorksheet");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reset, ConcVsDistanceStaleReset,
+    ::testing::Values(
+        StaleProfile{"AfterAProfile",
+                     [](ConcVsDistanceExport& t, const std::filesystem::path&) {
+                         ExportConcVsDistance(t.session, t.rs.SimTime, t.rs.C0Coc, 95.97841460358718, 0, 697, 198);
+                     }},
+        StaleProfile{"WithAFurtherCell",
+                     [](ConcVsDistanceExport&, const std::filesystem::path& file) {
+                         WorkbookWriter book(file);
+                         for (int row = 1; row <= 101; ++row) {
+                             book.setNumber(row, 1, row - 1);
+                             book.setNumber(row, 2, 99999);
+                         }
+                         book.setNumber(102, 1, 101);
+                         book.save();
+                     }},
+        StaleProfile{"WithOneValueChanged",
+                     [](ConcVsDistanceExport&, const std::filesystem::path& file) {
+                         WorkbookWriter book(file);
+                         for (int row = 1; row <= 101; ++row) {
+                             book.setNumber(row, 1, row - 1);
+                             book.setNumber(row, 2, row == 57 ? 99998 : 99999);
+                         }
+                         book.save();
+                     }},
+        StaleProfile{"NoWorkbook",
+                     [](ConcVsDistanceExport&, const std::filesystem::path& file) {
+                         std::ofstream(file, std::ios::binary) << "not a workbook";
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Failures before the first sample is written: the reset workbook stays byte for byte and no
 // temporary file is left.

@@ -18,9 +18,12 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <set>
 
 namespace kestrava {
@@ -159,6 +162,64 @@ TEST_F(PlumeGridExport, ProgressAndViewerFollowTheOrderOfEachGrid)
     EXPECT_EQ(ui.events, (Events{"showProgress", "refresh:frmoutarea", "hideProgress"}));
     EXPECT_EQ(ui.progressValues, steps);
 }
+
+// The columns are computed on every core: the workbook, the progress and a failure in the middle
+// of the grid are those of a column-by-column export, with 1, 2 and 8 threads.
+class PlumeGridThreads : public PlumeGridExport, public ::testing::WithParamInterface<int> {
+protected:
+    template <class F>
+    void withThreads(F f)
+    {
+        const tbb::global_control allow(tbb::global_control::max_allowed_parallelism, GetParam());
+        tbb::task_arena arena(GetParam());
+        arena.execute(f);
+    }
+};
+
+TEST_P(PlumeGridThreads, CocOnlyGridIsThatOfAColumnByColumnExport)
+{
+    withThreads([&] { ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 529.2); });
+    const Reached reached = [&](int, double x, float y) {
+        return concentrationAt(rs, rs.LamdaCoc, x, y, rs.C0Coc) >= rs.CocMCL;
+    };
+    testing::expectSameCells(layout(6, 7, rs.CocMCL, reached), readWorksheet(workbook()), "readWorksheet");
+    std::vector<double> steps(92);
+    std::iota(steps.begin(), steps.end(), 0.0);
+    EXPECT_EQ(ui.progressValues, steps);
+}
+
+TEST_P(PlumeGridThreads, FailingColumnStopsTheProgressBeforeIt)
+{
+    // Zero order: exp(x/αx) passes the double range near x = 709.78·αx = 10,647 ft, mid-grid.
+    rs.CocOrder = 0;
+    rs.GammaCoc = 2;
+    rs.Ks = 1;
+    const double L = 19400;
+    const double dx = 216;  // Round(19400 / 90)
+    int failingColumn = 0;
+    for (int i = 1; failingColumn == 0 && i <= 91; ++i) {
+        try {
+            ConcZeroOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.GammaCoc, dx / 2 + dx * (i - 1), 0,
+                          0, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
+        } catch (const RunError&) {
+            failingColumn = i;
+        }
+    }
+    ASSERT_GT(failingColumn, 40);
+    try {
+        withThreads([&] { ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, L); });
+        ADD_FAILURE() << "the export succeeded";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), static_cast<int>(ErrorNumber::Overflow)) << e.what();
+    }
+    std::vector<double> steps(static_cast<std::size_t>(failingColumn));
+    std::iota(steps.begin(), steps.end(), 0.0);
+    EXPECT_EQ(ui.progressValues, steps);
+    EXPECT_FALSE(std::filesystem::exists(workbook()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, PlumeGridThreads, ::testing::Values(1, 2, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "Threads"; });
 
 // With an undecaying first zone far above the target and no COC in the second zone, the marked
 // centerline cells count the first-zone columns m = Round(Le / dx) (dx = 900 / 90 = 10 ft).

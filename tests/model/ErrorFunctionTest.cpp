@@ -2,11 +2,15 @@
 // Erfc(1) = 0.1572992207, Erfc(0.5) = 0.4795000916); the far-field values against the fit
 // written out step by step (WrittenSolution.h).
 #include "model/ErrorFunction.h"
+#include "model/ErfcCore.h"
 
 #include "RunErrorMatchers.h"
 #include "WrittenSolution.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 namespace kestrava {
 namespace {
@@ -41,6 +45,38 @@ TEST(Erfc, ExponentBeyondSinglePrecisionOverflows)
 {
     for (double x : {2e19, -2e19, 1e200})
         EXPECT_RUN_ERROR(Erfc(x), 6);
+}
+
+// The bound the area count uses to skip rows rests on t·P(t) <= 1.2656 for t in (0, 1]: the
+// polynomial's slope is below 20 there, so a grid of spacing 2^-22 misses at most 5e-6 between
+// its points.
+TEST(ErfcBound, FitPolynomialTermStaysBelowItsBound)
+{
+    double largest = -1;
+    for (int k = 1; k <= (1 << 22); ++k) {
+        const double t = k / 4194304.0;
+        const double pt = detail::erfcFitExponent(0.0, t) + detail::kErfcFitOffset;
+        largest = std::max(largest, pt);
+    }
+    EXPECT_LT(largest + 5e-6 + 1e-12, 1.2656);
+}
+
+// erfcMagnitudeBound lies above the evaluated Erfc everywhere the counts use it, and falls.
+TEST(ErfcBound, LiesAboveErfcAndFalls)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> near(0, 30);
+    std::uniform_real_distribution<double> exponent(-20, 18);
+    double previous = detail::erfcMagnitudeBound(0);
+    for (int k = 0; k < 3000000; ++k) {
+        const double z = k % 3 == 0 ? std::pow(10.0, exponent(random)) : (k % 3 == 1 ? near(random) : k * 1e-5);
+        ASSERT_LE(detail::erfcMagnitude(z), detail::erfcMagnitudeBound(z)) << "z = " << z;
+        if (k % 3 == 2) {  // ascending arguments
+            const double b = detail::erfcMagnitudeBound(z);
+            ASSERT_LE(b, previous) << "z = " << z;
+            previous = b;
+        }
+    }
 }
 
 }  // namespace

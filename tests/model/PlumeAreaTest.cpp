@@ -5,6 +5,7 @@
 #include "model/PlumeArea.h"
 
 #include "ModelInputs.h"
+#include "PlainLoops.h"
 #include "RunErrorMatchers.h"
 #include "core/Rounding.h"
 #include "model/PointSolution.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@ namespace kestrava {
 namespace {
 
 using testing::RecordingFrontend;
+using testing::plainCount;
+using testing::Zone;
 
 constexpr double kCv = 4498.429027333371;
 constexpr double kCl = 95.97841460358718;
@@ -220,32 +224,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Fine grids against a plain cell-by-cell count ---------------------------------------
 
-struct Zone {
-    float rate;
-    double source;
-};
-
-// Counts cells as the area routines are written: column i at ColSp/2 + (i - 1)·ColSp, row j at
-// (j - 1)·RowSp; columns up to k use the first zone. Returns the count, or throws the first failure.
-long long plainCount(const RunState& rs, float t, float mcl, int nCols, int nRows, int k, Zone first, Zone second)
-{
-    long long n = 0;
-    for (int i = 1; i <= nCols; ++i) {
-        const Zone& z = i <= k ? first : second;
-        const float x = rs.ColSp / 2 + static_cast<float>(i - 1) * rs.ColSp;
-        for (int j = 1; j <= nRows; ++j) {
-            const float y = static_cast<float>(j - 1) * rs.RowSp;
-            const double c = rs.cocFirstOrder()
-                                 ? ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
-                                                  rs.Ys, rs.Zs, z.source, rs.Ks)
-                                 : ConcZeroOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
-                                                 rs.Ys, rs.Zs, z.source, rs.Ks);
-            n += c >= mcl;
-        }
-    }
-    return n;
-}
-
 TEST_F(PlumeArea, FineTwoZoneGridCountsAsCellByCell)
 {
     rs.ColSp = 1;
@@ -276,6 +254,75 @@ TEST_F(PlumeArea, FineGridsWithDecayingSourceCountAsCellByCell)
         EXPECT_GT(n, 1000);
         EXPECT_EQ(rs.PlumeArea, static_cast<float>(2 * n) * (rs.ColSp * rs.RowSp)) << (firstOrder ? "first" : "zero");
     }
+}
+
+// The count skips the rows of a column that provably stay below the target. Random plumes of
+// both orders, decaying sources, source widths on and off the row lattice, and targets placed
+// exactly at a random cell's concentration (the nearest single-precision value above or below,
+// so the plume edge runs through that cell's centre), against the plain cell-by-cell count.
+TEST_F(PlumeArea, RandomPlumesCountAsCellByCell)
+{
+    std::mt19937 random(20261215);
+    auto between = [&](double low, double high) { return low + (high - low) * (random() / 4294967296.0); };
+    int compared = 0;
+    int edgeCases = 0;
+    for (int n = 0; compared < 160; ++n) {
+        ASSERT_LT(n, 5000) << "too few grids of a testable size";
+        RunState r = testing::defaultRunState();
+        r.Vel = static_cast<float>(between(10, 400));
+        r.AlfaX = static_cast<float>(between(1, 40));
+        r.AlfaY = static_cast<float>(r.AlfaX / between(3, 20));
+        r.AlfaZ = static_cast<float>(std::pow(10.0, between(-4, 0)));
+        r.RowSp = static_cast<float>(n % 2 ? between(0.5, 8) : std::round(between(1, 8)));
+        r.ColSp = static_cast<float>(between(2, 25));
+        r.Ys = static_cast<float>(n % 3 == 0 ? r.RowSp * std::round(between(2, 40)) : between(5, 300));
+        r.Zs = static_cast<float>(between(1, 30));
+        r.RCoc = static_cast<float>(between(1, 3));
+        r.CocOrder = n % 4 == 3 ? 0.0f : 1.0f;
+        r.LamdaCoc = static_cast<float>(between(0.01, 3));
+        r.GammaCoc = static_cast<float>(between(0.01, 5));
+        r.Ks = n % 5 == 0 ? static_cast<float>(between(0, 0.05)) : 0.0f;
+        const float t = static_cast<float>(between(1, 100));
+        const double C0 = between(1, 1000);
+        const double plumeLen = between(40, 600);
+        float mcl = static_cast<float>(std::pow(10.0, between(-4, 0)));
+        const float rate = r.cocFirstOrder() ? r.LamdaCoc : r.GammaCoc;
+
+        RecordingFrontend quiet;
+        try {
+            ComputeCocOnlyArea(r, quiet, C0, mcl, t, plumeLen);
+        } catch (const RunError&) {
+            continue;  // failing grids are compared elsewhere
+        }
+        const int nCols = static_cast<int>(roundHalfEven(plumeLen / r.ColSp)) + 1;
+        int nRows = static_cast<int>(roundHalfEven(r.PlotWidth / r.RowSp)) + 1;
+        if (static_cast<long long>(nCols) * nRows > 30000)
+            continue;
+        if (n % 2 == 0) {
+            // The edge through a random cell's centre: the target at its concentration.
+            const float x = r.ColSp / 2 + static_cast<float>(static_cast<int>(random() % nCols)) * r.ColSp;
+            const float y = static_cast<float>(static_cast<int>(random() % std::min(nRows, 40))) * r.RowSp;
+            const double c = r.cocFirstOrder() ? ConcFirstOrder(r.Vel, r.Vel / r.RCoc, r.AlfaX, r.AlfaY, r.AlfaZ, t,
+                                                                rate, x, y, 0, r.Ys, r.Zs, C0, r.Ks)
+                                               : ConcZeroOrder(r.Vel, r.Vel / r.RCoc, r.AlfaX, r.AlfaY, r.AlfaZ, t,
+                                                               rate, x, y, 0, r.Ys, r.Zs, C0, r.Ks);
+            if (!(c > 0))
+                continue;
+            mcl = static_cast<float>(c);
+            if (n % 4 == 0 ? mcl < c : mcl > c)
+                mcl = std::nextafter(mcl, n % 4 == 0 ? 1e30f : 0.0f);
+            ComputeCocOnlyArea(r, quiet, C0, mcl, t, plumeLen);  // the plot width follows the target
+            const int rows = static_cast<int>(roundHalfEven(r.PlotWidth / r.RowSp)) + 1;
+            if (static_cast<long long>(nCols) * rows > 30000)
+                continue;
+            nRows = rows;
+            ++edgeCases;
+        }
+        const long long cells = plainCount(r, t, mcl, nCols, nRows, 0, {}, {rate, C0});
+        EXPECT_EQ(r.PlumeArea, static_cast<float>(2 * cells) * (r.ColSp * r.RowSp)) << "plume " << n;
+        ++compared;
+    }
+    EXPECT_GT(edgeCases, 40);
 }
 
 TEST_F(PlumeArea, FailureInAFineGridStopsAtItsColumn)

@@ -5,6 +5,7 @@
 #include "model/Searches.h"
 
 #include "ModelInputs.h"
+#include "PlainLoops.h"
 #include "RunErrorMatchers.h"
 #include "model/CenterlineLanes.h"
 #include "model/PointSolution.h"
@@ -22,6 +23,10 @@ namespace kestrava {
 namespace {
 
 using testing::RecordingFrontend;
+using testing::centerline;
+using testing::Outcome;
+using testing::plainScan;
+using testing::Scan;
 
 const Message kEndOfDomain{"Plume has reached the end of the domain. Increase the 'Domain Length' and Run Again", "Error!",
                            Buttons::Ok, Icon::None};
@@ -156,39 +161,6 @@ TEST_F(Searches, PlotWidthWithoutALateralCrossing)
 }
 
 // ---- Long scans against a plain foot-by-foot loop -----------------------------------------
-
-struct Scan {
-    bool firstOrder;
-    float t, rate, Ks;
-    double C0;
-};
-
-double centerline(const RunState& rs, const Scan& s, double x)
-{
-    return s.firstOrder ? ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t, s.rate, x, 0, 0, rs.Ys, rs.Zs,
-                                         s.C0, s.Ks)
-                        : ConcZeroOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t, s.rate, x, 0, 0, rs.Ys,
-                                        rs.Zs, s.C0, s.Ks);
-}
-
-// The first foot at or below the target, or the number of the failure met first; nothing when the
-// end is reached.
-struct Outcome {
-    double length = 0;
-    int failure = 0;
-};
-
-Outcome plainScan(const RunState& rs, const Scan& s, float target, double end)
-{
-    try {
-        for (double x = 1; x <= end; x += 1)
-            if (centerline(rs, s, x) <= target)
-                return {x, 0};
-    } catch (const RunError& e) {
-        return {0, e.number()};
-    }
-    return {};
-}
 
 Outcome search(RunState& rs, RecordingFrontend& ui, const Scan& s, float target)
 {

@@ -1,0 +1,70 @@
+// The plain loops the length scans and area counts must agree with: foot by foot and cell by
+// cell through the public point solutions ConcFirstOrder / ConcZeroOrder.
+#pragma once
+
+#include "core/RunError.h"
+#include "core/RunState.h"
+#include "model/PointSolution.h"
+
+namespace kestrava::testing {
+
+struct Scan {
+    bool firstOrder;
+    float t, rate, Ks;
+    double C0;
+};
+
+inline double centerline(const RunState& rs, const Scan& s, double x)
+{
+    return s.firstOrder ? ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t, s.rate, x, 0, 0, rs.Ys, rs.Zs,
+                                         s.C0, s.Ks)
+                        : ConcZeroOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t, s.rate, x, 0, 0, rs.Ys,
+                                        rs.Zs, s.C0, s.Ks);
+}
+
+// The first foot at or below the target, or the number of the failure met first; nothing when the
+// end is reached.
+struct Outcome {
+    double length = 0;
+    int failure = 0;
+};
+
+inline Outcome plainScan(const RunState& rs, const Scan& s, float target, double end)
+{
+    try {
+        for (double x = 1; x <= end; x += 1)
+            if (centerline(rs, s, x) <= target)
+                return {x, 0};
+    } catch (const RunError& e) {
+        return {0, e.number()};
+    }
+    return {};
+}
+
+struct Zone {
+    float rate;
+    double source;
+};
+
+// Counts cells as the area routines are written: column i at ColSp/2 + (i - 1)·ColSp, row j at
+// (j - 1)·RowSp; columns up to k use the first zone. Returns the count, or throws the first failure.
+inline long long plainCount(const RunState& rs, float t, float mcl, int nCols, int nRows, int k, Zone first, Zone second)
+{
+    long long n = 0;
+    for (int i = 1; i <= nCols; ++i) {
+        const Zone& z = i <= k ? first : second;
+        const float x = rs.ColSp / 2 + static_cast<float>(i - 1) * rs.ColSp;
+        for (int j = 1; j <= nRows; ++j) {
+            const float y = static_cast<float>(j - 1) * rs.RowSp;
+            const double c = rs.cocFirstOrder()
+                                 ? ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
+                                                  rs.Ys, rs.Zs, z.source, rs.Ks)
+                                 : ConcZeroOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
+                                                 rs.Ys, rs.Zs, z.source, rs.Ks);
+            n += c >= mcl;
+        }
+    }
+    return n;
+}
+
+}  // namespace kestrava::testing
