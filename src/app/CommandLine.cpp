@@ -6,6 +6,7 @@
 #include "core/NumberFormat.h"
 #include "run/ApplicationFolder.h"
 #include "run/RunRequest.h"
+#include "run/SolutionChoice.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -148,6 +149,7 @@ struct Options {
     std::string ethOrder = "first";
     std::string cocOrder = "first";
     bool cocOnly = false;
+    std::string solution = "domenico";
     std::vector<std::string> assignments;
 };
 
@@ -190,8 +192,73 @@ nlohmann::json labelJson(const FieldValue& label)
     return nullptr;
 }
 
+// The results the exact run has for its kind, with Domenico's counterparts from the run state.
+std::vector<std::pair<const char*, std::pair<double, double>>> exactPairs(const ExactRun& run, const RunState& rs)
+{
+    const ExactResults& e = run.results;
+    switch (run.kind) {
+    case ExactRun::Kind::Point: return {{"CObs", {e.CObs, rs.CObs}}};
+    case ExactRun::Kind::Area:
+        return {{"PlumeLen", {e.PlumeLen, rs.PlumeLen}},
+                {"PlotWidth", {e.PlotWidth, rs.PlotWidth}},
+                {"PlumeArea", {e.PlumeArea, rs.PlumeArea}}};
+    case ExactRun::Kind::TwoZone: break;
+    }
+    return {{"Le", {e.Le, rs.Le}},
+            {"Cl", {e.Cl, rs.Cl}},
+            {"Cv", {e.Cv, rs.Cv}},
+            {"PlumeLen", {e.PlumeLen, rs.PlumeLen}},
+            {"PlotWidth", {e.PlotWidth, rs.PlotWidth}},
+            {"PlumeArea", {e.PlumeArea, rs.PlumeArea}}};
+}
+
+nlohmann::json exactJson(const ExactRun& run, const RunState& rs)
+{
+    nlohmann::json j = nlohmann::json::object();
+    j["computed"] = run.computed;
+    if (!run.note.empty())
+        j["note"] = run.note;
+    if (!run.computed)
+        return j;
+    j["results"] = nlohmann::json::object();
+    j["relativeDifference"] = nlohmann::json::object();
+    for (const auto& [name, values] : exactPairs(run, rs)) {
+        j["results"][name] = values.first;
+        const auto d = relativeDifference(values.first, values.second);
+        j["relativeDifference"][name] = d ? nlohmann::json(*d) : nlohmann::json(nullptr);
+    }
+    if (!run.profileX.empty()) {
+        j["profile"] = nlohmann::json::array();
+        for (std::size_t k = 0; k < run.profileX.size(); ++k)
+            j["profile"].push_back({{"x", run.profileX[k]}, {"C", run.profileC[k]}});
+    }
+    return j;
+}
+
+// "exact" prints the exact results under their own names; "both" prints them beside Domenico's
+// with the relative difference in percent.
+void reportExact(Solution solution, const ExactRun& run, const RunState& rs, std::ostream& out)
+{
+    out << "solution = " << toString(solution) << '\n';
+    if (!run.computed) {
+        out << "exact = not computed: " << run.note << '\n';
+        return;
+    }
+    for (const auto& [name, values] : exactPairs(run, rs)) {
+        out << "exact." << name << " = " << formatGeneral(values.first, '.') << '\n';
+        if (solution == Solution::Both) {
+            const auto d = relativeDifference(values.first, values.second);
+            out << "difference." << name << " = " << (d ? formatFixed(100 * *d, '.') + " %" : std::string("n/a"))
+                << '\n';
+        }
+    }
+    for (std::size_t k = 0; k < run.profileX.size(); ++k)
+        out << "exact.profile = " << formatGeneral(run.profileX[k], '.') << ' '
+            << formatGeneral(run.profileC[k], '.') << '\n';
+}
+
 void report(const Options& options, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
-            RunOutcome outcome, const fs::path& folder, std::ostream& out)
+            RunOutcome outcome, const fs::path& folder, std::ostream& out, const std::optional<ExactRun>& exact)
 {
     auto box = ui.controlTexts.find("txtDecaySrCOC");
     const std::string decayText = box != ui.controlTexts.end() ? box->second : in["txtDecaySrCOC"];
@@ -214,6 +281,9 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
                                      {"icon", std::string(toString(m.icon))}});
         if (outcome == RunOutcome::Failed)
             j["error"] = rs.ErrMsg;
+        j["solution"] = options.solution;
+        if (exact)
+            j["exact"] = exactJson(*exact, rs);
         if (options.command == "batch") {
             j["records"] = nlohmann::json::array();
             for (const ResultRecord& r : batchRecords(folder))
@@ -246,6 +316,8 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
     for (const auto& [key, value] : ui.labels)
         out << key << " = " << value << '\n';
     out << "applicationFolder = " << folder.string() << '\n';
+    if (exact)
+        reportExact(*parseSolution(options.solution), *exact, rs, out);
 }
 
 int execute(const Options& options, std::ostream& out, std::ostream& err)
@@ -255,6 +327,11 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
         applyAssignment(choices, a);
     const bool ethFirst = parseOrder("--eth-order", options.ethOrder);
     const bool cocFirst = parseOrder("--coc-order", options.cocOrder);
+    const std::optional<Solution> solution = parseSolution(options.solution);
+    if (!solution)
+        throw UsageError("--solution takes domenico, exact or both, not '" + options.solution + "'");
+    if (*solution != Solution::Domenico && options.command == "batch")
+        throw UsageError("--solution exact|both applies to single runs (run, profile), not to batches");
 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     RunState rs;
@@ -289,7 +366,15 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
         rs.RunMode = options.cocOnly ? kRunCocOnlyArea : kRunTwoZone;
         outcome = RunRequest(session, in);
     }
-    report(options, rs, ui, in, outcome, folder, out);
+    // The exact counterpart reads the same inputs on its own; Domenico's results stay as they are.
+    std::optional<ExactRun> exact;
+    if (*solution != Solution::Domenico) {
+        std::vector<double> profileX;
+        if (options.command == "profile" && outcome == RunOutcome::Completed)
+            profileX.assign(rs.ProfileX.begin(), rs.ProfileX.end());
+        exact = RunExactSolution(in, choices.runMode.value_or(kRunTwoZone), profileX);
+    }
+    report(options, rs, ui, in, outcome, folder, out, exact);
     return outcome == RunOutcome::Failed ? 1 : 0;
 }
 
@@ -302,6 +387,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.require_subcommand(1);
     auto addCommon = [&](CLI::App* sub) {
         sub->add_flag("--json", options.json, "Print one JSON object with the run state, labels and messages");
+        sub->add_option("--solution", options.solution,
+                        "Solution: domenico (as published, the default), exact, or both side by side");
         sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)");
     };
     CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");

@@ -17,7 +17,7 @@ namespace {
 // L1 norm; the integrand is positive, so the sum meets the same relative bound. Two digits below
 // the 1e-8 promised, for the error estimate's own uncertainty.
 constexpr double kPieceTolerance = 1e-10;
-constexpr unsigned kMaxDepth = 24;
+constexpr unsigned kMaxDepth = 20;
 
 [[noreturn]] void invalid(const std::string& what)
 {
@@ -120,12 +120,25 @@ double ExactSolution::concentration(double x, double y, double z) const
     }
     cuts[n++] = s.t;
 
+    // A first look at every piece (one 31-point rule each) gives the size of the whole; each piece
+    // is then refined to an error below kPieceTolerance of the whole, not of itself, so a piece
+    // many orders of magnitude below the rest (the far side of the peak, values near underflow)
+    // costs no refinement.
     using Quadrature = boost::math::quadrature::gauss_kronrod<double, 31>;
+    std::array<double, 8> firstLook{};
+    double whole = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        firstLook[i] = Quadrature::integrate(integrand, cuts[i], cuts[i + 1], 0, kPieceTolerance);
+        whole += firstLook[i];
+    }
     double integral = 0;
     double error = 0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         double pieceError = 0;
-        integral += Quadrature::integrate(integrand, cuts[i], cuts[i + 1], kMaxDepth, kPieceTolerance, &pieceError);
+        const double tolerance =
+            firstLook[i] > 0 ? std::max(kPieceTolerance, kPieceTolerance * whole / firstLook[i]) : kPieceTolerance;
+        integral += Quadrature::integrate(integrand, cuts[i], cuts[i + 1], kMaxDepth, std::min(tolerance, 0.1),
+                                          &pieceError);
         error += pieceError;
     }
     const double prefactor = s.C0 * x / (8 * std::sqrt(std::numbers::pi * Dx_));

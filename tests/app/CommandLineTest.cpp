@@ -126,3 +126,52 @@ TEST_F(CommandLineTest, BatchPrintsEachRecordAndFailsCleanlyOnAMissingFile)
 
 }  // namespace
 }  // namespace kestrava::testing
+
+namespace kestrava::testing {
+namespace {
+
+// --solution both: Domenico's run state exactly as before, the exact results beside it.
+TEST_F(CommandLineTest, BothSolutionsSideBySide)
+{
+    CliResult r = cli({"run", "--json", "--solution", "both", "chkDomenico=1", "frmCOC=concentration"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["solution"], "both");
+    EXPECT_NEAR(j["state"]["CObs"].get<double>(), 14.5689, 5e-5);
+    ASSERT_TRUE(j["exact"]["computed"].get<bool>());
+    // 30-digit mpmath value of the default site at (100, 0, 0) (tests/model/data/exact-reference.json).
+    const double exact = j["exact"]["results"]["CObs"];
+    EXPECT_NEAR(exact / 14.604475090298777, 1, 1e-8);
+    EXPECT_NEAR(j["exact"]["relativeDifference"]["CObs"].get<double>(),
+                (exact - j["state"]["CObs"].get<double>()) / j["state"]["CObs"].get<double>(), 1e-15);
+
+    CliResult twoZone = cli({"run", "--json", "--solution", "exact"});
+    ASSERT_EQ(twoZone.status, 0) << twoZone.err;
+    auto k = nlohmann::json::parse(twoZone.out);
+    EXPECT_EQ(k["state"]["Le"], 198);  // Domenico's reference values are untouched
+    EXPECT_EQ(k["state"]["PlumeLen"], 697);
+    EXPECT_EQ(k["state"]["PlumeArea"], 174400);
+    ASSERT_TRUE(k["exact"]["computed"].get<bool>());
+    EXPECT_GT(k["exact"]["results"]["PlumeLen"].get<double>(), k["exact"]["results"]["Le"].get<double>());
+    EXPECT_GT(k["exact"]["results"]["PlumeArea"].get<double>(), 0);
+}
+
+TEST_F(CommandLineTest, ZeroOrderRunsDomenicoAloneAndSaysSo)
+{
+    CliResult r = cli({"run", "--solution", "both", "optdecay=0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("exact = not computed: The exact solution exists for first-order decay only"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("PlumeLen = "), std::string::npos);
+}
+
+TEST_F(CommandLineTest, SolutionChoiceIsChecked)
+{
+    CliResult r = cli({"run", "--solution", "approximate"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--solution takes domenico, exact or both"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrava::testing
