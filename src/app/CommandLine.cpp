@@ -7,11 +7,13 @@
 #include "run/ApplicationFolder.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
+#include "run/UncertaintyProject.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -151,6 +153,12 @@ struct Options {
     bool cocOnly = false;
     std::string solution = "domenico";
     std::vector<std::string> assignments;
+    // uncertainty
+    std::string project;
+    std::optional<int> runs;
+    std::optional<std::uint64_t> seed;
+    bool lhs = false;
+    std::optional<double> receptor;
 };
 
 // The records output.txt holds after a batch: all of them, or those of the datasets that completed
@@ -378,6 +386,100 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
     return outcome == RunOutcome::Failed ? 1 : 0;
 }
 
+nlohmann::json percentilesJson(const Percentiles& p)
+{
+    auto value = [](double v) { return std::isnan(v) ? nlohmann::json(nullptr) : nlohmann::json(v); };
+    return {{"P5", value(p.P5)}, {"P10", value(p.P10)}, {"P50", value(p.P50)},
+            {"P90", value(p.P90)}, {"P95", value(p.P95)}, {"mean", value(p.mean)}};
+}
+
+// `uncertainty`: the project's realisations, their percentiles, every realisation in
+// Uncertainty.csv and Uncertainty.xlsx of the application folder.
+int executeUncertainty(const Options& options, std::ostream& out, std::ostream& err)
+{
+    const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
+    try {
+        UncertaintyProject project = ReadUncertaintyProject(options.project);
+        if (options.runs) {
+            if (*options.runs < 1)
+                throw UsageError("--runs must be at least 1");
+            project.plan.runs = *options.runs;
+        }
+        if (options.seed)
+            project.plan.seed = *options.seed;
+        if (options.lhs)
+            project.plan.latinHypercube = true;
+        if (options.receptor)
+            project.receptorDistance = *options.receptor;
+        prepareApplicationFolder(folder);
+        const UncertaintyResults results = RunUncertaintyProject(project);
+        const fs::path csv = folder / "Uncertainty.csv";
+        const fs::path workbook = folder / "Uncertainty.xlsx";
+        WriteRealisationsCsv(csv, project, results);
+        WriteRealisationsWorkbook(workbook, project, results);
+
+        const bool twoZone = !project.inputs.chkDomenico;
+        std::optional<double> exceedance;
+        if (project.receptorDistance)
+            exceedance = ExceedanceProbability(results, *project.receptorDistance);
+        if (options.json) {
+            nlohmann::json j;
+            j["command"] = "uncertainty";
+            j["runs"] = project.plan.runs;
+            j["seed"] = project.plan.seed;
+            j["sampling"] = project.plan.latinHypercube ? "latin-hypercube" : "monte-carlo";
+            j["solution"] = project.exactSolution ? "exact" : "domenico";
+            j["completed"] = results.completed;
+            j["stopped"] = results.stopped;
+            j["failed"] = results.failed;
+            j["cancelled"] = results.cancelled;
+            if (twoZone)
+                j["Le"] = percentilesJson(results.Le);
+            j["PlumeLen"] = percentilesJson(results.PlumeLen);
+            j["PlumeArea"] = percentilesJson(results.PlumeArea);
+            if (exceedance)
+                j["receptor"] = {{"distance", *project.receptorDistance},
+                                 {"probability", std::isnan(*exceedance) ? nlohmann::json(nullptr) : nlohmann::json(*exceedance)}};
+            j["notCompleted"] = nlohmann::json::array();
+            for (const Realisation& r : results.realisations)
+                if (r.result.status != RealisationStatus::Completed)
+                    j["notCompleted"].push_back({{"realisation", r.index},
+                                                 {"status", toString(r.result.status)},
+                                                 {"reason", r.result.reason}});
+            j["csv"] = csv.string();
+            j["workbook"] = workbook.string();
+            out << j.dump(2) << '\n';
+        } else {
+            out << "realisations = " << project.plan.runs << " ("
+                << (project.plan.latinHypercube ? "Latin hypercube" : "Monte Carlo") << ", seed " << project.plan.seed
+                << ", " << (project.exactSolution ? "exact" : "Domenico") << " solution)\n";
+            out << "completed = " << results.completed << ", stopped = " << results.stopped
+                << ", failed = " << results.failed << ", cancelled = " << results.cancelled << '\n';
+            auto line = [&](const char* name, const Percentiles& p, const char* unit) {
+                out << name << " (" << unit << "): P5 " << formatGeneral(p.P5, '.') << ", P10 " << formatGeneral(p.P10, '.')
+                    << ", P50 " << formatGeneral(p.P50, '.') << ", P90 " << formatGeneral(p.P90, '.') << ", P95 "
+                    << formatGeneral(p.P95, '.') << ", mean " << formatGeneral(p.mean, '.') << '\n';
+            };
+            if (twoZone)
+                line("Le", results.Le, "ft");
+            line("PlumeLen", results.PlumeLen, "ft");
+            line("PlumeArea", results.PlumeArea, "sq ft");
+            if (exceedance)
+                out << "P(plume reaches " << formatGeneral(*project.receptorDistance, '.') << " ft) = "
+                    << (std::isnan(*exceedance) ? std::string("n/a") : formatGeneral(*exceedance, '.')) << '\n';
+            for (const Realisation& r : results.realisations)
+                if (r.result.status != RealisationStatus::Completed)
+                    out << "realisation " << r.index << " " << toString(r.result.status) << ": " << r.result.reason
+                        << '\n';
+            out << "csv = " << csv.string() << "\nworkbook = " << workbook.string() << '\n';
+        }
+        return results.completed == 0 ? 1 : 0;
+    } catch (const RunError& e) {
+        err << "kestrava-cli: " << e.description() << '\n';
+        return 1;
+    }
+}
+
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
@@ -405,6 +507,16 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     batch->add_flag("--coc-only", options.cocOnly, "COC only [no ethanol]: one-zone plume areas");
     batch->add_option("assignments", options.assignments, "NAME=VALUE, e.g. txtLd=2000000");
 
+    CLI::App* uncertainty = app.add_subcommand("uncertainty", "Uncertainty run of a project file's distributions");
+    uncertainty->add_flag("--json", options.json, "Print one JSON object with the percentiles and counts");
+    uncertainty->add_option("--workdir", options.workdir, "Application folder (Uncertainty.csv, Uncertainty.xlsx)");
+    uncertainty->add_option("--project", options.project, "Project file (JSON) with an \"uncertainty\" section")
+        ->required();
+    uncertainty->add_option("--runs", options.runs, "Number of realisations (default: the project's, else 1000)");
+    uncertainty->add_option("--seed", options.seed, "Seed of the random numbers (default: the project's, else 1)");
+    uncertainty->add_flag("--lhs", options.lhs, "Latin hypercube sampling instead of plain Monte Carlo");
+    uncertainty->add_option("--receptor", options.receptor, "Distance (ft) whose exceedance probability is reported");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -414,11 +526,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         err << "kestrava-cli: " << e.what() << '\n';
         return 2;
     }
-    for (CLI::App* sub : {run, profile, batch})
+    for (CLI::App* sub : {run, profile, batch, uncertainty})
         if (sub->parsed())
             options.command = sub->get_name();
 
     try {
+        if (options.command == "uncertainty")
+            return executeUncertainty(options, out, err);
         return execute(options, out, err);
     } catch (const UsageError& e) {
         err << "kestrava-cli: " << e.what() << '\n';
