@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +173,37 @@ TEST_F(CommandLineTest, SolutionChoiceIsChecked)
     CliResult r = cli({"run", "--solution", "approximate"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--solution takes domenico, exact or both"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrava::testing
+
+namespace kestrava::testing {
+namespace {
+
+TEST_F(CommandLineTest, UncertaintyRunOfAProjectFile)
+{
+    const auto file = folder.path() / "site.json";
+    std::ofstream(file) << R"({"format_version": 1, "inputs": {"txtCOCMCL": "0.005"},
+        "uncertainty": {"runs": 500, "seed": 5, "receptor_distance_ft": 700,
+          "distributions": {"txtalfax": {"type": "triangular", "min": 5, "mode": 15, "max": 40}}}})";
+    CliResult r = cli({"uncertainty", "--json", "--project", file.string(), "--runs", "64", "--lhs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["runs"], 64);  // the command line overrides the project's 500
+    EXPECT_EQ(j["sampling"], "latin-hypercube");
+    EXPECT_EQ(j["completed"], 64);
+    EXPECT_LE(j["PlumeLen"]["P10"].get<double>(), j["PlumeLen"]["P50"].get<double>());
+    EXPECT_LE(j["PlumeLen"]["P50"].get<double>(), j["PlumeLen"]["P90"].get<double>());
+    const double p = j["receptor"]["probability"];
+    EXPECT_GE(p, 0);
+    EXPECT_LE(p, 1);
+    EXPECT_TRUE(std::filesystem::exists(j["csv"].get<std::string>()));
+    EXPECT_TRUE(std::filesystem::exists(j["workbook"].get<std::string>()));
+
+    CliResult missing = cli({"uncertainty", "--project", (folder.path() / "none.json").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("File not found"), std::string::npos);
 }
 
 }  // namespace
