@@ -43,11 +43,7 @@ ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, cons
                         : (runMode == kRunCocOnlyConcentration ? ExactRun::Kind::Point : ExactRun::Kind::Area);
     try {
         const char mark = decimalMark();
-        RunState rs;
-        rs.DomainLen = toDouble(in["txtLd"], mark);
-        ReadInputs(rs, in);
-        rs.Ks = in.ChkDecaySr ? toSingle(in["txtDecaySrCOC"], mark) : 0.0f;
-        rs.SimTime = in.opttrans ? toSingle(in["txttime"], mark) : 100.0f;
+        RunState rs = ReadSingleRunState(in);
         if (auto why = ExactNotApplicable(rs, !cocOnly)) {
             run.note = *why;
             return run;

@@ -267,11 +267,7 @@ RealisationResult EvaluateRealisationOf(const UncertaintyProject& project, const
             const float K = toSingle(in["txtK"], mark), i = toSingle(in["txtgrad"], mark), n = toSingle(in["txtn"], mark);
             in.set("txtvel", boxText(checked::div(checked::mul(K, i), n)));
         }
-        RunState rs;
-        rs.DomainLen = toDouble(in["txtLd"], mark);
-        ReadInputs(rs, in);
-        rs.Ks = in.ChkDecaySr ? toSingle(in["txtDecaySrCOC"], mark) : 0.0f;
-        rs.SimTime = in.opttrans ? toSingle(in["txttime"], mark) : 100.0f;
+        RunState rs = ReadSingleRunState(in);
         rs.RunMode = in.chkDomenico ? kRunCocOnlyArea : kRunTwoZone;
 
         if (project.exactSolution) {
