@@ -6,9 +6,14 @@
 #include "core/Frontend.h"
 #include "core/RunState.h"
 
+#include <string>
+
 namespace kestrava {
 
 void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float mcl, float t, double plumeLen);
 void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float t, double plumeLen);
+
+// The text of the area labels: "174400 (or, 1.74E+05) sft = 4.00 acre".
+std::string AreaLabelText(float area);
 
 }  // namespace kestrava

@@ -3,6 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
 #include "core/TextToNumber.h"
+#include "model/PlumeArea.h"
 #include "run/ReadInputs.h"
 
 namespace kestrava {
@@ -77,6 +78,61 @@ ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, cons
         run.note = failureMessage(e);
     }
     return run;
+}
+
+namespace {
+
+std::string differenceText(double exact, double domenico)
+{
+    const auto d = relativeDifference(exact, domenico);
+    if (!d)
+        return "";
+    return std::string(" (") + (*d >= 0 ? "+" : "") + formatFixed(100 * *d) + " %)";
+}
+
+}  // namespace
+
+RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution)
+{
+    const RunOutcome outcome = RunRequest(session, inputs);
+    if (solution == Solution::Domenico || outcome != RunOutcome::Completed || !inputs.optrunsingle)
+        return outcome;
+    const RunState& rs = session.state;
+    Frontend& ui = session.ui;
+    const ExactRun exact = RunExactSolution(inputs, rs.RunMode);
+    if (!exact.computed) {
+        ui.showMessage({exact.note, "Exact solution", Buttons::Ok, Icon::Information});
+        return outcome;
+    }
+    const ExactResults& e = exact.results;
+    if (exact.kind == ExactRun::Kind::Point) {
+        std::string prompt = "Exact solution: concentration at (" + formatGeneral(rs.ObsX) + "," +
+                             formatGeneral(rs.ObsY) + "," + formatGeneral(rs.ObsZ) + ") ft is equal to " +
+                             formatScientific(e.CObs) + " mg/L";
+        if (solution == Solution::Both)
+            prompt += "; Domenico: " + formatScientific(rs.CObs) + " mg/L" + differenceText(e.CObs, rs.CObs);
+        ui.showMessage({prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information});
+        return outcome;
+    }
+    // One label: the exact value alone, or Domenico's label followed by the exact value.
+    const bool both = solution == Solution::Both;
+    auto label = [&](const char* control, const std::string& domenicoText, const std::string& exactText, double ev,
+                     double dv) {
+        ui.setLabel("frmoutnum", control,
+                    both ? domenicoText + " | exact " + exactText + differenceText(ev, dv) : exactText);
+    };
+    const bool twoZone = exact.kind == ExactRun::Kind::TwoZone;
+    const std::string area = AreaLabelText(static_cast<float>(e.PlumeArea));
+    label("lblarea", AreaLabelText(rs.PlumeArea), area, e.PlumeArea, rs.PlumeArea);
+    // The plume window's label stays with the figure it describes, drawn from Domenico's grid.
+    auto length = [&](double v) { return (twoZone ? formatStandard(v) : formatGeneral(v)) + " ft"; };
+    label("lbllc", length(rs.PlumeLen), length(e.PlumeLen), e.PlumeLen, rs.PlumeLen);
+    if (twoZone) {
+        label("lblle", formatStandard(rs.Le) + " ft", formatStandard(e.Le) + " ft", e.Le, rs.Le);
+        label("lblcl", formatScientific(rs.Cl) + " mg/L", formatScientific(e.Cl) + " mg/L", e.Cl, rs.Cl);
+        label("lblcv", formatScientific(rs.Cv) + " mg/L", formatScientific(e.Cv) + " mg/L", e.Cv, rs.Cv);
+    }
+    return outcome;
 }
 
 }  // namespace kestrava

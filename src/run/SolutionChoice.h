@@ -6,7 +6,9 @@
 
 #include "core/MainWindowInputs.h"
 #include "core/RunState.h"
+#include "core/Session.h"
 #include "model/ExactPlume.h"
+#include "run/RunRequest.h"
 
 #include <optional>
 #include <string>
@@ -43,5 +45,12 @@ ExactRun RunExactSolution(const MainWindowInputs& inputs, std::int32_t runMode,
 
 // (exact − Domenico) / Domenico; nothing when Domenico's value is 0.
 std::optional<double> relativeDifference(double exact, double domenico);
+
+// The window's Run with its "Solution" choice: the Run request as always, then, for a completed
+// single-dataset run and a choice of exact or both, the exact run of the same inputs. Its results
+// go to the numeric output window's labels (exact: in place of Domenico's; both: after them with
+// the relative difference) or, for a point, into a message; a zero-order run or a failure of the
+// exact run is said in a message.
+RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution);
 
 }  // namespace kestrava
