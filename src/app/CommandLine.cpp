@@ -6,12 +6,15 @@
 #include "core/NumberFormat.h"
 #include "run/ApplicationFolder.h"
 #include "run/RunRequest.h"
+#include "run/SolutionChoice.h"
+#include "run/UncertaintyProject.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -189,7 +192,14 @@ struct Options {
     std::string ethOrder = "first";
     std::string cocOrder = "first";
     bool cocOnly = false;
+    std::string solution = "domenico";
     std::vector<std::string> assignments;
+    // uncertainty
+    std::string project;
+    std::optional<int> runs;
+    std::optional<std::uint64_t> seed;
+    bool lhs = false;
+    std::optional<double> receptor;
 };
 
 // The records output.txt holds after a batch: all of them, or those of the datasets that completed
@@ -231,8 +241,73 @@ nlohmann::json labelJson(const FieldValue& label)
     return nullptr;
 }
 
+// The results the exact run has for its kind, with Domenico's counterparts from the run state.
+std::vector<std::pair<const char*, std::pair<double, double>>> exactPairs(const ExactRun& run, const RunState& rs)
+{
+    const ExactResults& e = run.results;
+    switch (run.kind) {
+    case ExactRun::Kind::Point: return {{"CObs", {e.CObs, rs.CObs}}};
+    case ExactRun::Kind::Area:
+        return {{"PlumeLen", {e.PlumeLen, rs.PlumeLen}},
+                {"PlotWidth", {e.PlotWidth, rs.PlotWidth}},
+                {"PlumeArea", {e.PlumeArea, rs.PlumeArea}}};
+    case ExactRun::Kind::TwoZone: break;
+    }
+    return {{"Le", {e.Le, rs.Le}},
+            {"Cl", {e.Cl, rs.Cl}},
+            {"Cv", {e.Cv, rs.Cv}},
+            {"PlumeLen", {e.PlumeLen, rs.PlumeLen}},
+            {"PlotWidth", {e.PlotWidth, rs.PlotWidth}},
+            {"PlumeArea", {e.PlumeArea, rs.PlumeArea}}};
+}
+
+nlohmann::json exactJson(const ExactRun& run, const RunState& rs)
+{
+    nlohmann::json j = nlohmann::json::object();
+    j["computed"] = run.computed;
+    if (!run.note.empty())
+        j["note"] = run.note;
+    if (!run.computed)
+        return j;
+    j["results"] = nlohmann::json::object();
+    j["relativeDifference"] = nlohmann::json::object();
+    for (const auto& [name, values] : exactPairs(run, rs)) {
+        j["results"][name] = values.first;
+        const auto d = relativeDifference(values.first, values.second);
+        j["relativeDifference"][name] = d ? nlohmann::json(*d) : nlohmann::json(nullptr);
+    }
+    if (!run.profileX.empty()) {
+        j["profile"] = nlohmann::json::array();
+        for (std::size_t k = 0; k < run.profileX.size(); ++k)
+            j["profile"].push_back({{"x", run.profileX[k]}, {"C", run.profileC[k]}});
+    }
+    return j;
+}
+
+// "exact" prints the exact results under their own names; "both" prints them beside Domenico's
+// with the relative difference in percent.
+void reportExact(Solution solution, const ExactRun& run, const RunState& rs, std::ostream& out)
+{
+    out << "solution = " << toString(solution) << '\n';
+    if (!run.computed) {
+        out << "exact = not computed: " << run.note << '\n';
+        return;
+    }
+    for (const auto& [name, values] : exactPairs(run, rs)) {
+        out << "exact." << name << " = " << formatGeneral(values.first, '.') << '\n';
+        if (solution == Solution::Both) {
+            const auto d = relativeDifference(values.first, values.second);
+            out << "difference." << name << " = " << (d ? formatFixed(100 * *d, '.') + " %" : std::string("n/a"))
+                << '\n';
+        }
+    }
+    for (std::size_t k = 0; k < run.profileX.size(); ++k)
+        out << "exact.profile = " << formatGeneral(run.profileX[k], '.') << ' '
+            << formatGeneral(run.profileC[k], '.') << '\n';
+}
+
 void report(const Options& options, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
-            RunOutcome outcome, const fs::path& folder, std::ostream& out)
+            RunOutcome outcome, const fs::path& folder, std::ostream& out, const std::optional<ExactRun>& exact)
 {
     auto box = ui.controlTexts.find("txtDecaySrCOC");
     const std::string decayText = box != ui.controlTexts.end() ? box->second : in["txtDecaySrCOC"];
@@ -255,6 +330,9 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
                                      {"icon", std::string(toString(m.icon))}});
         if (outcome == RunOutcome::Failed)
             j["error"] = rs.ErrMsg;
+        j["solution"] = options.solution;
+        if (exact)
+            j["exact"] = exactJson(*exact, rs);
         if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
             j["records"] = nlohmann::json::array();
             for (const ResultRecord& r : batchRecords(folder))
@@ -287,6 +365,8 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
     for (const auto& [key, value] : ui.labels)
         out << key << " = " << value << '\n';
     out << "applicationFolder = " << folder.string() << '\n';
+    if (exact)
+        reportExact(*parseSolution(options.solution), *exact, rs, out);
 }
 
 int execute(const Options& options, std::ostream& out, std::ostream& err)
@@ -296,6 +376,11 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
         applyAssignment(choices, a);
     const bool ethFirst = parseOrder("--eth-order", options.ethOrder);
     const bool cocFirst = parseOrder("--coc-order", options.cocOrder);
+    const std::optional<Solution> solution = parseSolution(options.solution);
+    if (!solution)
+        throw UsageError("--solution takes domenico, exact or both, not '" + options.solution + "'");
+    if (*solution != Solution::Domenico && options.command == "batch")
+        throw UsageError("--solution exact|both applies to single runs (run, profile), not to batches");
 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     RunState rs;
@@ -337,12 +422,114 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
         rs.RunMode = options.cocOnly ? kRunCocOnlyArea : kRunTwoZone;
         outcome = RunRequest(session, in);
     }
-    report(options, rs, ui, in, outcome, folder, out);
+    // The exact counterpart reads the same inputs on its own; Domenico's results stay as they are.
+    std::optional<ExactRun> exact;
+    if (*solution != Solution::Domenico && outcome != RunOutcome::Cancelled) {
+        std::vector<double> profileX;
+        if (options.command == "profile" && outcome == RunOutcome::Completed)
+            profileX.assign(rs.ProfileX.begin(), rs.ProfileX.end());
+        exact = RunExactSolution(in, choices.runMode.value_or(kRunTwoZone), profileX);
+    }
+    report(options, rs, ui, in, outcome, folder, out, exact);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;
     }
     return outcome == RunOutcome::Failed ? 1 : 0;
+}
+
+nlohmann::json percentilesJson(const Percentiles& p)
+{
+    auto value = [](double v) { return std::isnan(v) ? nlohmann::json(nullptr) : nlohmann::json(v); };
+    return {{"P5", value(p.P5)}, {"P10", value(p.P10)}, {"P50", value(p.P50)},
+            {"P90", value(p.P90)}, {"P95", value(p.P95)}, {"mean", value(p.mean)}};
+}
+
+// `uncertainty`: the project's realisations, their percentiles, every realisation in
+// Uncertainty.csv and Uncertainty.xlsx of the application folder.
+int executeUncertainty(const Options& options, std::ostream& out, std::ostream& err)
+{
+    const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
+    try {
+        UncertaintyProject project = ReadUncertaintyProject(options.project);
+        if (options.runs) {
+            if (*options.runs < 1)
+                throw UsageError("--runs must be at least 1");
+            project.plan.runs = *options.runs;
+        }
+        if (options.seed)
+            project.plan.seed = *options.seed;
+        if (options.lhs)
+            project.plan.latinHypercube = true;
+        if (options.receptor)
+            project.receptorDistance = *options.receptor;
+        prepareApplicationFolder(folder);
+        const UncertaintyResults results = RunUncertaintyProject(project);
+        const fs::path csv = folder / "Uncertainty.csv";
+        const fs::path workbook = folder / "Uncertainty.xlsx";
+        WriteRealisationsCsv(csv, project, results);
+        WriteRealisationsWorkbook(workbook, project, results);
+
+        const bool twoZone = !project.inputs.chkDomenico;
+        std::optional<double> exceedance;
+        if (project.receptorDistance)
+            exceedance = ExceedanceProbability(results, *project.receptorDistance);
+        if (options.json) {
+            nlohmann::json j;
+            j["command"] = "uncertainty";
+            j["runs"] = project.plan.runs;
+            j["seed"] = project.plan.seed;
+            j["sampling"] = project.plan.latinHypercube ? "latin-hypercube" : "monte-carlo";
+            j["solution"] = project.exactSolution ? "exact" : "domenico";
+            j["completed"] = results.completed;
+            j["stopped"] = results.stopped;
+            j["failed"] = results.failed;
+            j["cancelled"] = results.cancelled;
+            if (twoZone)
+                j["Le"] = percentilesJson(results.Le);
+            j["PlumeLen"] = percentilesJson(results.PlumeLen);
+            j["PlumeArea"] = percentilesJson(results.PlumeArea);
+            if (exceedance)
+                j["receptor"] = {{"distance", *project.receptorDistance},
+                                 {"probability", std::isnan(*exceedance) ? nlohmann::json(nullptr) : nlohmann::json(*exceedance)}};
+            j["notCompleted"] = nlohmann::json::array();
+            for (const Realisation& r : results.realisations)
+                if (r.result.status != RealisationStatus::Completed)
+                    j["notCompleted"].push_back({{"realisation", r.index},
+                                                 {"status", toString(r.result.status)},
+                                                 {"reason", r.result.reason}});
+            j["csv"] = csv.string();
+            j["workbook"] = workbook.string();
+            out << j.dump(2) << '\n';
+        } else {
+            out << "realisations = " << project.plan.runs << " ("
+                << (project.plan.latinHypercube ? "Latin hypercube" : "Monte Carlo") << ", seed " << project.plan.seed
+                << ", " << (project.exactSolution ? "exact" : "Domenico") << " solution)\n";
+            out << "completed = " << results.completed << ", stopped = " << results.stopped
+                << ", failed = " << results.failed << ", cancelled = " << results.cancelled << '\n';
+            auto line = [&](const char* name, const Percentiles& p, const char* unit) {
+                out << name << " (" << unit << "): P5 " << formatGeneral(p.P5, '.') << ", P10 " << formatGeneral(p.P10, '.')
+                    << ", P50 " << formatGeneral(p.P50, '.') << ", P90 " << formatGeneral(p.P90, '.') << ", P95 "
+                    << formatGeneral(p.P95, '.') << ", mean " << formatGeneral(p.mean, '.') << '\n';
+            };
+            if (twoZone)
+                line("Le", results.Le, "ft");
+            line("PlumeLen", results.PlumeLen, "ft");
+            line("PlumeArea", results.PlumeArea, "sq ft");
+            if (exceedance)
+                out << "P(plume reaches " << formatGeneral(*project.receptorDistance, '.') << " ft) = "
+                    << (std::isnan(*exceedance) ? std::string("n/a") : formatGeneral(*exceedance, '.')) << '\n';
+            for (const Realisation& r : results.realisations)
+                if (r.result.status != RealisationStatus::Completed)
+                    out << "realisation " << r.index << " " << toString(r.result.status) << ": " << r.result.reason
+                        << '\n';
+            out << "csv = " << csv.string() << "\nworkbook = " << workbook.string() << '\n';
+        }
+        return results.completed == 0 ? 1 : 0;
+    } catch (const RunError& e) {
+        err << "kestrava-cli: " << e.description() << '\n';
+        return 1;
+    }
 }
 
 }  // namespace
@@ -356,6 +543,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         sub->add_flag("--json", options.json, "Print one JSON object with the run state, labels and messages");
         sub->add_flag("--progress", options.progress,
                       "Show progress on standard error (always shown when it is a terminal)");
+        sub->add_option("--solution", options.solution,
+                        "Solution: domenico (as published, the default), exact, or both side by side");
         sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)");
     };
     CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");
@@ -372,6 +561,16 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     batch->add_flag("--coc-only", options.cocOnly, "COC only [no ethanol]: one-zone plume areas");
     batch->add_option("assignments", options.assignments, "NAME=VALUE, e.g. txtLd=2000000");
 
+    CLI::App* uncertainty = app.add_subcommand("uncertainty", "Uncertainty run of a project file's distributions");
+    uncertainty->add_flag("--json", options.json, "Print one JSON object with the percentiles and counts");
+    uncertainty->add_option("--workdir", options.workdir, "Application folder (Uncertainty.csv, Uncertainty.xlsx)");
+    uncertainty->add_option("--project", options.project, "Project file (JSON) with an \"uncertainty\" section")
+        ->required();
+    uncertainty->add_option("--runs", options.runs, "Number of realisations (default: the project's, else 1000)");
+    uncertainty->add_option("--seed", options.seed, "Seed of the random numbers (default: the project's, else 1)");
+    uncertainty->add_flag("--lhs", options.lhs, "Latin hypercube sampling instead of plain Monte Carlo");
+    uncertainty->add_option("--receptor", options.receptor, "Distance (ft) whose exceedance probability is reported");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -381,11 +580,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         err << "kestrava-cli: " << e.what() << '\n';
         return 2;
     }
-    for (CLI::App* sub : {run, profile, batch})
+    for (CLI::App* sub : {run, profile, batch, uncertainty})
         if (sub->parsed())
             options.command = sub->get_name();
 
     try {
+        if (options.command == "uncertainty")
+            return executeUncertainty(options, out, err);
         return execute(options, out, err);
     } catch (const UsageError& e) {
         err << "kestrava-cli: " << e.what() << '\n';

@@ -1,8 +1,8 @@
 // kestrava-cli: the single-dataset Run request, the centerline profile and batches without
 // windows, for scripts and servers.
 //
-//   kestrava-cli run     [--json] [--workdir DIR] [NAME=VALUE ...]
-//   kestrava-cli profile [--json] [--workdir DIR] [NAME=VALUE ...]
+//   kestrava-cli run     [--json] [--workdir DIR] [--solution domenico|exact|both] [NAME=VALUE ...]
+//   kestrava-cli profile [--json] [--workdir DIR] [--solution domenico|exact|both] [NAME=VALUE ...]
 //   kestrava-cli batch FILE [--eth-order first|zero] [--coc-order first|zero] [--coc-only]
 //                      [--json] [--workdir DIR] [NAME=VALUE ...]
 //

@@ -278,14 +278,18 @@ void finishArea(RunState& rs, Frontend& ui, long long cells)
     // Both halves of the plume: the grid covers y >= 0 only.
     rs.PlumeArea = mul(static_cast<float>(2 * cells), mul(rs.ColSp, rs.RowSp));
     ui.hideProgress();
-    const float area = rs.PlumeArea;
-    const std::string text = formatGeneral(static_cast<float>(roundHalfEven(area))) + " (or, " + formatScientific(area) +
-                             ")" + " sft = " + formatFixed(area / 43560.0) + " acre";
+    const std::string text = AreaLabelText(rs.PlumeArea);
     ui.setLabel("frmoutnum", "lblarea", text);
     ui.setLabel("frmoutarea", "lblarea", text);
 }
 
 }  // namespace
+
+std::string AreaLabelText(float area)
+{
+    return formatGeneral(static_cast<float>(roundHalfEven(area))) + " (or, " + formatScientific(area) + ")" +
+           " sft = " + formatFixed(area / 43560.0) + " acre";
+}
 
 void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float mcl, float t, double plumeLen)
 {

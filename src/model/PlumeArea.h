@@ -6,6 +6,8 @@
 #include "core/Frontend.h"
 #include "core/RunState.h"
 
+#include <string>
+
 namespace kestrava {
 
 // The most cells a plume area counts (columns × rows of its half grid). A grid beyond it would
@@ -17,5 +19,8 @@ inline constexpr long long kMaxGridCells = 100'000'000;
 
 void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float mcl, float t, double plumeLen);
 void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float t, double plumeLen);
+
+// The text of the area labels: "174400 (or, 1.74E+05) sft = 4.00 acre".
+std::string AreaLabelText(float area);
 
 }  // namespace kestrava

@@ -21,9 +21,16 @@ void FindLength(RunState& rs, Frontend& ui, bool firstOrder, float R, float t, f
 
 bool RunCocOnlyAreaSequence(Session& session)
 {
+    if (!ComputeCocOnlyPlume(session.state, session.ui))
+        return false;
     RunState& rs = session.state;
-    Frontend& ui = session.ui;
+    ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
+    session.ui.hideProgress();
+    return true;
+}
 
+bool ComputeCocOnlyPlume(RunState& rs, Frontend& ui)
+{
     CheckSourceDecay(rs, ui);
     if (rs.Ks > rs.KsMax) {
         ui.hideProgress();
@@ -39,16 +46,21 @@ bool RunCocOnlyAreaSequence(Session& session)
         return false;
     }
     ComputeCocOnlyArea(rs, ui, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
-    ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
-    ui.hideProgress();
     return true;
 }
 
 bool RunTwoZoneSequence(Session& session)
 {
+    if (!ComputeTwoZonePlume(session.state, session.ui))
+        return false;
     RunState& rs = session.state;
-    Frontend& ui = session.ui;
+    ExportTwoZoneGrid(session, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
+    session.ui.hideProgress();
+    return true;
+}
 
+bool ComputeTwoZonePlume(RunState& rs, Frontend& ui)
+{
     // The ethanol source never decays.
     FindLength(rs, ui, rs.ethFirstOrder(), rs.REth, rs.SimTime, rs.LamdaEth, rs.GammaEth, rs.C0Eth, rs.EthTh, 0);
     rs.Le = rs.PlumeLen;
@@ -84,8 +96,6 @@ bool RunTwoZoneSequence(Session& session)
     }
 
     ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
-    ExportTwoZoneGrid(session, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
-    ui.hideProgress();
     return true;
 }
 

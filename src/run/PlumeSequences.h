@@ -10,6 +10,11 @@ namespace kestrava {
 bool RunCocOnlyAreaSequence(Session& session);
 bool RunTwoZoneSequence(Session& session);
 
+// The same runs up to their area, without the plume workbook (the progress window stays shown
+// when they complete): for callers that only want the numbers, such as uncertainty runs.
+bool ComputeCocOnlyPlume(RunState& rs, Frontend& ui);
+bool ComputeTwoZonePlume(RunState& rs, Frontend& ui);
+
 // The centerline length search for a substance, by the order flag.
 void FindLength(RunState& rs, Frontend& ui, bool firstOrder, float R, float t, float lambda, float gamma,
                 double C0, float Ctarget, float Ks);

@@ -48,4 +48,15 @@ void ReadInputs(RunState& rs, const MainWindowInputs& in)
     }
 }
 
+RunState ReadSingleRunState(const MainWindowInputs& in)
+{
+    const char mark = decimalMark();
+    RunState rs;
+    rs.DomainLen = toDouble(in["txtLd"], mark);
+    ReadInputs(rs, in);
+    rs.Ks = in.ChkDecaySr ? toSingle(in["txtDecaySrCOC"], mark) : 0.0f;
+    rs.SimTime = in.opttrans ? toSingle(in["txttime"], mark) : 100.0f;
+    return rs;
+}
+
 }  // namespace kestrava

@@ -10,4 +10,10 @@ namespace kestrava {
 // (the fields before it keep their new values, the later ones their old ones).
 void ReadInputs(RunState& rs, const MainWindowInputs& inputs);
 
+// A fresh run state as a single run reads the window: DomainLen, ReadInputs, the source decay
+// rate Ks (0 unless the source decays) and SimTime (100 yr in steady state, else the box). For
+// the computations that run beside the Run request (exact solution, uncertainty realisations);
+// RunError 13 for a bad text.
+RunState ReadSingleRunState(const MainWindowInputs& inputs);
+
 }  // namespace kestrava

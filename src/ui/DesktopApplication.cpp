@@ -163,7 +163,9 @@ void DesktopApplication::startWork(std::function<void()> work)
 
 void DesktopApplication::runRequest()
 {
-    startWork([this, inputs = main_->inputs()] { RunRequest(session_, inputs); });
+    startWork([this, inputs = main_->inputs(), solution = main_->solution()] {
+        RunRequestWithSolution(session_, inputs, solution);
+    });
 }
 
 void DesktopApplication::profileRequest()

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileIconProvider>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -299,6 +300,11 @@ void frmmain::buildFrames(QWidget* central)
     chkDomenico_->setToolTip("Select to Run the Domenico Model for the COC Only (without ethanol)");
     cmdrun_ = new QPushButton("&Run ", frarun_);
     cmdrun_->setObjectName("cmdrun");
+    cboSolution_ = new QComboBox(frarun_);
+    cboSolution_->setObjectName("cboSolution");
+    cboSolution_->addItems({"Domenico (as published)", "exact", "both"});
+    cboSolution_->setToolTip("Solution of the single runs: Domenico's approximation as published, the exact "
+                             "(numerically integrated) solution, or both side by side; zero order: Domenico's only");
     {
         auto* g = grid(frarun_);
         g->addWidget(optsteady_, 0, 0);
@@ -313,6 +319,8 @@ void frmmain::buildFrames(QWidget* central)
         g->addWidget(textBox(frarun_, "txty"), 2, 4);
         g->addWidget(label(frarun_, "Label23", "Z"), 2, 5, Qt::AlignRight);
         g->addWidget(textBox(frarun_, "txtz"), 2, 6);
+        g->addWidget(label(frarun_, "lblSolution", "Solution:"), 1, 3, Qt::AlignRight);
+        g->addWidget(cboSolution_, 1, 4, 1, 2);
         g->addWidget(cmdrun_, 1, 6);
     }
 
@@ -340,6 +348,16 @@ void frmmain::buildFrames(QWidget* central)
 
     // optrunsingle first in the focus order.
     optrunsingle_->setFocus();
+}
+
+Solution frmmain::solution() const
+{
+    switch (cboSolution_->currentIndex()) {
+    case 1: return Solution::Exact;
+    case 2: return Solution::Both;
+    default: break;
+    }
+    return Solution::Domenico;
 }
 
 void frmmain::buildMenus()

@@ -10,6 +10,7 @@
 
 #include "core/MainWindowInputs.h"
 #include "core/Session.h"
+#include "run/SolutionChoice.h"
 #include "ui/DesktopHooks.h"
 
 #include <QMainWindow>
@@ -18,6 +19,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +54,8 @@ public:
     void applyInitialFocus();
 
     MainWindowInputs inputs() const;
+    // "Solution: Domenico (as published) / exact / both" (`cboSolution`).
+    Solution solution() const;
     void setControlText(const QString& control, const QString& text);
     void focusControl(const QString& control);
 
@@ -111,6 +115,7 @@ private:
     QCheckBox *ChkDecaySr_, *chkDomenico_;
     QLabel* lbldecaysr_;
     QPushButton *cmdrunbrowse_, *cmdcalcvel_, *cmdrun_;
+    QComboBox* cboSolution_;
     QMenu* mnuout_;
     QAction *mnusngdset_, *mnumultdset_;
     frmCOC* frmCOC_;

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +138,86 @@ TEST_F(CommandLineTest, BatchPrintsEachRecordAndFailsCleanlyOnAMissingFile)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(". Please check and correct the input filename and try again."), std::string::npos);
     EXPECT_EQ(r.out.find("record 1:"), std::string::npos);  // no record for a batch that did not run
+}
+
+}  // namespace
+}  // namespace kestrava::testing
+
+namespace kestrava::testing {
+namespace {
+
+// --solution both: Domenico's run state exactly as before, the exact results beside it.
+TEST_F(CommandLineTest, BothSolutionsSideBySide)
+{
+    CliResult r = cli({"run", "--json", "--solution", "both", "chkDomenico=1", "frmCOC=concentration"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["solution"], "both");
+    EXPECT_NEAR(j["state"]["CObs"].get<double>(), 14.5689, 5e-5);
+    ASSERT_TRUE(j["exact"]["computed"].get<bool>());
+    // 30-digit mpmath value of the default site at (100, 0, 0) (tests/model/data/exact-reference.json).
+    const double exact = j["exact"]["results"]["CObs"];
+    EXPECT_NEAR(exact / 14.604475090298777, 1, 1e-8);
+    EXPECT_NEAR(j["exact"]["relativeDifference"]["CObs"].get<double>(),
+                (exact - j["state"]["CObs"].get<double>()) / j["state"]["CObs"].get<double>(), 1e-15);
+
+    CliResult twoZone = cli({"run", "--json", "--solution", "exact"});
+    ASSERT_EQ(twoZone.status, 0) << twoZone.err;
+    auto k = nlohmann::json::parse(twoZone.out);
+    EXPECT_EQ(k["state"]["Le"], 198);  // Domenico's reference values are untouched
+    EXPECT_EQ(k["state"]["PlumeLen"], 697);
+    EXPECT_EQ(k["state"]["PlumeArea"], 174400);
+    ASSERT_TRUE(k["exact"]["computed"].get<bool>());
+    EXPECT_GT(k["exact"]["results"]["PlumeLen"].get<double>(), k["exact"]["results"]["Le"].get<double>());
+    EXPECT_GT(k["exact"]["results"]["PlumeArea"].get<double>(), 0);
+}
+
+TEST_F(CommandLineTest, ZeroOrderRunsDomenicoAloneAndSaysSo)
+{
+    CliResult r = cli({"run", "--solution", "both", "optdecay=0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("exact = not computed: The exact solution exists for first-order decay only"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("PlumeLen = "), std::string::npos);
+}
+
+TEST_F(CommandLineTest, SolutionChoiceIsChecked)
+{
+    CliResult r = cli({"run", "--solution", "approximate"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--solution takes domenico, exact or both"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrava::testing
+
+namespace kestrava::testing {
+namespace {
+
+TEST_F(CommandLineTest, UncertaintyRunOfAProjectFile)
+{
+    const auto file = folder.path() / "site.json";
+    std::ofstream(file) << R"({"format_version": 1, "inputs": {"txtCOCMCL": "0.005"},
+        "uncertainty": {"runs": 500, "seed": 5, "receptor_distance_ft": 700,
+          "distributions": {"txtalfax": {"type": "triangular", "min": 5, "mode": 15, "max": 40}}}})";
+    CliResult r = cli({"uncertainty", "--json", "--project", file.string(), "--runs", "64", "--lhs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["runs"], 64);  // the command line overrides the project's 500
+    EXPECT_EQ(j["sampling"], "latin-hypercube");
+    EXPECT_EQ(j["completed"], 64);
+    EXPECT_LE(j["PlumeLen"]["P10"].get<double>(), j["PlumeLen"]["P50"].get<double>());
+    EXPECT_LE(j["PlumeLen"]["P50"].get<double>(), j["PlumeLen"]["P90"].get<double>());
+    const double p = j["receptor"]["probability"];
+    EXPECT_GE(p, 0);
+    EXPECT_LE(p, 1);
+    EXPECT_TRUE(std::filesystem::exists(j["csv"].get<std::string>()));
+    EXPECT_TRUE(std::filesystem::exists(j["workbook"].get<std::string>()));
+
+    CliResult missing = cli({"uncertainty", "--project", (folder.path() / "none.json").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("File not found"), std::string::npos);
 }
 
 }  // namespace

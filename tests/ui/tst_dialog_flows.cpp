@@ -17,6 +17,7 @@
 #include "ui/frmrun.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -93,6 +94,21 @@ private slots:
         QCOMPARE(int(grid.x.size()), 91);
         QVERIFY(grid.x.back() > 697.0 && grid.x.back() < 1.05 * 697.0 + 10);
         QCOMPARE(float(grid.target), 0.005f);
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+    }
+
+    // "Solution: both": Domenico's results first, the exact ones after them.
+    void bothSolutionsShowTheExactResultsBesideDomenicos()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QComboBox>("cboSolution")->setCurrentIndex(2);
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        d.main().outputMenu()->hide();
+        QVERIFY(label(d.app().numericWindow(), "lblle").startsWith("198.00 ft | exact "));
+        QVERIFY(label(d.app().numericWindow(), "lbllc").startsWith("697.00 ft | exact "));
+        QVERIFY(label(d.app().numericWindow(), "lblarea").contains(" acre | exact "));
         QCOMPARE(d.messages().pending(), std::size_t(0));
     }
 

@@ -1,0 +1,60 @@
+// The exact solution for a continuous rectangular source at the water table (Wexler 1992, USGS
+// TWRI 3-B7, the form of Karanovic, Neville & Andrews 2007), integrated numerically:
+//
+//   C(x,y,z,t) = C0·x / (8·√(π·Dx)) · e^(−Ks·t) · ∫₀ᵗ τ^(−3/2) · exp((Ks − λ)·τ − (x − v′τ)² / (4·Dx·τ))
+//                · [erfc((y − Ys/2)/(2√(Dy·τ))) − erfc((y + Ys/2)/(2√(Dy·τ)))]
+//                · [erfc((z − Zs)/(2√(Dz·τ))) − erfc((z + Zs)/(2√(Dz·τ)))] dτ
+//
+// with v′ = v/R and D = α·v′ in each direction. The source is the plane x = 0, |y| <= Ys/2,
+// 0 <= z <= Zs below the water table, at C0·e^(−Ks·t); first-order biodegradation only (a
+// zero-order rate has no such solution).
+//
+// Unlike Domenico's approximation the integral keeps the longitudinal dispersion of the
+// transverse spreading, so it is the reference the approximation is checked against. The
+// integral is evaluated with adaptive Gauss–Kronrod quadrature (Boost.Math) on pieces split
+// around the peak of its longitudinal kernel, to a relative accuracy of 1e-8 or better wherever
+// C >= 1e-12·C0; erfc is the standard library's (not the Chebyshev fit of the point solutions).
+//
+// Units: ft, yr, mg/L, 1/yr. Failures are RunError: 11 when v′ or αx is 0 (no longitudinal
+// dispersion coefficient), 5 for a point upstream of the source (x < 0), a negative
+// dispersivity, source size, time or a non-finite input.
+#pragma once
+
+namespace kestrava {
+
+struct ExactSite {
+    double vp = 0;      // retarded velocity v/R, ft/yr
+    double ax = 0;      // dispersivities, ft
+    double ay = 0;
+    double az = 0;
+    double t = 0;       // time since the source appeared, yr
+    double lambda = 0;  // first-order biodegradation rate, 1/yr
+    double Ys = 0;      // source width, ft (centred on y = 0)
+    double Zs = 0;      // source thickness below the water table, ft
+    double C0 = 0;      // source concentration at t = 0, mg/L
+    double Ks = 0;      // source decay rate, 1/yr
+};
+
+class ExactSolution {
+public:
+    // Checks the site once; every point then only checks its own coordinates.
+    explicit ExactSolution(const ExactSite& site);
+
+    // Concentration in mg/L at (x, y, z), x >= 0 along the flow from the source plane, y across
+    // it, z >= 0 down from the water table (the solution is even in y and z). At x = 0 it is the
+    // source plane's own value: C0·e^(−Ks·t) inside the source, half of it on its edge, 0 outside.
+    double concentration(double x, double y, double z) const;
+
+    const ExactSite& site() const { return site_; }
+
+private:
+    ExactSite site_;
+    double Dx_, Dy_, Dz_;
+};
+
+// One exact point evaluation with the argument layout of ConcFirstOrder (the velocity v is not
+// used; vp is the retarded velocity).
+double ExactConcFirstOrder(float v, float vp, float ax, float ay, float az, float t, float lambda, double x, float y,
+                           float z, float Ys, float Zs, double C0, float Ks);
+
+}  // namespace kestrava

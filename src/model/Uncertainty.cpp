@@ -1,0 +1,276 @@
+#include "model/Uncertainty.h"
+
+#include <boost/math/distributions/normal.hpp>
+#include <pcg_random.hpp>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+namespace kestrava {
+namespace {
+
+// Stream numbers of the permutations, well apart from the realisations' streams 0, 1, ...
+constexpr std::uint64_t kPermutationStreams = std::uint64_t{1} << 62;
+
+// A uniform number in (0, 1) with 53 random bits, never 0 or 1.
+double unitInterval(pcg32& rng)
+{
+    const std::uint64_t hi = rng() >> 5;  // 27 bits
+    const std::uint64_t lo = rng() >> 6;  // 26 bits
+    return (static_cast<double>((hi << 26) | lo) + 0.5) / 9007199254740992.0;
+}
+
+double normalQuantile(double p) { return boost::math::quantile(boost::math::normal_distribution<double>(), p); }
+
+double normalCdf(double x)
+{
+    if (std::isinf(x))
+        return x < 0 ? 0.0 : 1.0;
+    return boost::math::cdf(boost::math::normal_distribution<double>(), x);
+}
+
+}  // namespace
+
+DistributionKind distributionKindFromName(const std::string& name)
+{
+    if (name == "fixed") return DistributionKind::Fixed;
+    if (name == "uniform") return DistributionKind::Uniform;
+    if (name == "log-uniform") return DistributionKind::LogUniform;
+    if (name == "normal") return DistributionKind::Normal;
+    if (name == "log-normal") return DistributionKind::LogNormal;
+    if (name == "triangular") return DistributionKind::Triangular;
+    throw std::invalid_argument("unknown distribution '" + name +
+                                "' (fixed, uniform, log-uniform, normal, log-normal or triangular)");
+}
+
+const char* toString(DistributionKind kind)
+{
+    switch (kind) {
+    case DistributionKind::Fixed: return "fixed";
+    case DistributionKind::Uniform: return "uniform";
+    case DistributionKind::LogUniform: return "log-uniform";
+    case DistributionKind::Normal: return "normal";
+    case DistributionKind::LogNormal: return "log-normal";
+    case DistributionKind::Triangular: break;
+    }
+    return "triangular";
+}
+
+const char* toString(RealisationStatus status)
+{
+    switch (status) {
+    case RealisationStatus::Completed: return "completed";
+    case RealisationStatus::Stopped: return "stopped";
+    case RealisationStatus::Failed: return "failed";
+    case RealisationStatus::Cancelled: break;
+    }
+    return "cancelled";
+}
+
+void Distribution::validate() const
+{
+    auto finite = [](double v) { return std::isfinite(v); };
+    switch (kind) {
+    case DistributionKind::Fixed:
+        if (!finite(value))
+            throw std::invalid_argument("a fixed value must be a finite number");
+        return;
+    case DistributionKind::Uniform:
+    case DistributionKind::LogUniform:
+        if (!finite(min) || !finite(max) || !(min < max))
+            throw std::invalid_argument("min and max must be finite with min < max");
+        if (kind == DistributionKind::LogUniform && !(min > 0))
+            throw std::invalid_argument("a log-uniform distribution needs min > 0");
+        return;
+    case DistributionKind::Triangular:
+        if (!finite(min) || !finite(max) || !(min < max) || !(mode >= min && mode <= max))
+            throw std::invalid_argument("a triangular distribution needs finite min < max with min <= mode <= max");
+        return;
+    case DistributionKind::Normal:
+    case DistributionKind::LogNormal:
+        if (!finite(mean) || !finite(sd) || !(sd > 0))
+            throw std::invalid_argument(kind == DistributionKind::Normal ? "a normal distribution needs a finite mean and sd > 0"
+                                                                         : "a log-normal distribution needs a finite mu and sigma > 0");
+        if (!(min < max))
+            throw std::invalid_argument("the bounds need min < max");
+        if (kind == DistributionKind::LogNormal && max <= 0)
+            throw std::invalid_argument("a log-normal distribution needs max > 0");
+        // The bounds must hold some probability, or every draw would be the same bound.
+        if (!(quantile(1e-9) < quantile(1 - 1e-9)))
+            throw std::invalid_argument("the bounds [min, max] hold no probability");
+        return;
+    }
+}
+
+double Distribution::lowest() const
+{
+    switch (kind) {
+    case DistributionKind::Fixed: return value;
+    case DistributionKind::LogNormal: return std::max(min, 0.0);
+    default: return min;
+    }
+}
+
+double Distribution::quantile(double u) const
+{
+    switch (kind) {
+    case DistributionKind::Fixed: return value;
+    case DistributionKind::Uniform: return min + u * (max - min);
+    case DistributionKind::LogUniform: return std::exp(std::log(min) + u * (std::log(max) - std::log(min)));
+    case DistributionKind::Triangular: {
+        const double split = (mode - min) / (max - min);
+        if (u < split)
+            return min + std::sqrt(u * (max - min) * (mode - min));
+        return max - std::sqrt((1 - u) * (max - min) * (max - mode));
+    }
+    case DistributionKind::Normal:
+    case DistributionKind::LogNormal: {
+        // Truncation: u is mapped into the probability the bounds hold.
+        const bool log = kind == DistributionKind::LogNormal;
+        auto toStandard = [&](double bound) {
+            if (log)
+                return bound <= 0 ? -std::numeric_limits<double>::infinity() : (std::log(bound) - mean) / sd;
+            return (bound - mean) / sd;
+        };
+        const double lo = normalCdf(toStandard(min));
+        const double hi = normalCdf(toStandard(max));
+        const double p = std::clamp(lo + u * (hi - lo), std::nextafter(0.0, 1.0), std::nextafter(1.0, 0.0));
+        const double z = mean + sd * normalQuantile(p);
+        const double v = log ? std::exp(z) : z;
+        return std::clamp(v, min, max);
+    }
+    }
+    return value;
+}
+
+std::vector<std::vector<double>> DrawProbabilities(const UncertaintyPlan& plan)
+{
+    const std::size_t n = static_cast<std::size_t>(std::max(plan.runs, 0));
+    const std::size_t m = plan.inputs.size();
+    std::vector<std::vector<double>> u(n, std::vector<double>(m));
+    for (std::size_t i = 0; i < n; ++i) {
+        pcg32 rng(plan.seed, i);
+        for (std::size_t k = 0; k < m; ++k)
+            u[i][k] = unitInterval(rng);
+    }
+    if (plan.latinHypercube && n > 0) {
+        // Stratum π_k(i) of input k for realisation i, jittered within it by u[i][k].
+        for (std::size_t k = 0; k < m; ++k) {
+            pcg32 rng(plan.seed, kPermutationStreams + k);
+            std::vector<std::uint32_t> stratum(n);
+            std::iota(stratum.begin(), stratum.end(), 0u);
+            for (std::size_t i = n - 1; i > 0; --i)  // Fisher–Yates with PCG's unbiased bounded draw
+                std::swap(stratum[i], stratum[rng(static_cast<std::uint32_t>(i + 1))]);
+            for (std::size_t i = 0; i < n; ++i)
+                u[i][k] = (stratum[i] + u[i][k]) / static_cast<double>(n);
+        }
+    }
+    return u;
+}
+
+std::vector<std::vector<double>> DrawRealisations(const UncertaintyPlan& plan)
+{
+    std::vector<std::vector<double>> values = DrawProbabilities(plan);
+    for (auto& row : values)
+        for (std::size_t k = 0; k < row.size(); ++k)
+            row[k] = plan.inputs[k].distribution.quantile(row[k]);
+    return values;
+}
+
+Percentiles percentilesOf(std::vector<double> values)
+{
+    Percentiles p;
+    if (values.empty()) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan, nan, nan, nan, nan};
+    }
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) {
+        const double h = (static_cast<double>(values.size()) - 1) * q;
+        const std::size_t lo = static_cast<std::size_t>(std::floor(h));
+        const std::size_t hi = std::min(lo + 1, values.size() - 1);
+        return values[lo] + (h - static_cast<double>(lo)) * (values[hi] - values[lo]);
+    };
+    p.P5 = at(0.05);
+    p.P10 = at(0.10);
+    p.P50 = at(0.50);
+    p.P90 = at(0.90);
+    p.P95 = at(0.95);
+    p.mean = std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    return p;
+}
+
+double ExceedanceProbability(const UncertaintyResults& results, double distance)
+{
+    if (results.completed == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    int reaching = 0;
+    for (const Realisation& r : results.realisations)
+        if (r.result.status == RealisationStatus::Completed && r.result.PlumeLen >= distance)
+            ++reaching;
+    return static_cast<double>(reaching) / results.completed;
+}
+
+UncertaintyResults RunUncertainty(const UncertaintyPlan& plan, const EvaluateRealisation& evaluate,
+                                  const UncertaintyHooks& hooks)
+{
+    for (const UncertainInput& input : plan.inputs) {
+        try {
+            input.distribution.validate();
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument(input.name + ": " + e.what());
+        }
+    }
+    if (plan.runs < 1)
+        throw std::invalid_argument("the number of realisations must be at least 1");
+
+    UncertaintyResults results;
+    const std::vector<std::vector<double>> values = DrawRealisations(plan);
+    results.realisations.resize(values.size());
+    std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
+    tbb::parallel_for(std::size_t{0}, values.size(), [&](std::size_t i) {
+        Realisation& r = results.realisations[i];
+        r.index = static_cast<int>(i) + 1;
+        r.values = values[i];
+        if (stop.load(std::memory_order_relaxed) || (hooks.stopRequested && hooks.stopRequested())) {
+            stop.store(true, std::memory_order_relaxed);
+            r.result.status = RealisationStatus::Cancelled;
+            r.result.reason = "Cancelled before it ran";
+        } else {
+            try {
+                r.result = evaluate(r.values);
+            } catch (const std::exception& e) {
+                r.result = {RealisationStatus::Failed, e.what(), 0, 0, 0};
+            }
+        }
+        const int n = done.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (hooks.progress)
+            hooks.progress(n, static_cast<int>(values.size()));
+    });
+
+    std::vector<double> le, length, area;
+    for (const Realisation& r : results.realisations) {
+        switch (r.result.status) {
+        case RealisationStatus::Completed:
+            ++results.completed;
+            le.push_back(r.result.Le);
+            length.push_back(r.result.PlumeLen);
+            area.push_back(r.result.PlumeArea);
+            break;
+        case RealisationStatus::Stopped: ++results.stopped; break;
+        case RealisationStatus::Failed: ++results.failed; break;
+        case RealisationStatus::Cancelled: ++results.cancelled; break;
+        }
+    }
+    results.Le = percentilesOf(std::move(le));
+    results.PlumeLen = percentilesOf(std::move(length));
+    results.PlumeArea = percentilesOf(std::move(area));
+    return results;
+}
+
+}  // namespace kestrava

@@ -1,0 +1,138 @@
+#include "run/SolutionChoice.h"
+
+#include "core/NumberFormat.h"
+#include "core/RunError.h"
+#include "core/TextToNumber.h"
+#include "model/PlumeArea.h"
+#include "run/ReadInputs.h"
+
+namespace kestrava {
+
+std::optional<Solution> parseSolution(std::string_view text)
+{
+    if (text == "domenico")
+        return Solution::Domenico;
+    if (text == "exact")
+        return Solution::Exact;
+    if (text == "both")
+        return Solution::Both;
+    return std::nullopt;
+}
+
+std::string_view toString(Solution solution)
+{
+    switch (solution) {
+    case Solution::Domenico: return "domenico";
+    case Solution::Exact: return "exact";
+    case Solution::Both: break;
+    }
+    return "both";
+}
+
+std::optional<double> relativeDifference(double exact, double domenico)
+{
+    if (domenico == 0)
+        return std::nullopt;
+    return (exact - domenico) / domenico;
+}
+
+ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, const std::vector<double>& profileX)
+{
+    ExactRun run;
+    const bool cocOnly = in.chkDomenico;
+    run.kind = !cocOnly ? ExactRun::Kind::TwoZone
+                        : (runMode == kRunCocOnlyConcentration ? ExactRun::Kind::Point : ExactRun::Kind::Area);
+    try {
+        const char mark = decimalMark();
+        RunState rs = ReadSingleRunState(in);
+        if (auto why = ExactNotApplicable(rs, !cocOnly)) {
+            run.note = *why;
+            return run;
+        }
+        ExactResults& r = run.results;
+        switch (run.kind) {
+        case ExactRun::Kind::Point:
+            rs.ObsX = toSingle(in["txtx"], mark);
+            rs.ObsY = toSingle(in["txty"], mark);
+            rs.ObsZ = toSingle(in["txtz"], mark);
+            r.CObs = ExactCocOnlyPoint(rs);
+            break;
+        case ExactRun::Kind::Area:
+            r = ExactCocOnlyArea(rs);
+            break;
+        case ExactRun::Kind::TwoZone:
+            r = ExactTwoZone(rs);
+            break;
+        }
+        if (!profileX.empty()) {
+            const ExactSolution real(ExactCocSite(rs, rs.C0Coc, cocOnly ? rs.LamdaCoc : 0.0));
+            const ExactSolution virtualSource(ExactCocSite(rs, r.Cv, rs.LamdaCoc));
+            for (double x : profileX) {
+                const bool firstZone = cocOnly || x <= r.Le;
+                run.profileX.push_back(x);
+                run.profileC.push_back((firstZone ? real : virtualSource).concentration(x, 0, 0));
+            }
+        }
+        run.computed = true;
+    } catch (const RunError& e) {
+        run.note = failureMessage(e);
+    }
+    return run;
+}
+
+namespace {
+
+std::string differenceText(double exact, double domenico)
+{
+    const auto d = relativeDifference(exact, domenico);
+    if (!d)
+        return "";
+    return std::string(" (") + (*d >= 0 ? "+" : "") + formatFixed(100 * *d) + " %)";
+}
+
+}  // namespace
+
+RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution)
+{
+    const RunOutcome outcome = RunRequest(session, inputs);
+    if (solution == Solution::Domenico || outcome != RunOutcome::Completed || !inputs.optrunsingle)
+        return outcome;
+    const RunState& rs = session.state;
+    Frontend& ui = session.ui;
+    const ExactRun exact = RunExactSolution(inputs, rs.RunMode);
+    if (!exact.computed) {
+        ui.showMessage({exact.note, "Exact solution", Buttons::Ok, Icon::Information});
+        return outcome;
+    }
+    const ExactResults& e = exact.results;
+    if (exact.kind == ExactRun::Kind::Point) {
+        std::string prompt = "Exact solution: concentration at (" + formatGeneral(rs.ObsX) + "," +
+                             formatGeneral(rs.ObsY) + "," + formatGeneral(rs.ObsZ) + ") ft is equal to " +
+                             formatScientific(e.CObs) + " mg/L";
+        if (solution == Solution::Both)
+            prompt += "; Domenico: " + formatScientific(rs.CObs) + " mg/L" + differenceText(e.CObs, rs.CObs);
+        ui.showMessage({prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information});
+        return outcome;
+    }
+    // One label: the exact value alone, or Domenico's label followed by the exact value.
+    const bool both = solution == Solution::Both;
+    auto label = [&](const char* control, const std::string& domenicoText, const std::string& exactText, double ev,
+                     double dv) {
+        ui.setLabel("frmoutnum", control,
+                    both ? domenicoText + " | exact " + exactText + differenceText(ev, dv) : exactText);
+    };
+    const bool twoZone = exact.kind == ExactRun::Kind::TwoZone;
+    const std::string area = AreaLabelText(static_cast<float>(e.PlumeArea));
+    label("lblarea", AreaLabelText(rs.PlumeArea), area, e.PlumeArea, rs.PlumeArea);
+    // The plume window's label stays with the figure it describes, drawn from Domenico's grid.
+    auto length = [&](double v) { return (twoZone ? formatStandard(v) : formatGeneral(v)) + " ft"; };
+    label("lbllc", length(rs.PlumeLen), length(e.PlumeLen), e.PlumeLen, rs.PlumeLen);
+    if (twoZone) {
+        label("lblle", formatStandard(rs.Le) + " ft", formatStandard(e.Le) + " ft", e.Le, rs.Le);
+        label("lblcl", formatScientific(rs.Cl) + " mg/L", formatScientific(e.Cl) + " mg/L", e.Cl, rs.Cl);
+        label("lblcv", formatScientific(rs.Cv) + " mg/L", formatScientific(e.Cv) + " mg/L", e.Cv, rs.Cv);
+    }
+    return outcome;
+}
+
+}  // namespace kestrava

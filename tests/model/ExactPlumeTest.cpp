@@ -1,0 +1,120 @@
+// The exact plume runs: their bracketed searches against the plain rule they stand for (every
+// foot from 1 ft, every grid cell), on the default site and on variants; zero order refused.
+#include "model/ExactPlume.h"
+
+#include "support/DefaultRunState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace kestrava {
+namespace {
+
+using testing::defaultRunState;
+
+// The plain rule: the first whole foot from 1 ft at or below the target.
+double footByFoot(const ExactSolution& s, double end, double target)
+{
+    for (double x = 1; x <= end; x += 1)
+        if (s.concentration(x, 0, 0) <= target)
+            return x;
+    return 0;
+}
+
+// The plain count: every cell of the grid of columns ColSp/2 + (i-1)·ColSp, i = 1..nCols, and
+// rows (j-1)·RowSp up to the plot width, doubled for y < 0.
+double cellByCell(const ExactSolution& s, const RunState& rs, double plumeLen, double plotWidth)
+{
+    const int nCols = static_cast<int>(std::nearbyint(plumeLen / rs.ColSp)) + 1;
+    const int nRows = static_cast<int>(std::nearbyint(plotWidth / rs.RowSp)) + 1;
+    long long cells = 0;
+    for (int i = 1; i <= nCols; ++i)
+        for (int j = 1; j <= nRows; ++j)
+            if (s.concentration(rs.ColSp / 2 + static_cast<float>(i - 1) * rs.ColSp,
+                                static_cast<float>(j - 1) * rs.RowSp, 0) >= rs.CocMCL)
+                ++cells;
+    return 2.0 * static_cast<double>(cells) * rs.ColSp * rs.RowSp;
+}
+
+struct SiteCase {
+    const char* name;
+    float SimTime, LamdaCoc, Ks, CocMCL;
+    float ColSp, RowSp;  // coarse where the plot width is 40 plume lengths, to keep the plain count short
+};
+
+class ExactPlumeSearch : public ::testing::TestWithParam<SiteCase> {
+protected:
+    RunState state() const
+    {
+        RunState rs = defaultRunState();
+        rs.SimTime = GetParam().SimTime;
+        rs.LamdaCoc = GetParam().LamdaCoc;
+        rs.Ks = GetParam().Ks;
+        rs.CocMCL = GetParam().CocMCL;
+        rs.ColSp = GetParam().ColSp;
+        rs.RowSp = GetParam().RowSp;
+        return rs;
+    }
+};
+
+TEST_P(ExactPlumeSearch, LengthIsTheFirstFootAtOrBelowTheTarget)
+{
+    const RunState rs = state();
+    const ExactSolution coc(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc));
+    const double length = ExactFirstCrossing(coc, rs.DomainLen, rs.CocMCL);
+    EXPECT_GT(length, 1);
+    EXPECT_EQ(length, footByFoot(coc, rs.DomainLen, rs.CocMCL));
+}
+
+TEST_P(ExactPlumeSearch, AreaCountsEveryCellAtOrAboveTheTarget)
+{
+    const RunState rs = state();
+    const ExactResults r = ExactCocOnlyArea(rs);
+    ASSERT_GT(r.PlumeLen, 0);
+    const ExactSolution coc(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc));
+    EXPECT_EQ(r.PlumeArea, cellByCell(coc, rs, r.PlumeLen, r.PlotWidth));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, ExactPlumeSearch,
+                         ::testing::Values(SiteCase{"DefaultSteadyState", 100, 2.26f, 0, 0.005f, 10, 5},
+                                           SiteCase{"Transient", 3, 0.5f, 0, 0.01f, 30, 250},
+                                           SiteCase{"SourceDecayingFasterThanThePlume", 10, 0.05f, 0.1f, 0.5f, 50, 500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExactPlume, EndOfTheDomainIsNoLength)
+{
+    RunState rs = defaultRunState();
+    rs.DomainLen = 100;  // the default COC plume is about 510 ft long
+    EXPECT_EQ(ExactCocOnlyArea(rs).PlumeLen, 0);
+    rs.DomainLen = 0.5;  // no whole foot to examine
+    EXPECT_EQ(ExactFirstCrossing(ExactSolution(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc)), rs.DomainLen, 1), 0);
+}
+
+TEST(ExactPlume, TwoZoneVirtualSourceReproducesClAtLe)
+{
+    const RunState rs = defaultRunState();
+    const ExactResults r = ExactTwoZone(rs);
+    const ExactSolution ethanol(ExactEthanolSite(rs));
+    EXPECT_EQ(r.Le, footByFoot(ethanol, rs.DomainLen, rs.EthTh));
+    const double second = ExactSolution(ExactCocSite(rs, r.Cv, rs.LamdaCoc)).concentration(r.Le, 0, 0);
+    EXPECT_NEAR(second / r.Cl, 1, 1e-12);
+    EXPECT_GT(r.PlumeLen, r.Le);
+    EXPECT_GT(r.PlumeArea, 0);
+}
+
+TEST(ExactPlume, ZeroOrderHasNoExactSolution)
+{
+    RunState rs = defaultRunState();
+    EXPECT_FALSE(ExactNotApplicable(rs, true));
+    rs.EthOrder = 0;
+    EXPECT_FALSE(ExactNotApplicable(rs, false));  // ethanol plays no part in a COC-only run
+    EXPECT_TRUE(ExactNotApplicable(rs, true));
+    rs.EthOrder = 1;
+    rs.CocOrder = 0;
+    EXPECT_TRUE(ExactNotApplicable(rs, false));
+}
+
+}  // namespace
+}  // namespace kestrava

@@ -1,0 +1,55 @@
+// The window's Run with its "Solution" choice: Domenico's labels as before, the exact results in
+// place of them or beside them, points and zero order in messages.
+#include "run/SolutionChoice.h"
+
+#include "RunFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrava::testing {
+namespace {
+
+class SolutionChoiceTest : public RunFixture {};
+
+TEST_F(SolutionChoiceTest, DomenicoAloneLeavesTheRunAsItWas)
+{
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Domenico), RunOutcome::Completed);
+    EXPECT_EQ(ui.label("frmoutnum", "lbllc"), "697.00 ft");
+    EXPECT_EQ(ui.label("frmoutnum", "lblarea"), "174400 (or, 1.74E+05) sft = 4.00 acre");
+    EXPECT_EQ(rs.PlumeLen, 697);
+}
+
+TEST_F(SolutionChoiceTest, BothPutsTheExactResultsAfterDomenicos)
+{
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Both), RunOutcome::Completed);
+    const ExactRun exact = RunExactSolution(in, kRunTwoZone);
+    ASSERT_TRUE(exact.computed);
+    const std::string length = ui.label("frmoutnum", "lbllc");
+    EXPECT_EQ(length.rfind("697.00 ft | exact ", 0), 0u) << length;
+    EXPECT_NE(length.find(std::to_string(static_cast<int>(exact.results.PlumeLen)) + ".00 ft ("), std::string::npos) << length;
+    EXPECT_EQ(ui.label("frmoutnum", "lblle").rfind("198.00 ft | exact ", 0), 0u) << ui.label("frmoutnum", "lblle");
+    EXPECT_EQ(ui.label("frmoutnum", "lblarea").rfind("174400 (or, 1.74E+05) sft = 4.00 acre | exact ", 0), 0u);
+    EXPECT_EQ(rs.PlumeLen, 697);  // the run state keeps Domenico's results
+}
+
+TEST_F(SolutionChoiceTest, APointRunTellsTheExactConcentration)
+{
+    in.chkDomenico = true;
+    rs.RunMode = kRunCocOnlyConcentration;
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Exact), RunOutcome::Completed);
+    EXPECT_EQ(ui.takeMessage().prompt, "Concentration at (100,0,0) ft is equal to 1.46E+01 mg/L");
+    // 14.604 mg/L (30-digit mpmath value, tests/model/data/exact-reference.json).
+    EXPECT_EQ(ui.takeMessage().prompt, "Exact solution: concentration at (100,0,0) ft is equal to 1.46E+01 mg/L");
+}
+
+TEST_F(SolutionChoiceTest, ZeroOrderSaysThereIsNoExactSolution)
+{
+    in.ethFirstOrder = false;
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Both), RunOutcome::Completed);
+    EXPECT_EQ(ui.takeMessage(), (Message{"The exact solution exists for first-order decay only; zero-order decay is run "
+                                         "with Domenico's solution alone.",
+                                         "Exact solution", Buttons::Ok, Icon::Information}));
+}
+
+}  // namespace
+}  // namespace kestrava::testing
