@@ -4,6 +4,8 @@
 #include "batch/BatchRunner.h"
 #include "batch/ResultsFile.h"
 #include "core/NumberFormat.h"
+#include "core/TextEncoding.h"
+#include "core/TextToNumber.h"
 #include "run/ApplicationFolder.h"
 #include "run/RunRequest.h"
 
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +60,17 @@ void applyAssignment(WindowChoices& choices, const std::string& assignment)
     MainWindowInputs& in = choices.inputs;
 
     if (MainWindowInputs::isTextBox(name)) {
-        in.set(name, value);
+        // A number box with a value that is no number is named here, rather than reported as a
+        // type mismatch of the run without saying which box.
+        if (name != "txtrunfile") {
+            const std::optional<double> number = parseNumber(value, decimalMark());
+            if (!number)
+                throw UsageError(name + " takes a number, not '" + escapeInvalidUtf8(value) + "'");
+            if (std::isinf(*number))
+                throw UsageError(name + "=" + value + " is beyond the range of numbers (overflow)");
+        }
+        // Typed values become UTF-8 here; a file name stays the bytes that name the file.
+        in.set(name, name == "txtrunfile" ? value : textToUtf8(value));
     } else if (name == "optrunsingle") {
         in.optrunsingle = parseFlag(name, value);
     } else if (name == "optrunfile") {
@@ -227,11 +240,15 @@ std::string labelText(const FieldValue& label)
     return {};
 }
 
+// JSON strings must be UTF-8: text in another encoding (a folder name, a message quoting one) has
+// its invalid bytes written as \xNN.
+std::string jsonText(const std::string& s) { return escapeInvalidUtf8(s); }
+
 nlohmann::json labelJson(const FieldValue& label)
 {
     switch (label.kind) {
     case FieldValue::Kind::Number: return label.number;
-    case FieldValue::Kind::Text: return label.text;
+    case FieldValue::Kind::Text: return jsonText(label.text);
     case FieldValue::Kind::Empty: break;
     }
     return nullptr;
@@ -247,24 +264,25 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
         nlohmann::json j;
         j["command"] = options.command;
         j["outcome"] = outcomeName(outcome);
-        j["applicationFolder"] = folder.string();
+        j["applicationFolder"] = jsonText(folder.string());
         j["state"] = stateJson(rs);
-        j["txtDecaySrCOC"] = decayText;
+        j["state"]["ErrMsg"] = jsonText(rs.ErrMsg);
+        j["txtDecaySrCOC"] = jsonText(decayText);
         j["labels"] = nlohmann::json::object();
         for (const auto& [key, value] : ui.labels)
-            j["labels"][key] = value;
+            j["labels"][jsonText(key)] = jsonText(value);
         j["messages"] = nlohmann::json::array();
         for (const Message& m : ui.messages)
-            j["messages"].push_back({{"prompt", m.prompt},
-                                     {"title", m.title},
+            j["messages"].push_back({{"prompt", jsonText(m.prompt)},
+                                     {"title", jsonText(m.title)},
                                      {"buttons", std::string(toString(m.buttons))},
                                      {"icon", std::string(toString(m.icon))}});
         if (outcome == RunOutcome::Failed)
-            j["error"] = rs.ErrMsg;
+            j["error"] = jsonText(rs.ErrMsg);
         if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
             j["records"] = nlohmann::json::array();
             for (const ResultRecord& r : batchRecords(folder))
-                j["records"].push_back({{"label", labelJson(r.label)}, {"area", r.area}, {"status", r.status}});
+                j["records"].push_back({{"label", labelJson(r.label)}, {"area", r.area}, {"status", jsonText(r.status)}});
         }
         out << j.dump(2) << '\n';
         return;
@@ -361,7 +379,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         sub->add_flag("--json", options.json, "Print one JSON object with the run state, labels and messages");
         sub->add_flag("--progress", options.progress,
                       "Show progress on standard error (always shown when it is a terminal)");
-        sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)");
+        sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)")
+            ->each([](const std::string& dir) {
+                if (dir.empty())
+                    throw CLI::ValidationError("names no folder (an empty text)");
+            });
     };
     CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");
     addCommon(run);
