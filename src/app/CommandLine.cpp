@@ -313,13 +313,28 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
     out << "applicationFolder = " << folder.string() << '\n';
 }
 
-int execute(const Options& options, std::ostream& out, std::ostream& err)
-{
+// What the options ask the window for; UsageError when a value is wrong.
+struct Request {
     WindowChoices choices;
+    bool ethFirst = true;
+    bool cocFirst = true;
+};
+
+Request readRequest(const Options& options)
+{
+    Request request;
     for (const std::string& a : options.assignments)
-        applyAssignment(choices, a);
-    const bool ethFirst = parseOrder("--eth-order", options.ethOrder);
-    const bool cocFirst = parseOrder("--coc-order", options.cocOrder);
+        applyAssignment(request.choices, a);
+    request.ethFirst = parseOrder("--eth-order", options.ethOrder);
+    request.cocFirst = parseOrder("--coc-order", options.cocOrder);
+    return request;
+}
+
+int execute(const Options& options, Request request, std::ostream& out, std::ostream& err)
+{
+    WindowChoices& choices = request.choices;
+    const bool ethFirst = request.ethFirst;
+    const bool cocFirst = request.cocFirst;
 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     RunState rs;
@@ -368,11 +383,11 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
     return outcome == RunOutcome::Failed ? 1 : 0;
 }
 
-}  // namespace
 
-int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+// Parses the arguments into options; the exit status when that ends the program (help, usage).
+std::optional<int> parseArguments(int argc, const char* const* argv, Options& options, std::ostream& out,
+                                  std::ostream& err)
 {
-    Options options;
     CLI::App app{"Kestrava: plume length and area of a fuel spill containing ethanol", "kestrava-cli"};
     app.require_subcommand(1);
     auto addCommon = [&](CLI::App* sub) {
@@ -411,13 +426,39 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     for (CLI::App* sub : {run, profile, batch})
         if (sub->parsed())
             options.command = sub->get_name();
+    return std::nullopt;
+}
 
+// The request the options make; the usage error's status when they make none.
+std::optional<Request> requestOf(const Options& options, std::ostream& err)
+{
     try {
-        return execute(options, out, err);
+        return readRequest(options);
     } catch (const UsageError& e) {
         err << "kestrava-cli: " << e.what() << '\n';
-        return 2;
+        return std::nullopt;
     }
+}
+
+}  // namespace
+
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    Options options;
+    if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
+        return *status;
+    std::optional<Request> request = requestOf(options, err);
+    if (!request)
+        return 2;
+    return execute(options, std::move(*request), out, err);
+}
+
+int checkCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    Options options;
+    if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
+        return *status;
+    return requestOf(options, err) ? 0 : 2;
 }
 
 }  // namespace kestrava
