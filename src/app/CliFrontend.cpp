@@ -5,41 +5,44 @@
 
 namespace kestrava {
 
-void CliFrontend::showMessage(const Message& message)
+void CliFrontend::handle(const FrontendEvent& e)
 {
-    clearProgressLine();
-    messages.push_back(message);
-    out_ << message.title << ": " << message.prompt << '\n' << std::flush;
+    std::visit(Overloaded{
+                   [&](const event::ShowMessage& m) {
+                       clearProgressLine();
+                       messages.push_back(m.message);
+                       out_ << m.message.title << ": " << m.message.prompt << '\n' << std::flush;
+                   },
+                   [&](const event::SetControlText& t) { controlTexts[t.control] = t.text; },
+                   [&](const event::SetLabel& l) {
+                       std::string key = l.window + "." + l.control;
+                       auto it = std::find_if(labels.begin(), labels.end(),
+                                              [&](const auto& kept) { return kept.first == key; });
+                       if (it == labels.end())
+                           labels.emplace_back(key, l.text);
+                       else
+                           it->second = l.text;
+                   },
+                   [&](const event::ShowWindow& w) { shownWindows.push_back(w.window); },
+                   [&](const event::OpenOutputMenu&) { outputMenuOpened = true; },
+                   [&](const event::HideProgress&) {
+                       clearProgressLine();
+                       shownPercent_ = -1;
+                   },
+                   [&](const event::ProgressCaption& c) { caption_ = c.caption; },
+                   [&](const event::ProgressMaximum& m) {
+                       maximum_ = m.maximum;
+                       shownPercent_ = -1;
+                   },
+                   [&](const event::ProgressValue& v) { showProgressValue(v.value); },
+                   [&](const event::ShowSimulationNumber& n) { dataset_ = n.number; },
+                   [&](const event::HideSimulationNumber&) { dataset_ = 0; },
+                   [](const auto&) {},  // the pointer and the viewers show nothing here
+               },
+               e);
 }
 
-void CliFrontend::setControlText(std::string_view control, const std::string& text)
-{
-    controlTexts[std::string(control)] = text;
-}
-
-void CliFrontend::setLabel(std::string_view window, std::string_view control, const std::string& text)
-{
-    std::string key = std::string(window) + "." + std::string(control);
-    auto it = std::find_if(labels.begin(), labels.end(), [&](const auto& l) { return l.first == key; });
-    if (it == labels.end())
-        labels.emplace_back(key, text);
-    else
-        it->second = text;
-}
-
-void CliFrontend::hideProgress()
-{
-    clearProgressLine();
-    shownPercent_ = -1;
-}
-
-void CliFrontend::setProgressMaximum(double maximum)
-{
-    maximum_ = maximum;
-    shownPercent_ = -1;
-}
-
-void CliFrontend::setProgressValue(double value)
+void CliFrontend::showProgressValue(double value)
 {
     if (progress_ == Progress::None || !(maximum_ > 0))
         return;
@@ -48,11 +51,6 @@ void CliFrontend::setProgressValue(double value)
     if (shownPercent_ >= 0 && percent / step == shownPercent_ / step && dataset_ == shownDataset_)
         return;
     drawProgress(percent);
-}
-
-void CliFrontend::showSimulationNumber(int number)
-{
-    dataset_ = number;
 }
 
 void CliFrontend::drawProgress(int percent)

@@ -13,7 +13,7 @@
 
 namespace kestrava {
 
-class CliFrontend : public SilentFrontend {
+class CliFrontend : public Frontend {
 public:
     enum class Progress { None, Lines, Terminal };
     explicit CliFrontend(std::ostream& messages, Progress progress = Progress::None)
@@ -21,17 +21,7 @@ public:
     {
     }
 
-    void showMessage(const Message& message) override;
-    void hideProgress() override;
-    void setProgressCaption(const std::string& caption) override { caption_ = caption; }
-    void setProgressMaximum(double maximum) override;
-    void setProgressValue(double value) override;
-    void showSimulationNumber(int number) override;
-    void hideSimulationNumber() override { dataset_ = 0; }
-    void setControlText(std::string_view control, const std::string& text) override;
-    void setLabel(std::string_view window, std::string_view control, const std::string& text) override;
-    void showWindow(std::string_view window) override { shownWindows.emplace_back(window); }
-    void openOutputMenu() override { outputMenuOpened = true; }
+    void handle(const FrontendEvent& e) override;
 
     std::vector<Message> messages;
     std::map<std::string, std::string> controlTexts;  // texts written into main-window boxes
@@ -40,6 +30,7 @@ public:
     bool outputMenuOpened = false;
 
 private:
+    void showProgressValue(double value);
     void drawProgress(int percent);
     void clearProgressLine();
 

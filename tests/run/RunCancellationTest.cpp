@@ -21,9 +21,16 @@ public:
     std::function<bool(const StoppingFrontend&, std::string_view call)> when;
     bool stopped = false;
 
-    void setBusy(bool b) override { RecordingFrontend::setBusy(b), hear(b ? "busy" : "idle"); }
-    void setProgressValue(double v) override { RecordingFrontend::setProgressValue(v), hear("value"); }
-    void showSimulationNumber(int n) override { RecordingFrontend::showSimulationNumber(n), hear("dataset"); }
+    void handle(const FrontendEvent& e) override
+    {
+        RecordingFrontend::handle(e);
+        if (const auto* busy = std::get_if<event::Busy>(&e))
+            hear(busy->busy ? "busy" : "idle");
+        else if (std::holds_alternative<event::ProgressValue>(e))
+            hear("value");
+        else if (std::holds_alternative<event::ShowSimulationNumber>(e))
+            hear("dataset");
+    }
 
 private:
     void hear(std::string_view call)
