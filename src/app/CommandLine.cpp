@@ -4,6 +4,8 @@
 #include "batch/BatchRunner.h"
 #include "batch/ResultsFile.h"
 #include "core/NumberFormat.h"
+#include "core/TextEncoding.h"
+#include "core/TextToNumber.h"
 #include "run/ApplicationFolder.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
@@ -60,7 +62,17 @@ void applyAssignment(WindowChoices& choices, const std::string& assignment)
     MainWindowInputs& in = choices.inputs;
 
     if (MainWindowInputs::isTextBox(name)) {
-        in.set(name, value);
+        // A number box with a value that is no number is named here, rather than reported as a
+        // type mismatch of the run without saying which box.
+        if (name != "txtrunfile") {
+            const std::optional<double> number = parseNumber(value, decimalMark());
+            if (!number)
+                throw UsageError(name + " takes a number, not '" + escapeInvalidUtf8(value) + "'");
+            if (std::isinf(*number))
+                throw UsageError(name + "=" + value + " is beyond the range of numbers (overflow)");
+        }
+        // Typed values become UTF-8 here; a file name stays the bytes that name the file.
+        in.set(name, name == "txtrunfile" ? value : textToUtf8(value));
     } else if (name == "optrunsingle") {
         in.optrunsingle = parseFlag(name, value);
     } else if (name == "optrunfile") {
@@ -231,11 +243,15 @@ std::string labelText(const FieldValue& label)
     return {};
 }
 
+// JSON strings must be UTF-8: text in another encoding (a folder name, a message quoting one) has
+// its invalid bytes written as \xNN.
+std::string jsonText(const std::string& s) { return escapeInvalidUtf8(s); }
+
 nlohmann::json labelJson(const FieldValue& label)
 {
     switch (label.kind) {
     case FieldValue::Kind::Number: return label.number;
-    case FieldValue::Kind::Text: return label.text;
+    case FieldValue::Kind::Text: return jsonText(label.text);
     case FieldValue::Kind::Empty: break;
     }
     return nullptr;
@@ -316,27 +332,28 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
         nlohmann::json j;
         j["command"] = options.command;
         j["outcome"] = outcomeName(outcome);
-        j["applicationFolder"] = folder.string();
+        j["applicationFolder"] = jsonText(folder.string());
         j["state"] = stateJson(rs);
-        j["txtDecaySrCOC"] = decayText;
+        j["state"]["ErrMsg"] = jsonText(rs.ErrMsg);
+        j["txtDecaySrCOC"] = jsonText(decayText);
         j["labels"] = nlohmann::json::object();
         for (const auto& [key, value] : ui.labels)
-            j["labels"][key] = value;
+            j["labels"][jsonText(key)] = jsonText(value);
         j["messages"] = nlohmann::json::array();
         for (const Message& m : ui.messages)
-            j["messages"].push_back({{"prompt", m.prompt},
-                                     {"title", m.title},
+            j["messages"].push_back({{"prompt", jsonText(m.prompt)},
+                                     {"title", jsonText(m.title)},
                                      {"buttons", std::string(toString(m.buttons))},
                                      {"icon", std::string(toString(m.icon))}});
         if (outcome == RunOutcome::Failed)
-            j["error"] = rs.ErrMsg;
+            j["error"] = jsonText(rs.ErrMsg);
         j["solution"] = options.solution;
         if (exact)
             j["exact"] = exactJson(*exact, rs);
         if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
             j["records"] = nlohmann::json::array();
             for (const ResultRecord& r : batchRecords(folder))
-                j["records"].push_back({{"label", labelJson(r.label)}, {"area", r.area}, {"status", r.status}});
+                j["records"].push_back({{"label", labelJson(r.label)}, {"area", r.area}, {"status", jsonText(r.status)}});
         }
         out << j.dump(2) << '\n';
         return;
@@ -369,18 +386,34 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
         reportExact(*parseSolution(options.solution), *exact, rs, out);
 }
 
-int execute(const Options& options, std::ostream& out, std::ostream& err)
-{
+// What the options ask the window for; UsageError when a value is wrong.
+struct Request {
     WindowChoices choices;
+    bool ethFirst = true;
+    bool cocFirst = true;
+};
+
+Request readRequest(const Options& options)
+{
+    Request request;
     for (const std::string& a : options.assignments)
-        applyAssignment(choices, a);
-    const bool ethFirst = parseOrder("--eth-order", options.ethOrder);
-    const bool cocFirst = parseOrder("--coc-order", options.cocOrder);
+        applyAssignment(request.choices, a);
+    request.ethFirst = parseOrder("--eth-order", options.ethOrder);
+    request.cocFirst = parseOrder("--coc-order", options.cocOrder);
     const std::optional<Solution> solution = parseSolution(options.solution);
     if (!solution)
         throw UsageError("--solution takes domenico, exact or both, not '" + options.solution + "'");
     if (*solution != Solution::Domenico && options.command == "batch")
         throw UsageError("--solution exact|both applies to single runs (run, profile), not to batches");
+    return request;
+}
+
+int execute(const Options& options, Request request, std::ostream& out, std::ostream& err)
+{
+    WindowChoices& choices = request.choices;
+    const bool ethFirst = request.ethFirst;
+    const bool cocFirst = request.cocFirst;
+    const std::optional<Solution> solution = parseSolution(options.solution);
 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     RunState rs;
@@ -532,11 +565,11 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
     }
 }
 
-}  // namespace
 
-int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+// Parses the arguments into options; the exit status when that ends the program (help, usage).
+std::optional<int> parseArguments(int argc, const char* const* argv, Options& options, std::ostream& out,
+                                  std::ostream& err)
 {
-    Options options;
     CLI::App app{"Kestrava: plume length and area of a fuel spill containing ethanol", "kestrava-cli"};
     app.require_subcommand(1);
     auto addCommon = [&](CLI::App* sub) {
@@ -545,7 +578,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                       "Show progress on standard error (always shown when it is a terminal)");
         sub->add_option("--solution", options.solution,
                         "Solution: domenico (as published, the default), exact, or both side by side");
-        sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)");
+        sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)")
+            ->each([](const std::string& dir) {
+                if (dir.empty())
+                    throw CLI::ValidationError("names no folder (an empty text)");
+            });
     };
     CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");
     addCommon(run);
@@ -583,15 +620,47 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     for (CLI::App* sub : {run, profile, batch, uncertainty})
         if (sub->parsed())
             options.command = sub->get_name();
+    return std::nullopt;
+}
 
+// The request the options make; the usage error's status when they make none.
+std::optional<Request> requestOf(const Options& options, std::ostream& err)
+{
     try {
-        if (options.command == "uncertainty")
-            return executeUncertainty(options, out, err);
-        return execute(options, out, err);
+        return readRequest(options);
     } catch (const UsageError& e) {
         err << "kestrava-cli: " << e.what() << '\n';
-        return 2;
+        return std::nullopt;
     }
+}
+
+}  // namespace
+
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    Options options;
+    if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
+        return *status;
+    if (options.command == "uncertainty") {
+        try {
+            return executeUncertainty(options, out, err);
+        } catch (const UsageError& e) {
+            err << "kestrava-cli: " << e.what() << '\n';
+            return 2;
+        }
+    }
+    std::optional<Request> request = requestOf(options, err);
+    if (!request)
+        return 2;
+    return execute(options, std::move(*request), out, err);
+}
+
+int checkCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    Options options;
+    if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
+        return *status;
+    return requestOf(options, err) ? 0 : 2;
 }
 
 }  // namespace kestrava

@@ -22,4 +22,8 @@ inline constexpr int kExitCancelled = 130;  // 128 + SIGINT, as shells report an
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
+// The arguments read as runCommandLine reads them, without running anything or touching a
+// folder: 0 when they would run, otherwise the status and the text of help or a usage error.
+int checkCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
 }  // namespace kestrava

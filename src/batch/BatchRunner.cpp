@@ -7,6 +7,7 @@
 #include "batch/DeferredFrontend.h"
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
+#include "core/TextEncoding.h"
 #include "core/TextToNumber.h"
 #include "export/ConcVsDistanceExport.h"
 #include "export/PlumeGridExport.h"
@@ -212,7 +213,8 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
 
     bool completed = false;
     try {
-        const std::string contents = readTextFile(request.runFile);
+        // Labels written by a spreadsheet program may be Windows-1252: UTF-8 from here on.
+        const std::string contents = textToUtf8(readTextFile(request.runFile));
         if (contents.find_first_not_of(" \t\r\n") == std::string::npos)
             throw RunError(ErrorNumber::InputPastEndOfFile,
                            standardDescription(62) + ": the batch file " + request.runFile + " is empty");

@@ -2,6 +2,7 @@
 
 #include "core/RunError.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -15,6 +16,28 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The power of ten of the first significant digit of a checked number text "ddd.ddde±ddd" (the
+// exponent saturated far beyond the double range); 0 when every digit is 0.
+long long decimalMagnitude(std::string_view normal)
+{
+    const std::size_t e = std::min(normal.find('e'), normal.size());
+    const std::string_view mantissa = normal.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return 0;
+    long long magnitude = first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
+    long long exponent = 0;
+    bool negative = false;
+    for (std::size_t i = e + 1; i < normal.size(); ++i) {
+        if (normal[i] == '-')
+            negative = true;
+        else if (isDigit(normal[i]))
+            exponent = std::min<long long>(exponent * 10 + (normal[i] - '0'), 1'000'000'000'000LL);
+    }
+    return magnitude + (negative ? -exponent : exponent);
+}
 
 }  // namespace
 
@@ -66,10 +89,10 @@ std::optional<double> parseNumber(std::string_view text, char mark)
     double value = 0;
     auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        // Beyond the double range: an overflow for the caller to report; below it: zero. strtod
-        // tells which (HUGE_VAL or a value at most the smallest subnormal).
-        const double nearest = std::strtod(normal.c_str(), nullptr);
-        value = std::isinf(nearest) ? std::numeric_limits<double>::infinity() : 0.0;
+        // Beyond the double range: an overflow for the caller to report; below it: zero. The
+        // decimal magnitude tells which, in every locale (strtod would read "1.5e400" as 1 under
+        // a decimal comma).
+        value = decimalMagnitude(normal) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (ec != std::errc() || end != normal.data() + normal.size()) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "export/Workbook.h"
 
 #include "core/RunError.h"
+#include "core/TextEncoding.h"
 #include "export/WorkbookHandles.h"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ void WorkbookWriter::setText(int row, int column, std::string_view text)
 {
     Handles& h = handles();
     const std::uint64_t position = cellPosition(row, column);
-    h.texts.emplace_back(text);
+    h.texts.push_back(escapeInvalidUtf8(text));  // the sheet's XML must be UTF-8
     h.cells.push_back({position, 0, static_cast<std::int32_t>(h.texts.size() - 1), nullptr});
 }
 

@@ -26,6 +26,10 @@ RunError unreadable(const std::filesystem::path& file, std::string_view why)
                         std::string(why) + ")");
 }
 
+// The workbooks of the application folder hold at most some 33,000 rows of four cells: a few
+// megabytes. A part beyond this is refused before it is unpacked.
+constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t{64} << 20;
+
 class ZipPackage {
 public:
     explicit ZipPackage(const std::filesystem::path& file) : file_(file)
@@ -46,6 +50,10 @@ public:
         zip_stat_init(&stat);
         if (zip_stat(archive_, name.c_str(), ZIP_FL_NOCASE, &stat) != 0)
             return std::nullopt;
+        // A zip bomb (or a forged size) would otherwise allocate what its header claims.
+        if ((stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > kMaxPartBytes)
+            throw unreadable(file_, "part " + name + " is larger than the " + std::to_string(kMaxPartBytes >> 20) +
+                                        " MB a workbook of this program holds");
         zip_file_t* entry = zip_fopen_index(archive_, stat.index, 0);
         if (entry == nullptr)
             throw unreadable(file_, "cannot open part " + name);

@@ -8,15 +8,62 @@
 #include <QMouseEvent>
 #include <QStackedLayout>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
 namespace kestrava::ui {
+
+namespace {
+
+// True while a process of the office suite runs on this machine (/proc/PID/comm).
+bool officeSuiteRuns()
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream comm(it->path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && (name == "soffice.bin" || name == "soffice" || name == "oosplash"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool staleOfficeLock(const std::filesystem::path& lockFile, const std::string& thisHost,
+                     const std::function<bool()>& officeRuns)
+{
+    // ".~lock.NAME#" holds one line "user name,system user,host,time,profile;". A lock of this
+    // machine while no office process runs here was left by a program that crashed; a lock of
+    // another machine (a shared folder) or one that cannot be read counts as live.
+    std::ifstream in(lockFile);
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    std::vector<std::string> fields;
+    std::stringstream fieldsOf(line);
+    for (std::string field; std::getline(fieldsOf, field, ',');)
+        fields.push_back(field);
+    return fields.size() >= 4 && !thisHost.empty() && fields[2] == thisHost && !officeRuns();
+}
 
 bool spreadsheetHoldsOpen(const std::filesystem::path& file)
 {
     const auto folder = file.parent_path();
     const auto name = file.filename().string();
     std::error_code ignored;
-    return std::filesystem::exists(folder / (".~lock." + name + "#"), ignored)
-        || std::filesystem::exists(folder / ("~$" + name), ignored);
+    const auto officeLock = folder / (".~lock." + name + "#");
+    if (std::filesystem::exists(officeLock, ignored)) {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        if (!staleOfficeLock(officeLock, host, officeSuiteRuns))
+            return true;
+    }
+    return std::filesystem::exists(folder / ("~$" + name), ignored);
 }
 
 LinkedViewer::LinkedViewer(QWidget* parent)

@@ -16,8 +16,13 @@ class QStackedLayout;
 namespace kestrava::ui {
 
 // True while a spreadsheet program has the file open: LibreOffice leaves ".~lock.NAME#" beside
-// it, Excel "~$NAME".
+// it, Excel "~$NAME". A stale LibreOffice lock (see staleOfficeLock) does not count.
 bool spreadsheetHoldsOpen(const std::filesystem::path& file);
+
+// A LibreOffice lock file left by a program that no longer runs: it names this machine
+// (`thisHost`) and `officeRuns` says no office process runs here.
+bool staleOfficeLock(const std::filesystem::path& lockFile, const std::string& thisHost,
+                     const std::function<bool()>& officeRuns);
 
 class LinkedViewer : public QWidget {
     Q_OBJECT

@@ -213,5 +213,29 @@ TEST(ReadWorksheet, FindsTheSheetByNameInAWorkbookFromAnotherWriter)
     EXPECT_EQ(readWorksheet(file), expected);
 }
 
+// A workbook the user replaced by a zip bomb: a part that unpacks to 200 MB of blanks (200 kB in
+// the archive) is refused as unreadable before it is unpacked.
+TEST(ReadWorksheet, AZipBombIsRefusedBeforeItIsUnpacked)
+{
+    TempFolder folder;
+    const auto file = folder / "OutArea-1.xlsx";
+    const std::string script =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.writestr('xl/workbook.xml', b' ' * (200 << 20))\n";
+    std::ofstream(folder / "make.py") << script;
+    const std::string command =
+        std::string(KESTRAVA_PYTHON) + " '" + (folder / "make.py").string() + "' '" + file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    try {
+        readWorksheet(file);
+        ADD_FAILURE() << "no RunError";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_NE(e.description().find("part xl/workbook.xml is larger than the 64 MB"), std::string::npos)
+            << e.description();
+    }
+}
+
 }  // namespace
 }  // namespace kestrava

@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -256,6 +257,32 @@ private slots:
         QCOMPARE(table->item(0, 1)->text(), QString("54450"));
         QCOMPARE(table->item(1, 0)->text(), QString("7"));
         QCOMPARE(table->item(1, 3)->text(), QString("Source Decay Rate has been changed to 1.35E-01"));
+    }
+
+    // A LibreOffice lock left by a crash (this machine, no office process) does not trap the
+    // window; a lock of another machine, of a running office or that cannot be read still counts.
+    void staleOfficeLocks_data()
+    {
+        QTest::addColumn<QString>("contents");
+        QTest::addColumn<bool>("officeRuns");
+        QTest::addColumn<bool>("stale");
+        const QString here = ",Ann,this-host,15.12.2026 07:00,file:///home/ann/.config/libreoffice/4;";
+        QTest::newRow("ThisMachineNoOffice") << here << false << true;
+        QTest::newRow("ThisMachineOfficeRuns") << here << true << false;
+        QTest::newRow("AnotherMachine") << ",Ann,other-host,15.12.2026 07:00,file:///x;" << false << false;
+        QTest::newRow("Unreadable") << "lock" << false << false;
+        QTest::newRow("Empty") << "" << false << false;
+    }
+
+    void staleOfficeLocks()
+    {
+        QFETCH(QString, contents);
+        QFETCH(bool, officeRuns);
+        QFETCH(bool, stale);
+        QTemporaryDir folder;
+        const auto lock = std::filesystem::path(folder.path().toStdString()) / ".~lock.OutArea-1.xlsx#";
+        std::ofstream(lock) << contents.toStdString();
+        QCOMPARE(kestrava::ui::staleOfficeLock(lock, "this-host", [&] { return officeRuns; }), stale);
     }
 
     // Close refuses while a spreadsheet program holds the workbook (its lock file beside it).

@@ -1,0 +1,211 @@
+// kestrava-cli against hostile files and unlucky folders: text in other encodings, folder names
+// that are not UTF-8, a folder another run holds, an empty --workdir, a wrong control value and
+// Ctrl+C in the middle of a batch.
+#include "app/CommandLine.h"
+#include "run/ApplicationFolder.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestrava::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliResult cli(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "kestrava-cli");
+    std::vector<const char*> argv;
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+void write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+std::string read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string kSite = "3650,0.2,0.005,15,1.5,0.0001,10,100,4000,3,5.11,1,100,0.005,2.26,1,10,5,0,100\r\n";
+
+// Labels as the workbook holds them, read by openpyxl (a reader the project did not write).
+std::string labelsReadByOpenpyxl(const fs::path& workbook)
+{
+    const fs::path script = workbook.parent_path() / "labels.py";
+    write(script, "import sys, openpyxl\n"
+                  "ws = openpyxl.load_workbook(sys.argv[1])['sheet1']\n"
+                  "sys.stdout.buffer.write('|'.join(str(c.value) for c in ws['A'][1:]).encode('utf-8'))\n");
+    const std::string command = std::string(KESTRAVA_PYTHON) + " '" + script.string() + "' '" + workbook.string() + "'";
+    std::string labels;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+            labels.append(buf, n);
+        if (::pclose(pipe) != 0)
+            return "openpyxl could not read the workbook";
+    }
+    return labels;
+}
+
+struct EncodedBatch {
+    const char* name;
+    std::string bytes;
+    std::string labels;  // UTF-8, joined by |
+};
+
+class EncodedBatchFile : public ::testing::TestWithParam<EncodedBatch> {};
+
+// Read as UTF-8 when valid, as Windows-1252 otherwise, a byte-order mark accepted; the records,
+// the JSON and the workbook hold valid UTF-8.
+TEST_P(EncodedBatchFile, RunsAndWritesValidUtf8Everywhere)
+{
+    TempFolder folder;
+    write(folder / "sites.csv", GetParam().bytes);
+    const CliResult r = cli({"batch", (folder / "sites.csv").string(), "--json", "--workdir", folder.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    std::string labels;
+    for (const auto& record : j["records"]) {
+        if (!labels.empty())
+            labels += '|';
+        labels += record["label"].get<std::string>();
+    }
+    EXPECT_EQ(labels, GetParam().labels);
+    EXPECT_EQ(labelsReadByOpenpyxl(folder / "OutMult.xlsx"), GetParam().labels);
+    EXPECT_NE(read(folder / "output.txt").find(GetParam().labels.substr(0, GetParam().labels.find('|'))),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EncodedBatchFile,
+    ::testing::Values(
+        EncodedBatch{"Windows1252", "2,Site\r\n\"M\xFCller\"," + kSite + "\"\x93North\x94 \x80\"," + kSite,
+                     "M\xC3\xBCller|\xE2\x80\x9CNorth\xE2\x80\x9D \xE2\x82\xAC"},
+        EncodedBatch{"Utf8WithMark", "\xEF\xBB\xBF" "1,Site\r\n\"Gr\xC3\xBCn\"," + kSite, "Gr\xC3\xBCn"},
+        EncodedBatch{"BareLatin1Label", "1,Site\r\nStra\xDF" "e," + kSite, "Stra\xC3\x9F" "e"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineFolder, AFolderNameThatIsNotUtf8IsEscapedInJson)
+{
+    TempFolder parent;
+    const fs::path folder = parent / "caf\xE9";
+    const CliResult r = cli({"run", "--json", "--workdir", folder.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_NE(j["applicationFolder"].get<std::string>().find("caf\\xE9"), std::string::npos);
+}
+
+TEST(CommandLineFolder, AnEmptyWorkdirIsAUsageError)
+{
+    const CliResult r = cli({"run", "--workdir", ""});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--workdir"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+}
+
+TEST(CommandLineFolder, AFolderInUseIsRefusedAfterABriefWait)
+{
+    TempFolder folder;
+    prepareApplicationFolder(folder.path());
+    write(folder / "output.txt", "another run's records\r\n");
+    const FolderLock held(folder.path());  // another run, or a desktop window on the folder
+    const CliResult r = cli({"batch", KESTRAVA_SOURCE_DIR "/data/input.csv", "--workdir", folder.path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The application folder " + folder.path().string() + " is in use by another Kestrava run"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read(folder / "output.txt"), "another run's records\r\n");
+}
+
+TEST(CommandLineValues, AWrongValueNamesItsControl)
+{
+    TempFolder folder;
+    const struct {
+        const char* assignment;
+        const char* said;
+    } cases[] = {
+        {"txtvel=fast", "txtvel takes a number, not 'fast'"},
+        {"txtcolsp=", "txtcolsp takes a number, not ''"},
+        {"txtLd=1e400", "txtLd=1e400 is beyond the range of numbers"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = cli({"run", "--workdir", folder.path().string(), c.assignment});
+        EXPECT_EQ(r.status, 2) << c.assignment;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+}
+
+// Ctrl+C in the middle of a batch: the program stops with status 130 and the folder's outputs
+// keep their earlier contents whole, with no temporary file left.
+TEST(CommandLineInterrupt, CtrlCStopsABatchAndLeavesTheFilesAsBefore)
+{
+    TempFolder folder;
+    prepareApplicationFolder(folder.path());
+    std::string batch = "5000,Site\r\n";
+    for (int i = 1; i <= 5000; ++i)
+        batch += std::to_string(i) + "," + kSite;
+    write(folder / "sites.csv", batch);
+    write(folder / "output.txt", "earlier records\r\n");
+    write(folder / "OutMult.xlsx", "earlier workbook");
+
+    int errPipe[2];
+    ASSERT_EQ(::pipe(errPipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errPipe[1], STDERR_FILENO);
+        ::close(errPipe[0]);
+        ::execl(KESTRAVA_CLI, KESTRAVA_CLI, "batch", (folder / "sites.csv").c_str(), "--progress", "--workdir",
+                folder.path().c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    std::string err;
+    char buf[512];
+    bool interrupted = false;
+    for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;) {
+        err.append(buf, static_cast<std::size_t>(n));
+        if (!interrupted && err.find("progress: dataset") != std::string::npos) {
+            ::kill(child, SIGINT);
+            interrupted = true;
+        }
+    }
+    ::close(errPipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    ASSERT_TRUE(interrupted) << err;
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << err;
+    EXPECT_NE(err.find("stopped on request"), std::string::npos) << err;
+    EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
+    EXPECT_EQ(read(folder / "OutMult.xlsx"), "earlier workbook");
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+}  // namespace
+}  // namespace kestrava::testing
