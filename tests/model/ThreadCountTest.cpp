@@ -10,6 +10,7 @@
 #include "support/RecordingFrontend.h"
 
 #include <numeric>
+#include <variant>
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
@@ -109,6 +110,38 @@ TEST_P(ThreadCount, FailingColumnStopsTheProgressBeforeIt)
     const std::vector<double> progress = ui.progressValues;
     ASSERT_EQ(progress.size(), static_cast<std::size_t>(failingColumn));
     EXPECT_EQ(progress.back(), failingColumn - 1);
+}
+
+// A stop request heard at the third column ends the count there: the columns not yet taken are
+// abandoned, the progress is an unbroken run from the start, and nothing after it is reported.
+TEST_P(ThreadCount, StopRequestEndsTheCountInOrder)
+{
+    class StopAtThirdColumn : public RecordingFrontend {
+    public:
+        void handle(const FrontendEvent& e) override
+        {
+            RecordingFrontend::handle(e);
+            if (const auto* value = std::get_if<event::ProgressValue>(&e); value && value->value == 3)
+                stopRequest().request();
+        }
+    } stopping;
+    rs.Le = 198;
+    rs.ColSp = 1;
+    rs.RowSp = 1;
+    bool cancelled = false;
+    withThreads([&] {
+        try {
+            ComputeTwoZoneArea(rs, stopping, 4498.429027333371, 100, 0.005f, 100, 697);
+        } catch (const RunCancelled&) {
+            cancelled = true;
+        }
+    });
+    EXPECT_TRUE(cancelled);
+    const std::vector<double>& progress = stopping.progressValues;
+    ASSERT_GE(progress.size(), 4u);
+    EXPECT_LT(progress.size(), 699u);
+    for (std::size_t k = 0; k < progress.size(); ++k)
+        EXPECT_EQ(progress[k], static_cast<double>(k));
 }
 
 INSTANTIATE_TEST_SUITE_P(Model, ThreadCount, ::testing::Values(1, 2, 8),
