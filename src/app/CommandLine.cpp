@@ -12,8 +12,10 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +23,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kestrava {
 namespace {
@@ -138,14 +142,57 @@ const char* outcomeName(RunOutcome outcome)
     switch (outcome) {
     case RunOutcome::Completed: return "completed";
     case RunOutcome::Stopped: return "stopped";
+    case RunOutcome::Cancelled: return "cancelled";
     case RunOutcome::Failed: break;
     }
     return "failed";
 }
 
+// Ctrl+C (SIGINT) while a command runs requests the run's stop: the run ends between two blocks
+// of work with every file as it was before the run. A second Ctrl+C ends the program at once, as
+// the handler is reset by the first.
+class InterruptStopsRun {
+public:
+    explicit InterruptStopsRun(StopRequest& stop)
+    {
+        target().store(&stop);
+        struct sigaction action {};
+        action.sa_handler = &onInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        installed_ = sigaction(SIGINT, &action, &previous_) == 0;
+    }
+    ~InterruptStopsRun()
+    {
+        if (installed_)
+            sigaction(SIGINT, &previous_, nullptr);
+        target().store(nullptr);
+    }
+    InterruptStopsRun(const InterruptStopsRun&) = delete;
+    InterruptStopsRun& operator=(const InterruptStopsRun&) = delete;
+
+private:
+    static std::atomic<StopRequest*>& target()
+    {
+        static std::atomic<StopRequest*> stop{nullptr};
+        static_assert(std::atomic<StopRequest*>::is_always_lock_free);
+        return stop;
+    }
+    // Async-signal-safe: lock-free atomic loads and stores only.
+    static void onInterrupt(int)
+    {
+        if (StopRequest* stop = target().load())
+            stop->request();
+    }
+
+    struct sigaction previous_ {};
+    bool installed_ = false;
+};
+
 struct Options {
     std::string command;
     bool json = false;
+    bool progress = false;
     std::string workdir;
     std::string batchFile;
     std::string ethOrder = "first";
@@ -292,7 +339,7 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
         j["solution"] = options.solution;
         if (exact)
             j["exact"] = exactJson(*exact, rs);
-        if (options.command == "batch") {
+        if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
             j["records"] = nlohmann::json::array();
             for (const ResultRecord& r : batchRecords(folder))
                 j["records"].push_back({{"label", labelJson(r.label)}, {"area", r.area}, {"status", r.status}});
@@ -301,7 +348,7 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
         return;
     }
 
-    if (options.command == "batch") {
+    if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
         int n = 0;
         for (const ResultRecord& r : batchRecords(folder))
             out << "record " << ++n << ": " << labelText(r.label) << ", " << formatGeneral(r.area, '.') << " sft = "
@@ -343,10 +390,15 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     RunState rs;
-    CliFrontend ui(err);
+    const bool terminal = ::isatty(STDERR_FILENO) == 1 && &err == &std::cerr;
+    CliFrontend ui(err, terminal            ? CliFrontend::Progress::Terminal
+                        : options.progress ? CliFrontend::Progress::Lines
+                                           : CliFrontend::Progress::None);
     Session session{rs, ui, folder};
+    std::optional<FolderLock> lock;  // one writer per folder, for the whole command
     try {
         prepareApplicationFolder(folder);
+        lock.emplace(folder);
     } catch (const RunError& e) {
         err << "kestrava-cli: " << e.description() << '\n';
         return 1;
@@ -358,13 +410,14 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
     if (choices.runMode)
         rs.RunMode = *choices.runMode;
 
+    InterruptStopsRun interrupt(ui.stopRequest());
     RunOutcome outcome = RunOutcome::Completed;
     if (options.command == "run") {
         outcome = RunRequest(session, in);
     } else if (options.command == "profile") {
         if (!in.chkDomenico)
             outcome = RunRequest(session, in);
-        if (outcome != RunOutcome::Failed)
+        if (outcome != RunOutcome::Failed && outcome != RunOutcome::Cancelled)
             outcome = ConcVsDistanceRequest(session, in);
     } else {  // batch: the decay-conditions dialog's choice and the file named like txtrunfile
         in.optrunsingle = false;
@@ -376,13 +429,17 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
     }
     // The exact counterpart reads the same inputs on its own; Domenico's results stay as they are.
     std::optional<ExactRun> exact;
-    if (*solution != Solution::Domenico) {
+    if (*solution != Solution::Domenico && outcome != RunOutcome::Cancelled) {
         std::vector<double> profileX;
         if (options.command == "profile" && outcome == RunOutcome::Completed)
             profileX.assign(rs.ProfileX.begin(), rs.ProfileX.end());
         exact = RunExactSolution(in, choices.runMode.value_or(kRunTwoZone), profileX);
     }
     report(options, rs, ui, in, outcome, folder, out, exact);
+    if (outcome == RunOutcome::Cancelled) {
+        err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
+        return kExitCancelled;
+    }
     return outcome == RunOutcome::Failed ? 1 : 0;
 }
 
@@ -412,7 +469,12 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
         if (options.receptor)
             project.receptorDistance = *options.receptor;
         prepareApplicationFolder(folder);
-        const UncertaintyResults results = RunUncertaintyProject(project);
+        // Ctrl+C stops the realisations not yet started; those are listed as cancelled.
+        StopRequest stop;
+        InterruptStopsRun interrupt(stop);
+        UncertaintyHooks hooks;
+        hooks.stopRequested = [&stop] { return stop.requested(); };
+        const UncertaintyResults results = RunUncertaintyProject(project, hooks);
         const fs::path csv = folder / "Uncertainty.csv";
         const fs::path workbook = folder / "Uncertainty.xlsx";
         WriteRealisationsCsv(csv, project, results);
@@ -473,6 +535,8 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
                         << '\n';
             out << "csv = " << csv.string() << "\nworkbook = " << workbook.string() << '\n';
         }
+        if (results.cancelled > 0)
+            return kExitCancelled;
         return results.completed == 0 ? 1 : 0;
     } catch (const RunError& e) {
         err << "kestrava-cli: " << e.description() << '\n';
@@ -491,6 +555,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         sub->add_flag("--json", options.json, "Print one JSON object with the run state, labels and messages");
         sub->add_option("--solution", options.solution,
                         "Solution: domenico (as published, the default), exact, or both side by side");
+        sub->add_flag("--progress", options.progress,
+                      "Show progress on standard error (always shown when it is a terminal)");
         sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)");
     };
     CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");

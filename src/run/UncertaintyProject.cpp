@@ -159,7 +159,11 @@ std::string boxText(double value)
 // A front end that keeps the last message, which says why a realisation stopped.
 class ReasonFrontend : public SilentFrontend {
 public:
-    void showMessage(const Message& message) override { last = message.prompt; }
+    void handle(const FrontendEvent& e) override
+    {
+        if (const auto* shown = std::get_if<event::ShowMessage>(&e))
+            last = shown->message.prompt;
+    }
     std::string last;
 };
 
