@@ -497,7 +497,12 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
         if (options.receptor)
             project.receptorDistance = *options.receptor;
         prepareApplicationFolder(folder);
-        const UncertaintyResults results = RunUncertaintyProject(project);
+        // Ctrl+C stops the realisations not yet started; those are listed as cancelled.
+        StopRequest stop;
+        InterruptStopsRun interrupt(stop);
+        UncertaintyHooks hooks;
+        hooks.stopRequested = [&stop] { return stop.requested(); };
+        const UncertaintyResults results = RunUncertaintyProject(project, hooks);
         const fs::path csv = folder / "Uncertainty.csv";
         const fs::path workbook = folder / "Uncertainty.xlsx";
         WriteRealisationsCsv(csv, project, results);
@@ -558,6 +563,8 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
                         << '\n';
             out << "csv = " << csv.string() << "\nworkbook = " << workbook.string() << '\n';
         }
+        if (results.cancelled > 0)
+            return kExitCancelled;
         return results.completed == 0 ? 1 : 0;
     } catch (const RunError& e) {
         err << "kestrava-cli: " << e.description() << '\n';

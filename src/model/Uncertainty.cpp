@@ -1,5 +1,7 @@
 #include "model/Uncertainty.h"
 
+#include "core/StopRequest.h"
+
 #include <boost/math/distributions/normal.hpp>
 #include <pcg_random.hpp>
 #include <tbb/parallel_for.h>
@@ -244,6 +246,9 @@ UncertaintyResults RunUncertainty(const UncertaintyPlan& plan, const EvaluateRea
         } else {
             try {
                 r.result = evaluate(r.values);
+            } catch (const RunCancelled&) {
+                stop.store(true, std::memory_order_relaxed);
+                r.result = {RealisationStatus::Cancelled, "Cancelled while it ran", 0, 0, 0};
             } catch (const std::exception& e) {
                 r.result = {RealisationStatus::Failed, e.what(), 0, 0, 0};
             }
