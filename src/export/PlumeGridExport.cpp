@@ -47,6 +47,15 @@ GridStyles drawGrid(WorkbookWriter& book)
     return styles;
 }
 
+// A spacing of the figure: q rounded to `decimals` (ties to even); a whole-foot spacing that
+// rounds to 0 (a plume of 45 ft or less, or a narrow plot) is rounded to 2 decimals instead, as
+// the two-zone figure's spacings are.
+double figureSpacing(double q, int decimals)
+{
+    const double rounded = roundHalfEven(q, decimals);
+    return rounded == 0 && decimals < 2 ? roundHalfEven(q, 2) : rounded;
+}
+
 void exportGrid(Session& session, Grid grid, double Cv, double C0, float target, float t, double L)
 {
     RunState& rs = session.state;
@@ -62,38 +71,55 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     const GridStyles styles = drawGrid(book);
 
     FindPlotWidth(rs, twoZone ? Cv : C0, target, t, L, rs.Ks);
-    const double dx = roundHalfEven(L / 90, decimals);
+    const double dx = figureSpacing(L / 90, decimals);
     // The half-width is held between L/5 and 1.25 L for the plot only: PlotWidth keeps the
     // search's value. The quotient by 45 is taken in single precision before it is rounded.
-    const double w = rs.PlotWidth > 1.25 * L ? 1.25 * L : (rs.PlotWidth < L / 5 ? L / 5 : rs.PlotWidth);
-    const float dy = static_cast<float>(roundHalfEven(narrowToSingle(w) / 45, decimals));
+    double w = rs.PlotWidth > 1.25 * L ? 1.25 * L : (rs.PlotWidth < L / 5 ? L / 5 : rs.PlotWidth);
 
     std::array<double, kColumns> x{};
     for (int i = 1; i <= kColumns; ++i)
         x[i - 1] = dx / 2 + dx * (i - 1);
-    std::array<float, kHalfRows> y{};
-    for (int j = 1; j <= kHalfRows; ++j)
-        y[j - 1] = dy * (j - 1);
 
     // Two-zone: the COC does not biodegrade while ethanol is above its threshold, so the columns
     // up to Le (m of them, ties to even) see the real source without decay; the rest see the
     // virtual source Cv with the COC's own rate.
     const double firstZoneColumns = twoZone ? roundHalfEven(checked::div(rs.Le, dx), 0) : 0;
     const CocPointSolution concentration(rs);
-    for (int i = 1; i <= kColumns; ++i) {
-        const bool firstZone = i <= firstZoneColumns;
-        const float rate = firstZone ? 0.0f : cocRate(rs);
-        const double source = (firstZone || !twoZone) ? C0 : Cv;
+
+    // The mask, column by column; a plume that reaches the outermost row is drawn again with
+    // twice the half-width, until the figure holds the whole plume.
+    float dy = 0;
+    std::array<float, kHalfRows> y{};
+    std::array<std::array<bool, kHalfRows>, kColumns> reached{};
+    for (;;) {
+        dy = static_cast<float>(figureSpacing(narrowToSingle(w) / 45, decimals));
+        for (int j = 1; j <= kHalfRows; ++j)
+            y[j - 1] = checked::mul(dy, static_cast<float>(j - 1));
+        bool outermostReached = false;
+        for (int i = 1; i <= kColumns; ++i) {
+            const bool firstZone = i <= firstZoneColumns;
+            const float rate = firstZone ? 0.0f : cocRate(rs);
+            const double source = (firstZone || !twoZone) ? C0 : Cv;
+            for (int j = 1; j <= kHalfRows; ++j)
+                reached[i - 1][j - 1] = concentration(t, rate, x[i - 1], y[j - 1], source) >= target;
+            outermostReached = outermostReached || reached[i - 1][kHalfRows - 1];
+            ui.setProgressValue(i);
+        }
+        // A target of 0 or less is reached everywhere: no width would hold such a plume.
+        if (!outermostReached || !(target > 0))
+            break;
+        w = checked::mul(2, w);
+    }
+
+    for (int i = 1; i <= kColumns; ++i)
         for (int j = 1; j <= kHalfRows; ++j) {
-            const bool reached = concentration(t, rate, x[i - 1], y[j - 1], source) >= target;
             // The target itself marks the plume; elsewhere the integer 0.
-            const double mask = reached ? static_cast<double>(target) : 0.0;
-            const auto style = reached ? styles.plume : styles.clear;
+            const bool hit = reached[i - 1][j - 1];
+            const double mask = hit ? static_cast<double>(target) : 0.0;
+            const auto style = hit ? styles.plume : styles.clear;
             book.setNumber(rowBelow(j), i + 1, mask, style);
             book.setNumber(rowAbove(j), i + 1, mask, style);
         }
-        ui.setProgressValue(i);
-    }
 
     for (int i = 1; i <= kColumns; ++i)
         book.setNumber(1, i + 1, x[i - 1], styles.distance);

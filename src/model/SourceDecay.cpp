@@ -77,7 +77,20 @@ void CheckSourceDecay(RunState& rs, Frontend& ui)
                           admissibleRate(rs.KsMax));
 }
 
-void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, float rateFirst, float rateZero)
+bool Zone2RateRefused(const RunState& rs, Zone2Plume plume)
+{
+    return rs.Ks > rs.KsLimit && !(plume == Zone2Plume::CocOnly && rs.Ks == 0);
+}
+
+std::string Zone2NoBoundStatus(Zone2Plume plume)
+{
+    return plume == Zone2Plume::TwoZone
+               ? "COC does not stay above 1.1 times the target past the ethanol zone; no plume beyond Le"
+               : "COC does not stay above 1.1 times the target up to the plume length; source decay rate kept";
+}
+
+void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, float rateFirst, float rateZero,
+                           Zone2Plume plume)
 {
     const double target = 1.1 * rs.CocMCL;
     const float vp = div(rs.Vel, rs.RCoc);
@@ -100,11 +113,26 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
     if (!(rs.KsLimit < rs.KsMax))
         rs.KsLimit = toSingle(rs.KsMax);
 
-    if (rs.Ks > rs.KsLimit)
-        reportRateTooHigh(ui,
-                          "Either lower the SOURCE DECAY RATE for COC or, decrease the SIMULATION TIME! Lower the "
-                          "Source Decay Rate for COC to <= ",
-                          formatScientific(0.9 * rs.KsLimit));
+    if (!Zone2RateRefused(rs, plume))
+        return;
+    if (Zone2BoundNotPositive(rs)) {
+        // No rate to suggest: the box keeps the user's rate.
+        if (plume == Zone2Plume::TwoZone)
+            ui.showMessage({"The COC does not stay above 1.1 times the target concentration past the ethanol zone, "
+                            "so the two-zone model cannot place a plume beyond Le. Use the 'COC Only [No Ethanol]' "
+                            "option or a lower target concentration and Run Again",
+                            "Error!", Buttons::Ok, Icon::None});
+        else
+            ui.showMessage({"The COC does not stay above 1.1 times the target concentration up to the plume length "
+                            "even from a source that does not decay, so no source decay rate can be admitted. Run "
+                            "Again without 'Decaying Source' or with a lower target concentration",
+                            kRateTooHigh, Buttons::Ok, Icon::None});
+        return;
+    }
+    reportRateTooHigh(ui,
+                      "Either lower the SOURCE DECAY RATE for COC or, decrease the SIMULATION TIME! Lower the "
+                      "Source Decay Rate for COC to <= ",
+                      formatScientific(0.9 * rs.KsLimit));
 }
 
 }  // namespace kestrava
