@@ -96,22 +96,38 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
     const float vp = div(rs.Vel, rs.RCoc);
 
     // b: the source concentration that, without source decay, puts the target on the centre line
-    // at x when SimTime is reached.
-    float b;
-    if (rs.cocFirstOrder()) {
-        b = toSingle(Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateFirst, x, 0, 0,
-                                         rs.Ys, rs.Zs, target, 0));
-        rs.KsLimit = toSingle(0.8 * add(rateFirst, div(rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX)))));
-    } else {
-        b = toSingle(Zone2ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateZero, x, 0, 0,
-                                        rs.Ys, rs.Zs, target, 0));
-        rs.KsLimit = toSingle(div(0.8 * rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX))));
+    // at x when SimTime is reached. Far ahead of the COC's front (an ethanol zone longer than the
+    // COC has travelled) the factor the inverse divides by vanishes: no source concentration puts
+    // the target there, and the bound is -∞, not positive.
+    float b = 0;
+    bool reached = true;
+    try {
+        if (rs.cocFirstOrder())
+            b = toSingle(Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateFirst, x, 0, 0,
+                                             rs.Ys, rs.Zs, target, 0));
+        else
+            b = toSingle(Zone2ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateZero, x, 0, 0,
+                                            rs.Ys, rs.Zs, target, 0));
+    } catch (const RunError& e) {
+        const bool saneInputs = rs.SimTime > 0 && rs.AlfaX > 0 && rs.Vel > 0 && rs.RCoc > 0 && x > 0;
+        if (e.number() != static_cast<int>(ErrorNumber::DivisionByZero) || !saneInputs)
+            throw;
+        reached = false;
     }
+    if (rs.cocFirstOrder())
+        rs.KsLimit = toSingle(0.8 * add(rateFirst, div(rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX)))));
+    else
+        rs.KsLimit = toSingle(div(0.8 * rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX))));
 
-    // The rate at which a source starting at c0 has fallen to b at SimTime.
-    rs.KsMax = div(checked::log(div(c0, b)), rs.SimTime);
-    if (!(rs.KsLimit < rs.KsMax))
-        rs.KsLimit = toSingle(rs.KsMax);
+    if (reached) {
+        // The rate at which a source starting at c0 has fallen to b at SimTime.
+        rs.KsMax = div(checked::log(div(c0, b)), rs.SimTime);
+        if (!(rs.KsLimit < rs.KsMax))
+            rs.KsLimit = toSingle(rs.KsMax);
+    } else {
+        rs.KsMax = -HUGE_VAL;
+        rs.KsLimit = -HUGE_VALF;
+    }
 
     if (!Zone2RateRefused(rs, plume))
         return;

@@ -118,6 +118,7 @@ TEST_F(PlumeRunTest, ADomainEndingInsideTheSecondZoneReportsNoCocThere)
 struct NoSecondZoneCase {
     const char* name;
     std::vector<std::pair<const char*, const char*>> boxes;
+    bool ethFirstOrder = true;
 };
 
 class NoSecondZone : public PlumeRunTest, public ::testing::WithParamInterface<NoSecondZoneCase> {};
@@ -126,6 +127,7 @@ TEST_P(NoSecondZone, StopsWithTheReasonInsteadOfANegativeRate)
 {
     for (const auto& [box, value] : GetParam().boxes)
         in.set(box, value);
+    in.ethFirstOrder = GetParam().ethFirstOrder;
     EXPECT_EQ(run(), RunOutcome::Stopped);
     const Message m = ui.takeMessage();
     EXPECT_EQ(m, (Message{"The COC does not stay above 1.1 times the target concentration past the ethanol zone, so "
@@ -142,7 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, NoSecondZone,
     ::testing::Values(NoSecondZoneCase{"TargetAboveTheSource", {{"txtCOCMCL", "100"}}},
                       NoSecondZoneCase{"Target99", {{"txtCOCMCL", "99"}}},
-                      NoSecondZoneCase{"RichEthanolTarget85", {{"txtEthConc", "40000"}, {"txtCOCMCL", "85"}}}),
+                      NoSecondZoneCase{"RichEthanolTarget85", {{"txtEthConc", "40000"}, {"txtCOCMCL", "85"}}},
+                      // A zero-order ethanol zone of 23,594 ft, far beyond the retarded COC's front:
+                      // no source concentration puts the target there.
+                      NoSecondZoneCase{"EthanolZoneBeyondTheCocFront",
+                                       {{"txtCOCConc", "0.7541"}, {"txtCOCLamda", "0.808"}, {"txtCOCRF", "2.86"},
+                                        {"txtEthConc", "7753"}, {"txtEthGamma", "74.12"}, {"txtEthRF", "1.1"},
+                                        {"txtYs", "163.1"}, {"txtZs", "6.94"}, {"txtalfax", "5.345"},
+                                        {"txtalfay", "1.001"}, {"txtalfaz", "0.06769"}, {"txtcolsp", "35.29"},
+                                        {"txtrowsp", "6.655"}, {"txtvel", "265.7"}},
+                                       false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Realistic sites that used to end with an error or a cut area: each now runs to its end.
