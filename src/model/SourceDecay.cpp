@@ -97,17 +97,21 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
 
     // b: the source concentration that, without source decay, puts the target on the centre line
     // at x when SimTime is reached. Far ahead of the COC's front (an ethanol zone longer than the
-    // COC has travelled) the factor the inverse divides by vanishes: no source concentration puts
-    // the target there, and the bound is -∞, not positive.
+    // COC has travelled) the factor the inverse divides by vanishes, or the source concentration it
+    // needs exceeds the single range: no source puts the target there, and the bound is -∞, not
+    // positive.
     float b = 0;
     bool reached = true;
     try {
-        if (rs.cocFirstOrder())
-            b = toSingle(Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateFirst, x, 0, 0,
-                                             rs.Ys, rs.Zs, target, 0));
+        const double needed =
+            rs.cocFirstOrder() ? Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateFirst,
+                                                     x, 0, 0, rs.Ys, rs.Zs, target, 0)
+                               : Zone2ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateZero, x,
+                                                    0, 0, rs.Ys, rs.Zs, target, 0);
+        if (needed > FLT_MAX)
+            reached = false;
         else
-            b = toSingle(Zone2ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateZero, x, 0, 0,
-                                            rs.Ys, rs.Zs, target, 0));
+            b = toSingle(needed);
     } catch (const RunError& e) {
         const bool saneInputs = rs.SimTime > 0 && rs.AlfaX > 0 && rs.Vel > 0 && rs.RCoc > 0 && x > 0;
         if (e.number() != static_cast<int>(ErrorNumber::DivisionByZero) || !saneInputs)

@@ -119,6 +119,7 @@ struct NoSecondZoneCase {
     const char* name;
     std::vector<std::pair<const char*, const char*>> boxes;
     bool ethFirstOrder = true;
+    bool transient = false;
 };
 
 class NoSecondZone : public PlumeRunTest, public ::testing::WithParamInterface<NoSecondZoneCase> {};
@@ -128,6 +129,8 @@ TEST_P(NoSecondZone, StopsWithTheReasonInsteadOfANegativeRate)
     for (const auto& [box, value] : GetParam().boxes)
         in.set(box, value);
     in.ethFirstOrder = GetParam().ethFirstOrder;
+    in.opttrans = GetParam().transient;
+    in.optsteady = !in.opttrans;
     EXPECT_EQ(run(), RunOutcome::Stopped);
     const Message m = ui.takeMessage();
     EXPECT_EQ(m, (Message{"The COC does not stay above 1.1 times the target concentration past the ethanol zone, so "
@@ -153,7 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
                                         {"txtYs", "163.1"}, {"txtZs", "6.94"}, {"txtalfax", "5.345"},
                                         {"txtalfay", "1.001"}, {"txtalfaz", "0.06769"}, {"txtcolsp", "35.29"},
                                         {"txtrowsp", "6.655"}, {"txtvel", "265.7"}},
-                                       false}),
+                                       false},
+                      // Transient: the source concentration the inverse needs at Le = 15,883 ft exceeds
+                      // the single range.
+                      NoSecondZoneCase{"EthanolZoneFarBeyondATransientFront",
+                                       {{"txtCOCConc", "21.46"}, {"txtCOCLamda", "0.02821"}, {"txtCOCRF", "2.626"},
+                                        {"txtEthConc", "8886"}, {"txtEthGamma", "144.3"}, {"txtEthRF", "1.268"},
+                                        {"txtYs", "18.86"}, {"txtZs", "2.261"}, {"txtalfax", "14.56"},
+                                        {"txtalfay", "1.814"}, {"txtalfaz", "0.4208"}, {"txtcolsp", "42.18"},
+                                        {"txtrowsp", "15.35"}, {"txtvel", "1090"}, {"txttime", "19.67"}},
+                                       false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Realistic sites that used to end with an error or a cut area: each now runs to its end.
