@@ -55,8 +55,13 @@ void findLength(RunState& rs, Frontend& ui, bool firstOrder, float R, float rate
 }
 
 // The source decay rate lowered to 0.9 × KsLimit (a double product, held in single precision).
-void lowerToLimit(RunState& rs)
+// A bound that is not positive admits no rate: the rate stays and the status says why.
+void lowerToLimit(RunState& rs, Zone2Plume plume)
 {
+    if (Zone2BoundNotPositive(rs)) {
+        rs.BatchStatus = Zone2NoBoundStatus(plume);
+        return;
+    }
     rs.Ks = narrowToSingle(0.9 * rs.KsLimit);
     rs.BatchStatus = std::string(kRateChanged) + formatScientific(rs.Ks);
 }
@@ -83,7 +88,7 @@ DatasetOutcome RunTwoZoneDataset(RunState& rs, Frontend& ui, const BatchDataset&
         outcome.limitComputed = outcome.boundComputed = true;
     }
     if (outcome.limitComputed && rs.Ks > rs.KsLimit)
-        lowerToLimit(rs);
+        lowerToLimit(rs, Zone2Plume::TwoZone);
     else
         rs.BatchStatus = "OK";
 
@@ -106,7 +111,7 @@ DatasetOutcome RunTwoZoneDataset(RunState& rs, Frontend& ui, const BatchDataset&
     if (rs.PlumeLen <= rs.Le) {
         CheckZone2SourceDecay(rs, ui, rs.Le, rs.Cv, rate, rate);
         outcome.limitComputed = outcome.boundComputed = true;
-        lowerToLimit(rs);
+        lowerToLimit(rs, Zone2Plume::TwoZone);
     }
 
     ui.showSimulationNumber(number);
@@ -140,10 +145,10 @@ DatasetOutcome RunCocOnlyDataset(RunState& rs, Frontend& ui, const BatchDataset&
     }
 
     if (rs.Ks > 0) {
-        CheckZone2SourceDecay(rs, ui, rs.PlumeLen, rs.C0Coc, 0, 0);
+        CheckZone2SourceDecay(rs, ui, rs.PlumeLen, rs.C0Coc, 0, 0, Zone2Plume::CocOnly);
         outcome.limitComputed = true;
-        if (rs.Ks > rs.KsLimit)
-            lowerToLimit(rs);
+        if (Zone2RateRefused(rs, Zone2Plume::CocOnly))
+            lowerToLimit(rs, Zone2Plume::CocOnly);
     }
 
     ComputeCocOnlyArea(rs, ui, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);

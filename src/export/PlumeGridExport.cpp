@@ -45,6 +45,15 @@ GridStyles drawGrid(WorkbookWriter& book)
     return styles;
 }
 
+// A spacing of the figure: q rounded to `decimals` (ties to even); a whole-foot spacing that
+// rounds to 0 (a plume of 45 ft or less, or a narrow plot) is rounded to 2 decimals instead, as
+// the two-zone figure's spacings are.
+double figureSpacing(double q, int decimals)
+{
+    const double rounded = roundHalfEven(q, decimals);
+    return rounded == 0 && decimals < 2 ? roundHalfEven(q, 2) : rounded;
+}
+
 void exportGrid(Session& session, Grid grid, double Cv, double C0, float target, float t, double L)
 {
     RunState& rs = session.state;
@@ -60,18 +69,14 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     const GridStyles styles = drawGrid(book);
 
     FindPlotWidth(rs, twoZone ? Cv : C0, target, t, L, rs.Ks);
-    const double dx = roundHalfEven(L / 90, decimals);
+    const double dx = figureSpacing(L / 90, decimals);
     // The half-width is held between L/5 and 1.25 L for the plot only: PlotWidth keeps the
     // search's value. The quotient by 45 is taken in single precision before it is rounded.
-    const double w = rs.PlotWidth > 1.25 * L ? 1.25 * L : (rs.PlotWidth < L / 5 ? L / 5 : rs.PlotWidth);
-    const float dy = static_cast<float>(roundHalfEven(narrowToSingle(w) / 45, decimals));
+    double w = rs.PlotWidth > 1.25 * L ? 1.25 * L : (rs.PlotWidth < L / 5 ? L / 5 : rs.PlotWidth);
 
     std::array<double, kColumns> x{};
     for (int i = 1; i <= kColumns; ++i)
         x[i - 1] = dx / 2 + dx * (i - 1);
-    std::array<float, kHalfRows> y{};
-    for (int j = 1; j <= kHalfRows; ++j)
-        y[j - 1] = dy * (j - 1);
 
     // Two-zone: the COC does not biodegrade while ethanol is above its threshold, so the columns
     // up to Le (m of them, ties to even) see the real source without decay; the rest see the
@@ -79,30 +84,47 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     const double firstZoneColumns = twoZone ? roundHalfEven(checked::div(rs.Le, dx), 0) : 0;
     // The columns on every core; progress and the first failing column as column by column.
     const CocPointSolution concentration(rs);
+
+    // The mask, column by column on every core; a plume that reaches the outermost row is drawn
+    // again with twice the half-width, until the figure holds the whole plume.
+    float dy = 0;
+    std::array<float, kHalfRows> y{};
     std::array<std::array<bool, kHalfRows>, kColumns> reached{};
-    detail::forEachInOrder(
-        kColumns,
-        [&](int k) {
-            ui.stopRequest().throwIfRequested();  // a stop ends the export between columns
-            const int i = k + 1;
-            const bool firstZone = i <= firstZoneColumns;
-            const float rate = firstZone ? 0.0f : cocRate(rs);
-            const double source = (firstZone || !twoZone) ? C0 : Cv;
-            for (int j = 1; j <= kHalfRows; ++j)
-                reached[k][j - 1] = concentration(t, rate, x[k], y[j - 1], source) >= target;
-            return false;
-        },
-        [&](int k) { ui.setProgressValue(k + 1); });
-    for (int i = 1; i <= kColumns; ++i) {
+    for (;;) {
+        dy = static_cast<float>(figureSpacing(narrowToSingle(w) / 45, decimals));
+        for (int j = 1; j <= kHalfRows; ++j)
+            y[j - 1] = checked::mul(dy, static_cast<float>(j - 1));
+        detail::forEachInOrder(
+            kColumns,
+            [&](int k) {
+                ui.stopRequest().throwIfRequested();  // a stop ends the export between columns
+                const int i = k + 1;
+                const bool firstZone = i <= firstZoneColumns;
+                const float rate = firstZone ? 0.0f : cocRate(rs);
+                const double source = (firstZone || !twoZone) ? C0 : Cv;
+                for (int j = 1; j <= kHalfRows; ++j)
+                    reached[k][j - 1] = concentration(t, rate, x[k], y[j - 1], source) >= target;
+                return false;
+            },
+            [&](int k) { ui.setProgressValue(k + 1); });
+        bool outermostReached = false;
+        for (const auto& column : reached)
+            outermostReached = outermostReached || column[kHalfRows - 1];
+        // A target of 0 or less is reached everywhere: no width would hold such a plume.
+        if (!outermostReached || !(target > 0))
+            break;
+        w = checked::mul(2, w);
+    }
+
+    for (int i = 1; i <= kColumns; ++i)
         for (int j = 1; j <= kHalfRows; ++j) {
             // The target itself marks the plume; elsewhere the integer 0.
-            const bool plume = reached[i - 1][j - 1];
-            const double mask = plume ? static_cast<double>(target) : 0.0;
-            const auto style = plume ? styles.plume : styles.clear;
-            book.setNumber(rowBelow(j), i + 1, mask, style);
-            book.setNumber(rowAbove(j), i + 1, mask, style);
+            const bool hit = reached[i - 1][j - 1];
+            const double mask = hit ? static_cast<double>(target) : 0.0;
+            const auto style = hit ? styles.plume : styles.clear;
+            book.setNumber(rowBelow(j), columnOf(i), mask, style);
+            book.setNumber(rowAbove(j), columnOf(i), mask, style);
         }
-    }
 
     for (int i = 1; i <= kColumns; ++i)
         book.setNumber(kDistanceRow, columnOf(i), x[i - 1], styles.distance);

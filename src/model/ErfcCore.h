@@ -52,6 +52,20 @@ inline double erfcMagnitudeBound(double z)
     return std::exp(-(z * z) * (1 - 1e-7) + 0.002) * (1 + 1e-6) / (1 + 0.5 * z);
 }
 
+// The fit's two parts for z = |x| >= 0, erfc(z) = exp(e)·t, with e narrowed as in erfcMagnitude
+// but without its shortcut beyond 28: for a product exp(a)·erfc(z) whose exponential alone
+// exceeds the double range, formed as exp(a + e)·t.
+struct ErfcFitParts {
+    double e = 0;
+    double t = 0;
+};
+
+inline ErfcFitParts erfcFitParts(double z)
+{
+    const double t = 1.0 / (1.0 + 0.5 * z);
+    return {static_cast<double>(checked::toSingle(erfcFitExponent(z, t))), t};
+}
+
 // erfcMagnitude of two arguments at once, lane by lane with the same operations (so the same
 // results); the two polynomial chains then run side by side. Shortcut lanes are 0 as above.
 inline void erfcMagnitude2(double z0, double z1, double& m0, double& m1)

@@ -59,10 +59,12 @@ public:
     const std::vector<float>& Y() const { return Y_; }
     float halfYs() const { return halfYs_; }
 
-    // Counts the rows of one column at or above mcl.
-    int countColumn(const ColumnFactors& f, float mcl, std::vector<double>& erfcOfMagnitude) const
+    // Counts the rows of one column at or above mcl; `outermost` becomes true when the last row is
+    // one of them.
+    int countColumn(const ColumnFactors& f, float mcl, std::vector<double>& erfcOfMagnitude, bool& outermost) const
     {
         int n = 0;
+        bool reached = false;
         // Shared Erfc values need a quotient that can neither fail nor overflow.
         if (shared_ && f.Wy > 0 && magnitudes_.back() / f.Wy < 1e18) {
             const std::size_t rows = rowsThatMayReach(f, mcl);
@@ -77,14 +79,17 @@ public:
                 const Row& r = rows_[j];
                 const double ea = r.plusNegative ? 2 - erfcOfMagnitude[r.plus] : erfcOfMagnitude[r.plus];
                 const double eb = r.minusNegative ? 2 - erfcOfMagnitude[r.minus] : erfcOfMagnitude[r.minus];
-                if (concentration(f, (1 - ea) - (1 - eb)) >= mcl)
+                if ((reached = concentration(f, (1 - ea) - (1 - eb)) >= mcl))
                     ++n;
             }
+            if (rows < rows_.size())
+                reached = false;  // the outermost row provably stays below mcl
         } else {
             for (float y : Y_)
-                if (concentration(f, spreadFactor(y, halfYs_, f.Wy)) >= mcl)
+                if ((reached = concentration(f, transverseFactor(f, y, halfYs_)) >= mcl))
                     ++n;
         }
+        outermost = outermost || reached;
         return n;
     }
 
@@ -154,13 +159,20 @@ float columnDistance(float colSp, int i) { return add(colSp / 2, mul(static_cast
 //
 // Large ranges are counted on every core: the columns are taken in order, and the calling thread
 // reports progress as the finished columns form an unbroken run from the start.
+//
+// `outermost` becomes true when the last row of some column is at or above mcl.
 template <class Constants>
 long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
-                           float mcl)
+                           float mcl, bool& outermost)
 {
     const int n = last - first + 1;
+    std::atomic<bool> edge{false};
     auto count = [&](int i, std::vector<double>& scratch) {
-        return rows.countColumn(columnFactors(c, columnDistance(colSp, i), 0.0f), mcl, scratch);
+        bool reached = false;
+        const int hits = rows.countColumn(columnFactors(c, columnDistance(colSp, i), 0.0f), mcl, scratch, reached);
+        if (reached)
+            edge.store(true, std::memory_order_relaxed);
+        return hits;
     };
 
     long long total = 0;
@@ -172,6 +184,7 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
             total += count(i, scratch);
             ui.setProgressValue(i);
         }
+        outermost = outermost || edge.load();
         return total;
     }
 
@@ -188,6 +201,7 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
             total += counts[static_cast<std::size_t>(k)];
             ui.setProgressValue(first + k);
         });
+    outermost = outermost || edge.load();
     return total;
 }
 
@@ -195,19 +209,54 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
 // of columns rather than the whole grid, and a stop request ends the count between slices.
 template <class Constants>
 long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
-                       float mcl)
+                       float mcl, bool& outermost)
 {
     constexpr int kSlice = 4096;
     long long total = 0;
     for (int lo = first; lo <= last;) {
         ui.stopRequest().throwIfRequested();
         const int hi = last - lo < kSlice ? last : lo + (kSlice - 1);
-        total += countColumnRange(ui, c, rows, colSp, lo, hi, mcl);
+        total += countColumnRange(ui, c, rows, colSp, lo, hi, mcl, outermost);
         if (hi == last)
             break;
         lo = hi + 1;
     }
     return total;
+}
+
+// The cells of one row beyond the grid, at lateral offset y, over the columns whose factors are
+// given (in column order).
+long long countRow(const std::vector<ColumnFactors>& columns, float y, float halfYs, float mcl)
+{
+    long long n = 0;
+    for (const ColumnFactors& f : columns)
+        if (concentration(f, transverseFactor(f, y, halfYs)) >= mcl)
+            ++n;
+    return n;
+}
+
+// A plume wider than the grid: the rows beyond its outermost row, one at a time, until a row
+// holds no cell at or above mcl, over the factors of every column of the grid.
+// Returns the cells found there.
+long long countRowsBeyond(const RunState& rs, const std::vector<ColumnFactors>& columns, int nRows, float mcl)
+{
+    long long cells = 0;
+    for (int j = nRows + 1;; ++j) {
+        if (j > INT16_MAX)
+            fail(ErrorNumber::Overflow);  // the row number is a 16-bit integer
+        const long long hits = countRow(columns, mul(static_cast<float>(j - 1), rs.RowSp), rs.Ys / 2, mcl);
+        if (hits == 0)
+            return cells;
+        cells += hits;
+    }
+}
+
+// The factors of columns first..last of one zone, appended to `columns`.
+template <class Constants>
+void appendColumns(std::vector<ColumnFactors>& columns, const Constants& c, float colSp, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        columns.push_back(columnFactors(c, columnDistance(colSp, i), 0.0f));
 }
 
 // The point solution of the COC for one zone, by CocOrder.
@@ -301,10 +350,11 @@ void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float 
     ui.setProgressValue(0);
 
     long long cells = 0;
+    bool outermost = false;
     const int firstZoneEnd = std::min<int>(k, grid.nCols);
     if (firstZoneEnd >= 1)
         cells += countZone(rs, t, 0.0f, c0, [&](const auto& c) {
-            return countColumns(ui, c, grid.rows, rs.ColSp, 1, firstZoneEnd, mcl);
+            return countColumns(ui, c, grid.rows, rs.ColSp, 1, firstZoneEnd, mcl, outermost);
         });
     if (k > grid.nCols)
         fail(ErrorNumber::SubscriptOutOfRange);  // the first zone runs past the last column
@@ -312,11 +362,25 @@ void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float 
         fail(ErrorNumber::Overflow);  // k + 1 as a 16-bit integer
     if (k + 1 < 1)
         fail(ErrorNumber::SubscriptOutOfRange);
+    const float rate = rs.cocFirstOrder() ? rs.LamdaCoc : rs.GammaCoc;
     if (k + 1 <= grid.nCols) {
-        const float rate = rs.cocFirstOrder() ? rs.LamdaCoc : rs.GammaCoc;
         cells += countZone(rs, t, rate, cv, [&](const auto& c) {
-            return countColumns(ui, c, grid.rows, rs.ColSp, k + 1, grid.nCols, mcl);
+            return countColumns(ui, c, grid.rows, rs.ColSp, k + 1, grid.nCols, mcl, outermost);
         });
+    }
+    if (outermost && mcl > 0) {
+        std::vector<ColumnFactors> columns;
+        if (firstZoneEnd >= 1)
+            countZone(rs, t, 0.0f, c0, [&](const auto& c) {
+                appendColumns(columns, c, rs.ColSp, 1, firstZoneEnd);
+                return 0LL;
+            });
+        if (k + 1 <= grid.nCols)
+            countZone(rs, t, rate, cv, [&](const auto& c) {
+                appendColumns(columns, c, rs.ColSp, k + 1, grid.nCols);
+                return 0LL;
+            });
+        cells += countRowsBeyond(rs, columns, static_cast<int>(grid.rows.Y().size()), mcl);
     }
 
     finishArea(rs, ui, cells);
@@ -335,9 +399,18 @@ void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float 
     long long cells = 0;
     if (grid.nCols >= 1) {
         const float rate = rs.cocFirstOrder() ? rs.LamdaCoc : rs.GammaCoc;
+        bool outermost = false;
         cells = countZone(rs, t, rate, c0, [&](const auto& c) {
-            return countColumns(ui, c, grid.rows, rs.ColSp, 1, grid.nCols, mcl);
+            return countColumns(ui, c, grid.rows, rs.ColSp, 1, grid.nCols, mcl, outermost);
         });
+        if (outermost && mcl > 0) {
+            std::vector<ColumnFactors> columns;
+            countZone(rs, t, rate, c0, [&](const auto& c) {
+                appendColumns(columns, c, rs.ColSp, 1, grid.nCols);
+                return 0LL;
+            });
+            cells += countRowsBeyond(rs, columns, static_cast<int>(grid.rows.Y().size()), mcl);
+        }
     }
 
     finishArea(rs, ui, cells);

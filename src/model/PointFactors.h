@@ -18,6 +18,7 @@
 #include "model/ErfcCore.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace kestrava::detail {
 
@@ -77,24 +78,72 @@ inline double spreadFactor(float o, float e, double W)
     return (1 - ea) - (1 - eb);
 }
 
+// An Erfc factor with its argument q, which the far-field product below needs.
+struct ErfcFactor {
+    double q = 0;      // the argument
+    double value = 0;  // Erfc(q)
+};
+
+// The limit of spreadFactor without spreading (dispersivity 0, so W = 0 away from the source):
+// the Erf arguments go to ±∞, so the factor is 2 inside the extent (|o| < e), 1 on its edge and 0
+// outside.
+inline double unspreadFactor(float o, float e)
+{
+    using namespace checked;
+    const auto sign = [](float v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); };
+    const float a = add(o, e);
+    const float b = sub(o, e);
+    return sign(a) - sign(b);
+}
+
+// spreadFactor with W = 2·(α·x)^0.5 at distance x: W = 0 away from the source is the limit of no
+// spreading; at the source (x = 0) it stays the division by zero of the formula.
+template <class X>
+inline double spreadFactorAt(float o, float e, double W, X x)
+{
+    return W == 0 && x != 0 ? unspreadFactor(o, e) : spreadFactor(o, e, W);
+}
+
 // Erfc((x - s)/D) and Erfc((x + s)/D), in this order. With D > 0 no division can fail, and the
 // two evaluations may run side by side.
-inline void erfcArguments(double x, double s, double D, double& minus, double& plus)
+template <class X, class S>
+inline void erfcArguments(X x, S s, double D, ErfcFactor& minus, ErfcFactor& plus)
 {
     using namespace checked;
     if (D > 0) {
-        const double qMinus = div(sub(x, s), D);
-        erfcPair(qMinus, div(add(x, s), D), minus, plus);
+        minus.q = div(sub(x, s), D);
+        plus.q = div(add(x, s), D);
+        erfcPair(minus.q, plus.q, minus.value, plus.value);
     } else {
-        minus = erfc(div(sub(x, s), D));
-        plus = erfc(div(add(x, s), D));
+        minus.q = div(sub(x, s), D);
+        minus.value = erfc(minus.q);
+        plus.q = div(add(x, s), D);
+        plus.value = erfc(plus.q);
     }
+}
+
+// coef·exp(a)·Erfc(q), formed as written, (coef·exp(a))·Erfc(q), wherever coef·exp(a) is inside
+// the double range. Far down the plume exp(a) grows beyond the range while Erfc(q) = exp(e)·t
+// (the fit's exponent e near -q²) makes the product small; there it is formed as
+// coef·(exp(a + e)·t), the same quantity without the intermediate overflow. A negative q makes
+// Erfc(q) at least 1, so the product is beyond the range indeed (6).
+inline double expErfcProduct(double coef, double a, const ErfcFactor& E)
+{
+    using namespace checked;
+    const double scaled = coef * (a == 0 ? 1.0 : std::exp(a));
+    if (std::isfinite(scaled)) [[likely]]
+        return mul(scaled, E.value);
+    if (E.q < 0)
+        fail(ErrorNumber::Overflow);
+    const ErfcFitParts fit = erfcFitParts(E.q);
+    return mul(coef, mul(exp(add(a, fit.e)), fit.t));
 }
 
 // What one distance x (and depth z) contributes; the same shape for both decay orders.
 struct ColumnFactors {
     Deferred<double> source;  // first order: (C0·exp(-Ks·t))·S; zero order: C0·A - P
     double Wy = 0;            // 2·(αy·x)^0.5, the transverse spread
+    bool noLateralSpread = false;  // Wy = 0 away from the source: the limit αy = 0
     Deferred<double> Tz;      // vertical factor at z
     double divisor = 8;       // 8 first order, 4 zero order
 };
@@ -114,14 +163,24 @@ inline double concentration(const ColumnFactors& f, double Ty)
     return concentration(f.source, Ty, Tz, f.divisor);
 }
 
-inline ColumnFactors finishColumn(float ay, float az, float Zs, double x, float z, Deferred<double> source,
-                                  double divisor)
+// The transverse factor at lateral offset y of a column.
+inline double transverseFactor(const ColumnFactors& f, float y, float halfYs)
+{
+    return f.noLateralSpread ? unspreadFactor(y, halfYs) : spreadFactor(y, halfYs, f.Wy);
+}
+
+// x is double for the search distances and single precision for the observation point, so that
+// αy·x and αz·x are formed in the precision of the point.
+template <class X = double>
+inline ColumnFactors finishColumn(float ay, float az, float Zs, std::type_identity_t<X> x, float z,
+                                  Deferred<double> source, double divisor)
 {
     using namespace checked;
     ColumnFactors f;
     f.source = source;
     f.Wy = 2 * root(mul(ay, x));
-    f.Tz = defer([&] { return spreadFactor(z, Zs, 2 * root(mul(az, x))); });
+    f.noLateralSpread = f.Wy == 0 && x != 0;
+    f.Tz = defer([&] { return spreadFactorAt(z, Zs, 2 * root(mul(az, x)), x); });
     f.divisor = divisor;
     return f;
 }
@@ -159,16 +218,17 @@ inline FirstOrderConstants firstOrderConstants(float vp, float ax, float ay, flo
 }
 
 // Steps up to the longitudinal term: (C0·exp(-Ks·t))·S, to be used after the spreads.
-inline Deferred<double> sourceTerm(const FirstOrderConstants& c, double x)
+template <class X = double>
+inline Deferred<double> sourceTerm(const FirstOrderConstants& c, std::type_identity_t<X> x)
 {
     using namespace checked;
-    double E1;
-    double E2;
+    ErfcFactor E1;
+    ErfcFactor E2;
     erfcArguments(x, c.vtQ, c.D, E1, E2);
-    // Far ahead of the front E2 is exactly 0 while its exponential grows beyond any range.
-    const double X2 = E2 != 0 ? exp(div(mul(x, c.onePlusQ), c.twoAx.get())) : 0.0;
-    const double X1 = exp(div(mul(x, c.oneMinusQ), c.twoAx.get()));
-    const double S = add(mul(X1, E1), mul(X2, E2));
+    // X2·E2 with X2 = exp(x·(1 + Q)/(2·αx)), skipped where E2 is exactly 0; then X1·E1.
+    const double X2E2 = E2.value != 0 ? expErfcProduct(1, div(mul(x, c.onePlusQ), c.twoAx.get()), E2) : 0.0;
+    const double X1E1 = expErfcProduct(1, div(mul(x, c.oneMinusQ), c.twoAx.get()), E1);
+    const double S = add(X1E1, X2E2);
     return defer([&] { return mul(c.sourceDecay.get(), S); });
 }
 
@@ -215,43 +275,46 @@ inline ZeroOrderConstants zeroOrderConstants(float v, float vp, float ax, float 
     return c;
 }
 
-// Steps up to L = C0·A - P.
-inline Deferred<double> sourceTerm(const ZeroOrderConstants& c, double x)
+// Steps up to L = C0·A - P. With x in single precision, x ± v'·t and x/αx are too.
+template <class X = double>
+inline Deferred<double> sourceTerm(const ZeroOrderConstants& c, std::type_identity_t<X> x)
 {
     using namespace checked;
-    double E1;
-    double E2;
+    ErfcFactor E1;
+    ErfcFactor E2;
     erfcArguments(x, c.vpt, c.D, E1, E2);
 
     // Biodegradation term B; exp(x/αx) is skipped where E2 is exactly 0, far ahead of the front.
     const float twoVp = c.twoVp.get();
-    const double ahead = div(add(x, c.vpt), twoVp);
-    const double lead = E2 != 0 ? mul(mul(ahead, exp(div(x, c.ax))), E2) : 0.0;
-    const double B = add(sub(c.t, lead), mul(div(sub(x, c.vpt), twoVp), E1));
+    const auto ahead = div(add(x, c.vpt), twoVp);
+    const double lead = E2.value != 0 ? expErfcProduct(ahead, div(x, c.ax), E2) : 0.0;
+    const double B = add(sub(c.t, lead), mul(div(sub(x, c.vpt), twoVp), E1.value));
     const double P = mul(c.gammaOverR.get(), B);
 
-    double F1;
-    double F2;
+    // A with (0.5·G1)·F1 and (0.5·G2)·F2, the latter skipped where F2 is exactly 0.
+    ErfcFactor F1;
+    ErfcFactor F2;
     erfcArguments(x, c.ut.get(), c.D, F1, F2);
-    const double G1 = exp(div(mul(c.vpMinusU.get(), x), c.twoAxVp.get()));
-    const double second = F2 != 0 ? mul(mul(0.5, exp(div(mul(c.vpPlusU.get(), x), c.twoAxVp.get()))), F2) : 0.0;
-    const double A = mul(c.decay.get(), add(mul(mul(0.5, G1), F1), second));
+    const double G1exponent = div(mul(c.vpMinusU.get(), x), c.twoAxVp.get());
+    const double second =
+        F2.value != 0 ? expErfcProduct(0.5, div(mul(c.vpPlusU.get(), x), c.twoAxVp.get()), F2) : 0.0;
+    const double A = mul(c.decay.get(), add(expErfcProduct(0.5, G1exponent, F1), second));
     return Deferred<double>::of(sub(mul(c.C0, A), P));
 }
 
 // ---- One point ------------------------------------------------------------------------------
 
-template <class Constants>
-inline ColumnFactors columnFactors(const Constants& c, double x, float z)
+template <class X = double, class Constants>
+inline ColumnFactors columnFactors(const Constants& c, std::type_identity_t<X> x, float z)
 {
-    return finishColumn(c.ay, c.az, c.Zs, x, z, sourceTerm(c, x), Constants::divisor);
+    return finishColumn<X>(c.ay, c.az, c.Zs, x, z, sourceTerm<X>(c, x), Constants::divisor);
 }
 
-template <class Constants>
-inline double pointConcentration(const Constants& c, double x, float y, float z)
+template <class X = double, class Constants>
+inline double pointConcentration(const Constants& c, std::type_identity_t<X> x, float y, float z)
 {
-    const ColumnFactors f = columnFactors(c, x, z);
-    return concentration(f, spreadFactor(y, c.halfYs, f.Wy));
+    const ColumnFactors f = columnFactors<X>(c, x, z);
+    return concentration(f, transverseFactor(f, y, c.halfYs));
 }
 
 // On the centre line (y = 0, z = 0), as the length searches evaluate: the same operations as
@@ -278,7 +341,7 @@ inline double centerlineConcentration(const Constants& c, double x)
         }
     }
     const ColumnFactors f = finishColumn(c.ay, c.az, c.Zs, x, 0.0f, source, Constants::divisor);
-    return concentration(f, spreadFactor(0.0f, c.halfYs, f.Wy));
+    return concentration(f, transverseFactor(f, 0.0f, c.halfYs));
 }
 
 }  // namespace kestrava::detail

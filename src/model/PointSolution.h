@@ -25,4 +25,13 @@ double ConcFirstOrder(float v, float vp, float ax, float ay, float az, float t, 
 double ConcZeroOrder(float v, float vp, float ax, float ay, float az, float t, float gamma,
                      double x, float y, float z, float Ys, float Zs, double C0, float Ks);
 
+// The same at a point whose distance x is held in single precision, as the observation point:
+// the sums and products with x (αy·x, αz·x; under zero order also x ± v′·t, x/αx and their
+// quotients by 2·v′) are then single precision, as the arithmetic rule above makes them.
+double ConcFirstOrderAtPoint(float v, float vp, float ax, float ay, float az, float t, float lambda,
+                             float x, float y, float z, float Ys, float Zs, double C0, float Ks);
+
+double ConcZeroOrderAtPoint(float v, float vp, float ax, float ay, float az, float t, float gamma,
+                            float x, float y, float z, float Ys, float Zs, double C0, float Ks);
+
 }  // namespace kestrava

@@ -156,7 +156,7 @@ void FindPlotWidth(RunState& rs, double C0, float Ctarget, float t, double bound
     auto scan = [&](const auto& c) {
         const ColumnFactors f = columnFactors(c, x, 0.0f);
         for (; y <= end; y = y + 10) {
-            if (concentration(f, spreadFactor(y, c.halfYs, f.Wy)) <= Ctarget) {
+            if (concentration(f, transverseFactor(f, y, c.halfYs)) <= Ctarget) {
                 rs.PlotWidth = mul(30, y);
                 return;
             }

@@ -9,28 +9,31 @@ namespace kestrava {
 
 using namespace checked;
 using detail::erfc;
-using detail::spreadFactor;
+using detail::erfcArguments;
+using detail::ErfcFactor;
+using detail::expErfcProduct;
+using detail::spreadFactorAt;
 
 double Zone2ConcFirstOrder(float /*v*/, float vp, float ax, float ay, float az, float t, float lambda, double x,
                            float y, float z, float Ys, float Zs, double C, float Ks)
 {
     const double s = root(add(1, div(mul(mul(4, sub(lambda, Ks)), ax), vp)));
     const float twoAx = mul(2, ax);
-    const double E1 = exp(div(mul(x, 1 - s), twoAx));
-    // E2 is formed only where the error-function factor it multiplies is non-zero; far ahead of
-    // the front it exceeds the double range while that factor is exactly 0.
+    const double e1Exponent = div(mul(x, 1 - s), twoAx);
     const double e2Exponent = div(mul(x, 1 + s), twoAx);
-    const bool e2Overflows = std::isinf(std::exp(e2Exponent));
     const double D = 2 * root(mul(mul(ax, vp), t));
-    if (e2Overflows && D == 0)
-        fail(ErrorNumber::Overflow);  // the overflow comes before the division by D
+    // As written, both exponentials come before the division by D.
+    if (D == 0 && (std::isinf(std::exp(e1Exponent)) || std::isinf(std::exp(e2Exponent))))
+        fail(ErrorNumber::Overflow);
     const double vts = mul(mul(vp, t), s);
-    const double F1 = erfc(div(sub(x, vts), D));
-    const double F2 = erfc(div(add(x, vts), D));
-    const double second = F2 != 0 ? mul(exp(e2Exponent), F2) : 0.0;
-    const double X = add(mul(E1, F1), second);
-    const double Y = spreadFactor(y, Ys / 2, 2 * root(mul(ay, x)));
-    const double Z = spreadFactor(z, Zs, 2 * root(mul(az, x)));
+    ErfcFactor F1;
+    ErfcFactor F2;
+    erfcArguments(x, vts, D, F1, F2);
+    // E2·F2 is formed only where F2 is non-zero; far ahead of the front F2 is exactly 0.
+    const double second = F2.value != 0 ? expErfcProduct(1, e2Exponent, F2) : 0.0;
+    const double X = add(expErfcProduct(1, e1Exponent, F1), second);
+    const double Y = spreadFactorAt(y, Ys / 2, 2 * root(mul(ay, x)), x);
+    const double Z = spreadFactorAt(z, Zs, 2 * root(mul(az, x)), x);
     return div(mul(8, C), mul(mul(mul(exp(mul(-Ks, t)), X), Y), Z));
 }
 
@@ -44,22 +47,27 @@ double Zone2ConcZeroOrder(float v, float vp, float ax, float ay, float az, float
     // Xs: the source part; its second exponential is formed only where Erfc((x + u·t)/D) is non-zero.
     const double decay = exp(mul(-Ks, t));
     const double ut = mul(u, t);
-    const double G1 = exp(div(mul(sub(vp, u), x), twoAxVp));
-    const double F1 = erfc(div(sub(x, ut), D));
-    const double F2 = erfc(div(add(x, ut), D));
-    const double second = F2 != 0 ? mul(mul(0.5, exp(div(mul(add(vp, u), x), twoAxVp))), F2) : 0.0;
-    const double Xs = mul(decay, add(mul(mul(0.5, G1), F1), second));
+    const double G1exponent = div(mul(sub(vp, u), x), twoAxVp);
+    if (D == 0 && std::isinf(std::exp(G1exponent)))
+        fail(ErrorNumber::Overflow);  // as written, G1 comes before the division by D
+    ErfcFactor F1;
+    ErfcFactor F2;
+    erfcArguments(x, ut, D, F1, F2);
+    const double second = F2.value != 0 ? expErfcProduct(0.5, div(mul(add(vp, u), x), twoAxVp), F2) : 0.0;
+    const double Xs = mul(decay, add(expErfcProduct(0.5, G1exponent, F1), second));
 
     // T: the biodegradation part; exp(x/αx) likewise only where Erfc((x + v·t)/D) is non-zero.
     const float vt = mul(vp, t);
     const float twoVp = mul(2, vp);
-    const double E2 = erfc(div(add(x, vt), D));
-    const double lead = E2 != 0 ? mul(mul(div(add(x, vt), twoVp), exp(div(x, ax))), E2) : 0.0;
+    ErfcFactor E2;
+    E2.q = div(add(x, vt), D);
+    E2.value = erfc(E2.q);
+    const double lead = E2.value != 0 ? expErfcProduct(div(add(x, vt), twoVp), div(x, ax), E2) : 0.0;
     const double T = add(sub(t, lead), mul(div(sub(x, vt), twoVp), erfc(div(sub(x, vt), D))));
 
     const float G = div(gamma, div(v, vp));
-    const double Y = spreadFactor(y, Ys / 2, 2 * root(mul(ay, x)));
-    const double Z = spreadFactor(z, Zs, 2 * root(mul(az, x)));
+    const double Y = spreadFactorAt(y, Ys / 2, 2 * root(mul(ay, x)), x);
+    const double Z = spreadFactorAt(z, Zs, 2 * root(mul(az, x)), x);
     return div(add(div(mul(4, C), mul(Y, Z)), mul(G, T)), Xs);
 }
 

@@ -77,34 +77,82 @@ void CheckSourceDecay(RunState& rs, Frontend& ui)
                           admissibleRate(rs.KsMax));
 }
 
-void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, float rateFirst, float rateZero)
+bool Zone2RateRefused(const RunState& rs, Zone2Plume plume)
+{
+    return rs.Ks > rs.KsLimit && !(plume == Zone2Plume::CocOnly && rs.Ks == 0);
+}
+
+std::string Zone2NoBoundStatus(Zone2Plume plume)
+{
+    return plume == Zone2Plume::TwoZone
+               ? "COC does not stay above 1.1 times the target past the ethanol zone; no plume beyond Le"
+               : "COC does not stay above 1.1 times the target up to the plume length; source decay rate kept";
+}
+
+void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, float rateFirst, float rateZero,
+                           Zone2Plume plume)
 {
     const double target = 1.1 * rs.CocMCL;
     const float vp = div(rs.Vel, rs.RCoc);
 
     // b: the source concentration that, without source decay, puts the target on the centre line
-    // at x when SimTime is reached.
-    float b;
-    if (rs.cocFirstOrder()) {
-        b = toSingle(Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateFirst, x, 0, 0,
-                                         rs.Ys, rs.Zs, target, 0));
+    // at x when SimTime is reached. Far ahead of the COC's front (an ethanol zone longer than the
+    // COC has travelled) the factor the inverse divides by vanishes, or the source concentration it
+    // needs exceeds the single range: no source puts the target there, and the bound is -∞, not
+    // positive.
+    float b = 0;
+    bool reached = true;
+    try {
+        const double needed =
+            rs.cocFirstOrder() ? Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateFirst,
+                                                     x, 0, 0, rs.Ys, rs.Zs, target, 0)
+                               : Zone2ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateZero, x,
+                                                    0, 0, rs.Ys, rs.Zs, target, 0);
+        if (needed > FLT_MAX)
+            reached = false;
+        else
+            b = toSingle(needed);
+    } catch (const RunError& e) {
+        const bool saneInputs = rs.SimTime > 0 && rs.AlfaX > 0 && rs.Vel > 0 && rs.RCoc > 0 && x > 0;
+        if (e.number() != static_cast<int>(ErrorNumber::DivisionByZero) || !saneInputs)
+            throw;
+        reached = false;
+    }
+    if (rs.cocFirstOrder())
         rs.KsLimit = toSingle(0.8 * add(rateFirst, div(rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX)))));
-    } else {
-        b = toSingle(Zone2ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateZero, x, 0, 0,
-                                        rs.Ys, rs.Zs, target, 0));
+    else
         rs.KsLimit = toSingle(div(0.8 * rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX))));
+
+    if (reached) {
+        // The rate at which a source starting at c0 has fallen to b at SimTime.
+        rs.KsMax = div(checked::log(div(c0, b)), rs.SimTime);
+        if (!(rs.KsLimit < rs.KsMax))
+            rs.KsLimit = toSingle(rs.KsMax);
+    } else {
+        rs.KsMax = -HUGE_VAL;
+        rs.KsLimit = -HUGE_VALF;
     }
 
-    // The rate at which a source starting at c0 has fallen to b at SimTime.
-    rs.KsMax = div(checked::log(div(c0, b)), rs.SimTime);
-    if (!(rs.KsLimit < rs.KsMax))
-        rs.KsLimit = toSingle(rs.KsMax);
-
-    if (rs.Ks > rs.KsLimit)
-        reportRateTooHigh(ui,
-                          "Either lower the SOURCE DECAY RATE for COC or, decrease the SIMULATION TIME! Lower the "
-                          "Source Decay Rate for COC to <= ",
-                          formatScientific(0.9 * rs.KsLimit));
+    if (!Zone2RateRefused(rs, plume))
+        return;
+    if (Zone2BoundNotPositive(rs)) {
+        // No rate to suggest: the box keeps the user's rate.
+        if (plume == Zone2Plume::TwoZone)
+            ui.showMessage({"The COC does not stay above 1.1 times the target concentration past the ethanol zone, "
+                            "so the two-zone model cannot place a plume beyond Le. Use the 'COC Only [No Ethanol]' "
+                            "option or a lower target concentration and Run Again",
+                            "Error!", Buttons::Ok, Icon::None});
+        else
+            ui.showMessage({"The COC does not stay above 1.1 times the target concentration up to the plume length "
+                            "even from a source that does not decay, so no source decay rate can be admitted. Run "
+                            "Again without 'Decaying Source' or with a lower target concentration",
+                            kRateTooHigh, Buttons::Ok, Icon::None});
+        return;
+    }
+    reportRateTooHigh(ui,
+                      "Either lower the SOURCE DECAY RATE for COC or, decrease the SIMULATION TIME! Lower the "
+                      "Source Decay Rate for COC to <= ",
+                      formatScientific(0.9 * rs.KsLimit));
 }
 
 }  // namespace kestrava

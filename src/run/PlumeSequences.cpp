@@ -40,8 +40,8 @@ bool ComputeCocOnlyPlume(RunState& rs, Frontend& ui)
     if (rs.PlumeLen == 0)
         return false;
     // The plume up to its own length is checked as a zone without biodegradation.
-    CheckZone2SourceDecay(rs, ui, rs.PlumeLen, rs.C0Coc, 0, 0);
-    if (rs.Ks > rs.KsLimit) {
+    CheckZone2SourceDecay(rs, ui, rs.PlumeLen, rs.C0Coc, 0, 0, Zone2Plume::CocOnly);
+    if (Zone2RateRefused(rs, Zone2Plume::CocOnly)) {
         ui.hideProgress();
         return false;
     }

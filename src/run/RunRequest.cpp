@@ -50,11 +50,11 @@ RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in)
     }
     const float vp = checked::div(rs.Vel, rs.RCoc);
     if (rs.cocFirstOrder())
-        rs.CObs = ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.ObsX, rs.ObsY,
-                                 rs.ObsZ, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
+        rs.CObs = ConcFirstOrderAtPoint(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.ObsX,
+                                        rs.ObsY, rs.ObsZ, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
     else
-        rs.CObs = ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.GammaCoc, rs.ObsX, rs.ObsY,
-                                rs.ObsZ, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
+        rs.CObs = ConcZeroOrderAtPoint(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.GammaCoc, rs.ObsX,
+                                       rs.ObsY, rs.ObsZ, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
     ui.hideProgress();
 
     const std::string prompt = "Concentration at (" + formatGeneral(rs.ObsX) + "," + formatGeneral(rs.ObsY) + "," +

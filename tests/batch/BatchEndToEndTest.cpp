@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndToEndCase{"ShippedInputCocOnly", "data/input.csv", true, true,
                      "tests/batch/data/shipped-input.coc-only.output.txt", 0},
         EndToEndCase{"ShippedInputTwoZoneZeroOrder", "data/input.csv", false, false,
-                     "tests/batch/data/shipped-input.two-zone-zero-order.output.txt", 2},
+                     // the decaying source meets a negative bound first and a positive one at step 8
+                     "tests/batch/data/shipped-input.two-zone-zero-order.output.txt", 3},
         EndToEndCase{"LabelFormsAndRates", "tests/batch/data/label-forms-and-rates.csv", false, true,
                      "tests/batch/data/label-forms-and-rates.two-zone.output.txt", 2}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -29,6 +29,8 @@ constexpr std::string_view kRateChanged = "Source Decay Rate has been changed to
 // at Le (95.978 mg/L for the default site). The 100-ft columns keep the first-zone columns within
 // the grid of the short plume.
 const std::map<int, std::string> kNoSecondZone = {{15, "99"}, {18, "100"}};
+// The message of a second-zone bound that is not positive.
+constexpr std::string_view kNoSecondZoneTitle = "Error!";
 
 class BatchRunnerTest : public BatchFixture {};
 
@@ -71,7 +73,7 @@ TEST_F(BatchRunnerTest, ProgressAndWindowsOfABatch)
     EXPECT_EQ(ui.events.back(), "show:frmoutmult");
 }
 
-enum class Expect { Ok, LoweredToLimit, SetToSingleZoneBound };
+enum class Expect { Ok, LoweredToLimit, SetToSingleZoneBound, NoSecondZoneBound };
 
 struct StatusCase {
     const char* name;
@@ -104,6 +106,12 @@ TEST_P(BatchStatus, RecordsTheRateTheDatasetRanWith)
         EXPECT_EQ(rs.Ks, narrowToSingle(0.9 * rs.KsLimit));
         EXPECT_EQ(rs.BatchStatus, std::string(kRateChanged) + formatScientific(rs.Ks));
         break;
+    case Expect::NoSecondZoneBound:
+        // The bound is not positive: the dataset keeps its rate and the status says why.
+        EXPECT_LE(rs.KsLimit, 0.0f);
+        EXPECT_EQ(rs.Ks, toSingle(c.changes.count(20) ? c.changes.at(20) : "0"));
+        EXPECT_EQ(rs.BatchStatus, "COC does not stay above 1.1 times the target past the ethanol zone; no plume beyond Le");
+        break;
     case Expect::SetToSingleZoneBound: {
         // KsMax = (0.8 × Vel) / (RCoc × (4 × αx)) under zero-order decay, exactly, not 0.9 of it.
         const double bound = (0.8 * rs.Vel) / (rs.RCoc * (4 * rs.AlfaX));
@@ -123,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"TwoZoneSourceNotDecaying", false, 1.0f, {}, {}, Expect::Ok},
         StatusCase{"TwoZoneRateWithinLimit", false, 1.0f, {{20, "0.05"}}, {}, Expect::Ok},
         StatusCase{"TwoZoneRateAboveLimit", false, 1.0f, {{20, "0.5"}}, {kRateTooHigh}, Expect::LoweredToLimit},
-        StatusCase{"TwoZoneNoSecondZone", false, 1.0f, kNoSecondZone, {kRateTooHigh}, Expect::LoweredToLimit},
+        StatusCase{"TwoZoneNoSecondZone", false, 1.0f, kNoSecondZone, {kNoSecondZoneTitle}, Expect::NoSecondZoneBound},
         StatusCase{"TwoZoneZeroOrderRateAboveLimit", false, 0.0f, {{16, "2"}, {20, "0.5"}}, {kRateTooHigh},
                    Expect::LoweredToLimit},
         StatusCase{"CocOnlySourceNotDecaying", true, 1.0f, {}, {}, Expect::Ok},
@@ -150,7 +158,7 @@ TEST_F(BatchRunnerTest, StatusTextOfALoweredRate)
 TEST_F(BatchRunnerTest, LimitOfAnEarlierDatasetIsNotUsed)
 {
     runTwoZone(writeInput(batchFile({site("1", kNoSecondZone), defaultSite("2")})));
-    expectMessageTitled(kRateTooHigh);
+    expectMessageTitled(kNoSecondZoneTitle);
     const auto both = records(2);
     EXPECT_NE(both[0].status, "OK");
     EXPECT_EQ(both[1].status, "OK");

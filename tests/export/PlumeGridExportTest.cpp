@@ -315,9 +315,10 @@ TEST_P(PlumeGridFailure, LeavesThePreviousWorkbookWhole)
 INSTANTIATE_TEST_SUITE_P(
     Stops, PlumeGridFailure,
     ::testing::Values(
-        // L <= 45 ft: dx rounds to 0, every column lies at the source, where the solution divides by 0.
-        FailureCase{"CocOnlyExtentOf45ft",
-                    [](Session& s) { ExportCocOnlyGrid(s, s.state.C0Coc, s.state.CocMCL, s.state.SimTime, 45); },
+        // L below 0.45 ft: dx rounds to 0 even in hundredths, every column lies at the source,
+        // where the solution divides by 0 (a plume of 45 ft or less is spaced in hundredths).
+        FailureCase{"CocOnlyExtentOfAFractionOfAFoot",
+                    [](Session& s) { ExportCocOnlyGrid(s, s.state.C0Coc, s.state.CocMCL, s.state.SimTime, 0.4); },
                     static_cast<int>(ErrorNumber::DivisionByZero)},
         // dx = Round(0.4 / 90, 2) = 0: the zone split Le / dx divides by 0.
         FailureCase{"TwoZoneSpacingOfZero",

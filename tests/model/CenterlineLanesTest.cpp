@@ -1,7 +1,8 @@
 // The length scans' block evaluation (several consecutive distances side by side) against the
 // point solutions: where the block takes its plain path every lane must equal ConcFirstOrder /
-// ConcZeroOrder at its distance bit for bit, and the plain path must be left exactly for the
-// blocks in which a point evaluation fails. The reference is the point solutions themselves
+// ConcZeroOrder at its distance bit for bit, and the plain path must be left for every block in
+// which a point evaluation fails (and may be left where an intermediate exponential exceeds the
+// double range, which the point evaluation forms as a far-field product). The reference is the point solutions themselves
 // (checked against the worked values in PointSolutionTest). Default inputs: v = 91.25 ft/yr,
 // dispersivities 15, 1.5 and 0.0001 ft, Ys = 100 ft, Zs = 10 ft.
 #include "model/CenterlineLanes.h"
@@ -26,6 +27,7 @@ struct LaneCase {
     float t, rate, Ks;
     double from, to;     // the distances examined, block after block from `from`
     bool reachesFailure;  // some distance of the range fails
+    bool farField = false;  // some exponential of the range exceeds the double range
 };
 
 class CenterlineLanesTest : public ::testing::TestWithParam<LaneCase> {
@@ -50,6 +52,7 @@ protected:
         ASSERT_TRUE(lanesApply(constants));
         int plainBlocks = 0;
         int failingBlocks = 0;
+        int fallbackBlocks = 0;
         for (double x = c.from; x + (kLanes - 1) <= c.to; x += kLanes) {
             const Lanes xs = eachLane([&](int i) { return x + i; });
             Lanes conc;
@@ -63,12 +66,16 @@ protected:
                         << "x = " << x + i << ": " << conc[i] << " vs " << *expected;
                 }
             }
-            ASSERT_EQ(plain, !anyFails) << "block from x = " << x;
+            if (anyFails) {
+                ASSERT_FALSE(plain) << "block from x = " << x;
+            }
             plainBlocks += plain;
             failingBlocks += anyFails;
+            fallbackBlocks += !plain && !anyFails;
         }
         EXPECT_GT(plainBlocks, 0);
         EXPECT_EQ(failingBlocks > 0, c.reachesFailure);
+        EXPECT_EQ(fallbackBlocks > 0, c.farField);
     }
 };
 
@@ -84,17 +91,18 @@ TEST_P(CenterlineLanesTest, EveryLaneEqualsThePointSolution)
 // The ranges cross the front (Erfc arguments changing sign), the distance where the second Erfc
 // factor becomes exactly 0 inside a block (first order t = 100: (x + v·t·Q)/D passes 28 near
 // 6,330 ft), arguments beyond 28 in some lanes only, and for the zero order the exponential
-// exp(x/αx) overflowing from 10,647 ft while its factor is not yet 0 (up to about 11,080 ft).
+// exp(x/αx) beyond the double range from 10,647 ft while its factor is not yet 0 (up to about
+// 11,080 ft): those blocks go to the point evaluation, which forms the product there.
 INSTANTIATE_TEST_SUITE_P(
     DefaultInputs, CenterlineLanesTest,
     ::testing::Values(LaneCase{"FirstOrderTwoYears", true, 2, 2.26f, 0, 1, 2000, false},
                       LaneCase{"FirstOrderDecayingSource", true, 100, 2.26f, 0.05f, 1, 8000, false},
                       LaneCase{"FirstOrderWithoutBiodegradation", true, 100000, 0, 0, 1, 3000, false},
                       // A source decaying faster than the COC degrades: exp(x·(1 - Q)/(2·αx))
-                      // overflows from 51,372 ft.
-                      LaneCase{"FirstOrderSourceOutpacingDecay", true, 100, 0, 1, 51001, 52000, true},
+                      // exceeds the double range from 51,372 ft.
+                      LaneCase{"FirstOrderSourceOutpacingDecay", true, 100, 0, 1, 51001, 52000, false, true},
                       LaneCase{"ZeroOrderTwoYears", false, 2, 2, 0, 1, 1500, false},
-                      LaneCase{"ZeroOrderDecayingSource", false, 100, 1e-3f, 0.05f, 9001, 12000, true}),
+                      LaneCase{"ZeroOrderDecayingSource", false, 100, 1e-3f, 0.05f, 9001, 12000, false, true}),
     [](const ::testing::TestParamInfo<LaneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

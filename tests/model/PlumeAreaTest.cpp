@@ -327,24 +327,23 @@ TEST_F(PlumeArea, RandomPlumesCountAsCellByCell)
 
 TEST_F(PlumeArea, FailureInAFineGridStopsAtItsColumn)
 {
-    // Zero order: near x/αx = 709.78 exp(x/αx) passes the double range while its error-function
-    // factor is not yet exactly 0, in a column well inside the grid.
-    rs.CocOrder = 0;
-    rs.LamdaCoc = 0;
-    rs.GammaCoc = 2;
-    rs.Ks = 1;
+    // A time of 1e-34 yr makes the longitudinal spread D about 7.4e-16 ft, so from about 13,600 ft
+    // the Erfc argument x/D passes 1.8e19 and the exponent of the fit leaves the single range (6),
+    // in a column well inside the grid.
+    constexpr float t = 1e-34f;
     rs.ColSp = 100;
+    rs.RowSp = 1000;
     int failingColumn = 0;
     for (int i = 1; failingColumn == 0; ++i) {
         try {
-            ConcZeroOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100, 2, 50.0f + (i - 1) * 100.0f, 0, 0, rs.Ys,
-                          rs.Zs, 100, 1);
+            ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, 2.26f, 50.0f + (i - 1) * 100.0f, 0, 0, rs.Ys,
+                           rs.Zs, 100, 0);
         } catch (const RunError&) {
             failingColumn = i;
         }
     }
     ASSERT_GT(failingColumn, 50);
-    EXPECT_RUN_ERROR(ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 60000), 6);
+    EXPECT_RUN_ERROR(ComputeCocOnlyArea(rs, ui, 100, 0.005f, t, 60000), 6);
     EXPECT_EQ(ui.progressValues, progressFrom0To(failingColumn - 1));
     EXPECT_TRUE(ui.progressVisible);
 }

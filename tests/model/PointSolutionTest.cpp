@@ -121,10 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SourceDecayAboveFirstOrderRoot", true, with(kFirst, [](PointArgs& a) { a.Ks = 3.8f; }), 5},
         FailureCase{"SourceDecayAboveZeroOrderRoot", false, with(kZero, [](PointArgs& a) { a.Ks = 1.6f; }), 5},
         FailureCase{"NegativeDispersivity", true, with(kFirst, [](PointArgs& a) { a.ay = -1.5f; }), 5},
-        FailureCase{"FirstOrderExponentialBeyondRange", true,
-                    with(kFirst, [](PointArgs& a) { a.Ks = 3.0f; a.x = 80000; }), 6},
-        FailureCase{"ZeroOrderExponentialBeyondRange", false,
-                    with(kZero, [](PointArgs& a) { a.Ks = 1.0f; a.x = 60000; }), 6},
+        // Behind the front (Erfc argument negative, the factor at least 1) a source decaying faster
+        // than the COC degrades makes exp(x·(1 - Q)/(2·αx)), or G1, and its product truly
+        // exceed the double range.
+        FailureCase{"FirstOrderExponentialBehindTheFront", true,
+                    with(kFirst, [](PointArgs& a) { a.Ks = 3.0f; a.t = 2000; a.x = 80000; }), 6},
+        FailureCase{"ZeroOrderExponentialBehindTheFront", false,
+                    with(kZero, [](PointArgs& a) { a.Ks = 1.0f; a.t = 1000; a.x = 52000; }), 6},
         FailureCase{"ProductBeyondRange", true, with(kFirst, [](PointArgs& a) { a.C0 = 1e308; a.x = 1; }), 6}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 

@@ -130,20 +130,21 @@ TEST_F(Searches, DomainBelowOneFootExaminesNothingAndReportsTheEnd)
 
 TEST_F(Searches, FailureRestoresThePointer)
 {
-    rs.AlfaY = 0;  // the transverse divisor is 0 at every distance
+    rs.AlfaY = -1.5f;  // the root of αy·x is that of a negative number at every distance
     rs.PlumeLen = 504;
-    EXPECT_RUN_ERROR(FindLengthFirstOrder(rs, ui, 1, 100, 2.26f, 100, 0.005f, 0), 11);
+    EXPECT_RUN_ERROR(FindLengthFirstOrder(rs, ui, 1, 100, 2.26f, 100, 0.005f, 0), 5);
     EXPECT_EQ(ui.pointer, (std::vector<bool>{true, false}));
     EXPECT_TRUE(ui.progressVisible);
     EXPECT_EQ(rs.PlumeLen, 0);
 }
 
-TEST_F(Searches, ZeroOrderScanFailsOnceXOverAlfaXPassesTheExponentialRange)
+TEST_F(Searches, ZeroOrderScanGoesOnPastTheExponentialRange)
 {
-    // Without biodegradation the COC never falls to 1e-30 mg/L; near x/αx = 709.78 exp(x/αx)
-    // overflows while its error-function factor is still (barely) non-zero.
-    EXPECT_RUN_ERROR(FindLengthZeroOrder(rs, ui, 1, 100, 0, 100, 1e-30f, 0), 6);
-    EXPECT_EQ(rs.PlumeLen, 0);
+    // Without biodegradation the COC falls to 1e-30 mg/L only far ahead of the front; from
+    // x/αx = 709.78 (10,647 ft) exp(x/αx) exceeds the double range while its error-function
+    // factor is still non-zero, and the product exp(x/αx)·Erfc is formed without it.
+    FindLengthZeroOrder(rs, ui, 1, 100, 0, 100, 1e-30f, 0);
+    EXPECT_GT(rs.PlumeLen, 11080);
     EXPECT_EQ(ui.pointer, (std::vector<bool>{true, false}));
 }
 
@@ -233,49 +234,39 @@ TEST_F(Searches, CrossingInEachLaneOfABlock)
     }
 }
 
-TEST_F(Searches, LongScanRaisesOnlyAFailureBeforeTheCrossing)
+TEST_F(Searches, LongScanAcrossTheFarFieldProductsMatchesTheFootByFootLoop)
 {
-    // Zero order, no biodegradation: the scan fails near x = 10,647 ft (see above).
+    // Zero order, no biodegradation: from 10,647 ft to about 11,080 ft exp(x/αx) is beyond the
+    // double range while its factor is not 0; those blocks are evaluated point by point.
     const Scan s{false, 100, 0, 0, 100};
-    const Outcome failing = plainScan(rs, s, 1e-30f, rs.DomainLen);
-    ASSERT_EQ(failing.failure, 6);
-
-    const float before = static_cast<float>(centerline(rs, s, 8000.5));
-    const Outcome expected = plainScan(rs, s, before, rs.DomainLen);
-    ASSERT_GT(expected.length, 4096);  // beyond the part scanned on the calling thread alone
-    const Outcome found = search(rs, ui, s, before);
-    EXPECT_EQ(found.length, expected.length);
-    EXPECT_EQ(found.failure, 0);
-
-    // Beyond about 11,080 ft the error-function factor is exactly 0 and the scan would go on and
-    // reach this target, but the failure comes first.
-    const float after = static_cast<float>(centerline(rs, s, 14000.5));  // a later block
-    EXPECT_EQ(plainScan(rs, s, after, rs.DomainLen).failure, 6);
-    EXPECT_EQ(search(rs, ui, s, after).failure, 6);
+    for (double x : {8000.5, 10700.5, 14000.5}) {
+        const float target = static_cast<float>(centerline(rs, s, x));
+        const Outcome expected = plainScan(rs, s, target, rs.DomainLen);
+        ASSERT_GT(expected.length, 4096);  // beyond the part scanned on the calling thread alone
+        const Outcome found = search(rs, ui, s, target);
+        EXPECT_EQ(found.length, expected.length) << "near " << x;
+        EXPECT_EQ(found.failure, 0);
+    }
 }
 
-TEST_F(Searches, FailureInEachLaneOfABlockAgainstACrossingJustBefore)
+TEST_F(Searches, CrossingInEachLaneOfTheFirstFarFieldBlock)
 {
-    // Zero order, no biodegradation: exp(x/αx) overflows at the first foot beyond 709.78·αx; these
-    // dispersivities put that foot (10,647 to 10,650 ft) in each lane of a block.
+    // Zero order, no biodegradation: exp(x/αx) exceeds the double range from the first foot
+    // beyond 709.78·αx; these dispersivities put that foot (10,647 to 10,650 ft) in each lane of a
+    // block, and a crossing just before it or at it is found there.
     const Scan s{false, 100, 0, 0, 100};
     std::set<int> lanes;
     for (float ax : {15.0f, 15.0015f, 15.003f, 15.0045f}) {
         rs.AlfaX = ax;
-        double failing = 10000;  // the first failing foot; the search checks that none fails before
-        for (;; ++failing) {
-            try {
-                centerline(rs, s, failing);
-            } catch (const RunError&) {
-                break;
-            }
+        double farField = 10000;
+        while (std::isfinite(std::exp(farField / ax)))
+            ++farField;
+        lanes.insert(static_cast<int>(farField - 1) % detail::kLanes);
+        for (double at : {farField - 1, farField}) {
+            const float target = targetAt(centerline(rs, s, at), true);
+            ASSERT_EQ(plainScan(rs, s, target, rs.DomainLen).length, at);
+            EXPECT_EQ(search(rs, ui, s, target).length, at) << "αx " << ax;
         }
-        lanes.insert(static_cast<int>(failing - 1) % detail::kLanes);
-        const double justBefore = centerline(rs, s, failing - 1);
-        // Reached at the last foot before the failure.
-        EXPECT_EQ(search(rs, ui, s, targetAt(justBefore, true)).length, failing - 1) << "αx " << ax;
-        // Not reached there: the failure comes first.
-        EXPECT_EQ(search(rs, ui, s, targetAt(justBefore, false)).failure, 6) << "αx " << ax;
     }
     EXPECT_EQ(lanes.size(), static_cast<size_t>(detail::kLanes));
 }

@@ -164,13 +164,46 @@ TEST_F(SourceDecay, SecondZoneRefusesAFasterSourceWithNineTenthsOfTheBound)
     EXPECT_EQ(rs.Ks, 0.15f);
 }
 
-TEST_F(SourceDecay, SecondZoneSourceBelowTheTargetRefusesEveryRate)
+// 0.001 mg/L at the source never brings 1.1 × MCL to 198 ft: the bound is negative (-1.57E-02
+// 1/yr), no rate can be suggested and the box keeps the user's rate.
+struct NoBoundCase {
+    const char* name;
+    Zone2Plume plume;
+    float Ks;
+    bool refused;
+    const char* message;  // nullptr: none
+};
+
+class SecondZoneWithoutBound : public SourceDecay, public ::testing::WithParamInterface<NoBoundCase> {};
+
+TEST_P(SecondZoneWithoutBound, SaysWhyInsteadOfANegativeRate)
 {
-    // 0.001 mg/L at the source never brings 1.1 × MCL to 198 ft: the bound is negative.
-    CheckZone2SourceDecay(rs, ui, 198, 0.001, 0, 0);
-    EXPECT_LT(rs.KsLimit, 0.0f);
-    EXPECT_EQ(ui.takeMessage(), rateTooHigh(kSecondZoneLead, "-1.57E-02"));
+    const NoBoundCase& c = GetParam();
+    rs.Ks = c.Ks;
+    CheckZone2SourceDecay(rs, ui, 198, 0.001, 0, 0, c.plume);
+    EXPECT_NEAR(rs.KsLimit, -1.57e-2 / 0.9, 0.01e-2);
+    EXPECT_TRUE(Zone2BoundNotPositive(rs));
+    EXPECT_EQ(Zone2RateRefused(rs, c.plume), c.refused);
+    EXPECT_EQ(ui.controlText("txtDecaySrCOC"), "");
+    if (c.message) {
+        const Message m = ui.takeMessage();
+        EXPECT_NE(m.prompt.find(c.message), std::string::npos) << m.prompt;
+        EXPECT_EQ(m.prompt.find("-1."), std::string::npos) << m.prompt;
+    }
+    EXPECT_EQ(ui.pendingMessages(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    NegativeBound, SecondZoneWithoutBound,
+    ::testing::Values(
+        NoBoundCase{"TwoZoneConstantSource", Zone2Plume::TwoZone, 0, true,
+                    "does not stay above 1.1 times the target concentration past the ethanol zone"},
+        NoBoundCase{"TwoZoneDecayingSource", Zone2Plume::TwoZone, 0.15f, true,
+                    "the two-zone model cannot place a plume beyond Le"},
+        NoBoundCase{"CocOnlyConstantSourceGoesOn", Zone2Plume::CocOnly, 0, false, nullptr},
+        NoBoundCase{"CocOnlyDecayingSource", Zone2Plume::CocOnly, 0.15f, true,
+                    "even from a source that does not decay"}),
+    [](const ::testing::TestParamInfo<NoBoundCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SourceDecay, SecondZoneFailures)
 {

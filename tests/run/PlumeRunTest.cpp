@@ -9,6 +9,9 @@
 #include "export/Workbook.h"
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kestrava::testing {
 namespace {
@@ -110,15 +113,149 @@ TEST_F(PlumeRunTest, ADomainEndingInsideTheSecondZoneReportsNoCocThere)
     EXPECT_FALSE(ui.outputMenuOpened);
 }
 
-TEST_F(PlumeRunTest, ATargetAboveTheSourceIsRefusedEvenForASteadySource)
+// A target the COC never keeps past the ethanol zone: the second-zone bound is negative, and the
+// run says why instead of asking for a negative rate; the box keeps the user's rate.
+struct NoSecondZoneCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> boxes;
+    bool ethFirstOrder = true;
+    bool transient = false;
+};
+
+class NoSecondZone : public PlumeRunTest, public ::testing::WithParamInterface<NoSecondZoneCase> {};
+
+TEST_P(NoSecondZone, StopsWithTheReasonInsteadOfANegativeRate)
 {
-    in.set("txtCOCMCL", "100");  // 1.1 × target exceeds the source: the second-zone bound is negative
+    for (const auto& [box, value] : GetParam().boxes)
+        in.set(box, value);
+    in.ethFirstOrder = GetParam().ethFirstOrder;
+    in.opttrans = GetParam().transient;
+    in.optsteady = !in.opttrans;
     EXPECT_EQ(run(), RunOutcome::Stopped);
     const Message m = ui.takeMessage();
-    EXPECT_EQ(m.title, "Error! Source Decay Rate is too High!");
+    EXPECT_EQ(m, (Message{"The COC does not stay above 1.1 times the target concentration past the ethanol zone, so "
+                          "the two-zone model cannot place a plume beyond Le. Use the 'COC Only [No Ethanol]' option "
+                          "or a lower target concentration and Run Again",
+                          "Error!", Buttons::Ok, Icon::None}));
     EXPECT_LT(rs.KsLimit, 0.0f);
-    EXPECT_NE(m.prompt.find("<= -"), std::string::npos);
+    EXPECT_EQ(ui.controlText("txtDecaySrCOC"), "");
     EXPECT_EQ(rs.PlumeLen, 0.0);
+    EXPECT_FALSE(ui.progressVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, NoSecondZone,
+    ::testing::Values(NoSecondZoneCase{"TargetAboveTheSource", {{"txtCOCMCL", "100"}}},
+                      NoSecondZoneCase{"Target99", {{"txtCOCMCL", "99"}}},
+                      NoSecondZoneCase{"RichEthanolTarget85", {{"txtEthConc", "40000"}, {"txtCOCMCL", "85"}}},
+                      // A zero-order ethanol zone of 23,594 ft, far beyond the retarded COC's front:
+                      // no source concentration puts the target there.
+                      NoSecondZoneCase{"EthanolZoneBeyondTheCocFront",
+                                       {{"txtCOCConc", "0.7541"}, {"txtCOCLamda", "0.808"}, {"txtCOCRF", "2.86"},
+                                        {"txtEthConc", "7753"}, {"txtEthGamma", "74.12"}, {"txtEthRF", "1.1"},
+                                        {"txtYs", "163.1"}, {"txtZs", "6.94"}, {"txtalfax", "5.345"},
+                                        {"txtalfay", "1.001"}, {"txtalfaz", "0.06769"}, {"txtcolsp", "35.29"},
+                                        {"txtrowsp", "6.655"}, {"txtvel", "265.7"}},
+                                       false},
+                      // Transient: the source concentration the inverse needs at Le = 15,883 ft exceeds
+                      // the single range.
+                      NoSecondZoneCase{"EthanolZoneFarBeyondATransientFront",
+                                       {{"txtCOCConc", "21.46"}, {"txtCOCLamda", "0.02821"}, {"txtCOCRF", "2.626"},
+                                        {"txtEthConc", "8886"}, {"txtEthGamma", "144.3"}, {"txtEthRF", "1.268"},
+                                        {"txtYs", "18.86"}, {"txtZs", "2.261"}, {"txtalfax", "14.56"},
+                                        {"txtalfay", "1.814"}, {"txtalfaz", "0.4208"}, {"txtcolsp", "42.18"},
+                                        {"txtrowsp", "15.35"}, {"txtvel", "1090"}, {"txttime", "19.67"}},
+                                       false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Realistic sites that used to end with an error or a cut area: each now runs to its end.
+struct SiteCase {
+    const char* name;
+    bool cocOnly;
+    bool cocFirstOrder;
+    std::vector<std::pair<const char*, const char*>> boxes;
+};
+
+class RealisticSite : public PlumeRunTest, public ::testing::WithParamInterface<SiteCase> {};
+
+TEST_P(RealisticSite, RunsToItsEnd)
+{
+    const SiteCase& c = GetParam();
+    in.chkDomenico = c.cocOnly;
+    rs.RunMode = c.cocOnly ? kRunCocOnlyArea : kRunTwoZone;
+    in.cocFirstOrder = c.cocFirstOrder;
+    for (const auto& [box, value] : c.boxes)
+        in.set(box, value);
+    EXPECT_EQ(run(), RunOutcome::Completed) << rs.ErrMsg;
+    EXPECT_GT(rs.PlumeLen, rs.Le);
+    EXPECT_GT(rs.PlumeArea, 0.0f);
+    // Every grid spacing of the figure is positive.
+    EXPECT_NE(ui.label("frmoutarea", "lblgrx"), "0 ft");
+    EXPECT_NE(ui.label("frmoutarea", "lblgry"), "0 ft");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, RealisticSite,
+    ::testing::Values(
+        // exp(x·(1 + Q)/(2·αx)) beyond the range on the length scan after Le = 56 ft
+        SiteCase{"TwoZoneLengthScanFarField", false, true,
+                 {{"txtvel", "31.27"}, {"txtalfax", "3.59"}, {"txtalfay", "0.117"}, {"txtalfaz", "0.161"},
+                  {"txtCOCLamda", "0.0278"}, {"txtCOCConc", "5.2"}, {"txtEthConc", "637.8"}, {"txtEthlamda", "3.55"},
+                  {"txtCOCRF", "1.1"}, {"txtEthRF", "1.09"}, {"txtYs", "13.8"}, {"txtZs", "6.97"}}},
+        // ... on the width search at x = v·t/R
+        SiteCase{"CocOnlyWidthSearchFarField", true, true,
+                 {{"txtvel", "144.9"}, {"txtalfax", "9.26"}, {"txtalfay", "0.562"}, {"txtalfaz", "0.0158"},
+                  {"txtCOCLamda", "0.171"}, {"txtCOCConc", "2.22"}, {"txtCOCRF", "2.25"}, {"txtYs", "14.4"},
+                  {"txtZs", "18.6"}}},
+        // ... in the plume figure
+        SiteCase{"SlowDecayFigureFarField", false, true, {{"txtCOCLamda", "0.05"}}},
+        // exp(x/αx) and G2 beyond the range on a zero-order scan
+        SiteCase{"ZeroOrderScanFarField", false, false, {{"txtCOCGamma", "0.01"}}},
+        // a 37-ft COC-only plume: whole-foot column spacing 0
+        SiteCase{"ShortCocOnlyPlume", true, true,
+                 {{"txtvel", "8.941"}, {"txtalfax", "3.37"}, {"txtalfay", "0.161"}, {"txtalfaz", "0.00393"},
+                  {"txtCOCLamda", "1.6"}, {"txtCOCConc", "4.58"}, {"txtCOCRF", "1.68"}, {"txtYs", "64"},
+                  {"txtZs", "5.37"}}},
+        SiteCase{"ShortCocOnlyPlumeOfTheDefaults", true, true, {{"txtCOCMCL", "50"}}},
+        // no vertical or lateral dispersion
+        SiteCase{"NoVerticalDispersion", false, true, {{"txtalfaz", "0"}}},
+        SiteCase{"NoLateralDispersion", true, true, {{"txtalfay", "0"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlumeRunTest, ShortCocOnlyFigureIsSpacedInHundredths)
+{
+    in.chkDomenico = true;
+    rs.RunMode = kRunCocOnlyArea;
+    in.set("txtvel", "8.941");
+    in.set("txtalfax", "3.37");
+    in.set("txtalfay", "0.161");
+    in.set("txtalfaz", "0.00393");
+    in.set("txtCOCLamda", "1.6");
+    in.set("txtCOCConc", "4.58");
+    in.set("txtCOCRF", "1.68");
+    in.set("txtYs", "64");
+    in.set("txtZs", "5.37");
+    ASSERT_EQ(run(), RunOutcome::Completed);
+    EXPECT_EQ(rs.PlumeLen, 37.0);
+    // 1.05 × 37 / 90 = 0.4317 ft, rounded to hundredths; the row spacing stays in whole feet.
+    EXPECT_EQ(ui.label("frmoutarea", "lblgrx"), "0.43 ft");
+    EXPECT_EQ(ui.label("frmoutarea", "lblgry"), "1 ft");
+}
+
+// A source wider than the search's plot width: the area counts rows out to the plume's edge, so it
+// grows with the source (the grid used to stop at ±PlotWidth: 431,400 sq ft at 600 ft and 433,100
+// at 800 and 1,200 ft).
+TEST_F(PlumeRunTest, WideSourcesAreCountedOutToThePlumesEdge)
+{
+    float previous = 0;
+    for (const char* width : {"300", "500", "600", "800", "1200"}) {
+        in.set("txtYs", width);
+        ASSERT_EQ(run(), RunOutcome::Completed) << width;
+        EXPECT_GT(rs.PlumeArea, previous) << width;
+        // A plume at least as wide as its source over the second zone.
+        EXPECT_GT(rs.PlumeArea, std::stof(width) * (rs.PlumeLen - rs.Le)) << width;
+        previous = rs.PlumeArea;
+    }
 }
 
 TEST_F(PlumeRunTest, FailuresInsideTheSequencesReachTheFailureReport)
@@ -131,8 +268,6 @@ TEST_F(PlumeRunTest, FailuresInsideTheSequencesReachTheFailureReport)
     } cases[] = {
         // the area grid would divide by the column spacing: refused naming it
         {false, "txtcolsp", "0", "Division by zero: the grid spacing along the flow is 0 ft; it must be a number above 0"},
-        // a plume of 45 ft or less: whole-foot grid spacing 0 at the source
-        {true, "txtCOCMCL", "50", "Division by zero"},
     };
     for (const auto& c : cases) {
         MainWindowInputs bad = in;
