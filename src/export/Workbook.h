@@ -1,8 +1,10 @@
 // Office Open XML workbooks of the application folder: written whole into a temporary file
-// beside the target and renamed over it, so a failure never leaves a half-written workbook, and
+// beside the target and renamed over it (core/ReplacementFile.h), so a failure never leaves a
+// half-written workbook and a read-only workbook is refused (RunError 75), and
 // read back cell by cell for the viewers and the tests.
 #pragma once
 
+#include "core/ReplacementFile.h"
 #include "core/RunState.h"
 
 #include <cstdint>
@@ -59,7 +61,8 @@ public:
     void setRowHeight(int row, double heightInPoints);
     void insertScatterChart(const ScatterChart& chart);
 
-    // Closes the workbook and renames it over the target; RunError 75 when that fails.
+    // Closes the workbook and renames it over the target; RunError 75 when that fails or the
+    // target is read-only.
     void save();
 
     const std::filesystem::path& target() const { return target_; }
@@ -75,8 +78,7 @@ private:
 
     std::unique_ptr<Handles> handles_;
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    bool saved_ = false;
+    ReplacementFile file_;
 };
 
 // The cells of one worksheet, keyed by (row, column) from 1.

@@ -152,6 +152,7 @@ void DesktopApplication::startWork(std::function<void()> work)
         }
     });
     connect(worker_, &QThread::finished, this, [this] {
+        frontend_.flushPending();
         worker_->deleteLater();
         worker_ = nullptr;
         main_->setRunning(false);

@@ -8,18 +8,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QThread>
+#include <QTimer>
+
+#include <set>
 
 namespace kestrava::ui {
-
-void onWindowThread(const std::function<void()>& work)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        work();
-        return;
-    }
-    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
-}
 
 void QtFrontend::setMainWindow(frmmain* window)
 {
@@ -44,140 +37,168 @@ QWidget* QtFrontend::window(std::string_view name) const
     return it == windows_.end() ? nullptr : it->second.data();
 }
 
-void QtFrontend::showMessage(const Message& message)
+namespace {
+
+bool onWindowThreadNow()
 {
-    onWindowThread([&] {
-        QWidget* parent = QApplication::activeWindow();
-        if (!parent)
-            parent = main_ && main_->isVisible() ? main_.data() : nullptr;
-        hooks_.messages->present(message, parent);
-    });
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
-void QtFrontend::setControlText(std::string_view control, const std::string& text)
+// The key of an event whose later value replaces an earlier one (a label, the progress bar), or
+// an empty key for events that must all take effect.
+std::string supersedingKey(const FrontendEvent& e)
 {
-    onWindowThread([&] {
-        if (main_)
-            main_->setControlText(QString::fromUtf8(control.data(), qsizetype(control.size())), QString::fromStdString(text));
-    });
+    return std::visit(Overloaded{
+                          [](const event::SetLabel& l) { return "label:" + l.window + "." + l.control; },
+                          [](const event::ProgressValue&) { return std::string("progress value"); },
+                          [](const event::ProgressMaximum&) { return std::string("progress maximum"); },
+                          [](const event::ProgressCaption&) { return std::string("progress caption"); },
+                          [](const event::ShowSimulationNumber&) { return std::string("simulation number"); },
+                          [](const auto&) { return std::string(); },
+                      },
+                      e);
 }
 
-void QtFrontend::focusControl(std::string_view control)
+}  // namespace
+
+void QtFrontend::handle(const FrontendEvent& e)
 {
-    onWindowThread([&] {
-        if (main_)
-            main_->focusControl(QString::fromUtf8(control.data(), qsizetype(control.size())));
-    });
+    if (onWindowThreadNow()) {
+        flushPending();
+        apply(e);
+        return;
+    }
+    if (needsAnswer(e)) {
+        // Queued events go first, so the box appears over windows that show everything before it.
+        QMetaObject::invokeMethod(
+            &context_, [&] {
+                flushPending();
+                apply(e);
+            },
+            Qt::BlockingQueuedConnection);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    pending_.push_back(e);
+    if (!flushPosted_) {
+        flushPosted_ = true;
+        QMetaObject::invokeMethod(&context_, [this] { flushSoon(); }, Qt::QueuedConnection);
+    }
 }
 
-void QtFrontend::setLabel(std::string_view windowName, std::string_view control, const std::string& text)
+void QtFrontend::flushSoon()
 {
-    onWindowThread([&] {
-        QWidget* w = window(windowName);
-        if (!w)
-            return;
-        if (auto* label = w->findChild<QLabel*>(QString::fromUtf8(control.data(), qsizetype(control.size())))) {
-            label->setText(QString::fromStdString(text));
-            label->adjustSize();
-        }
-    });
+    const qint64 wait = sinceFlush_.isValid() ? kFlushIntervalMs - sinceFlush_.elapsed() : 0;
+    if (wait <= 0)
+        flushPending();
+    else
+        QTimer::singleShot(int(wait), &context_, [this] { flushPending(); });
 }
 
-void QtFrontend::showProgress()
+void QtFrontend::flushPending()
 {
-    onWindowThread([&] {
-        if (!progress_)
-            return;
-        progress_->show();
-        progress_->raise();
-    });
+    sinceFlush_.start();
+    std::vector<FrontendEvent> events;
+    {
+        std::lock_guard lock(mutex_);
+        events.swap(pending_);
+        flushPosted_ = false;
+    }
+    // Walk backwards so the last event of each superseding key is the one kept.
+    std::vector<bool> keep(events.size(), true);
+    std::set<std::string> seen;
+    for (std::size_t i = events.size(); i-- > 0;) {
+        const std::string key = supersedingKey(events[i]);
+        if (!key.empty() && !seen.insert(key).second)
+            keep[i] = false;
+    }
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (keep[i])
+            apply(events[i]);
 }
 
-void QtFrontend::hideProgress()
+void QtFrontend::apply(const FrontendEvent& e)
 {
-    onWindowThread([&] {
-        if (progress_)
-            progress_->hide();
-    });
-}
-
-void QtFrontend::setProgressCaption(const std::string& caption)
-{
-    onWindowThread([&] {
-        if (progress_)
-            progress_->setWindowTitle(QString::fromStdString(caption));
-    });
-}
-
-void QtFrontend::setProgressMaximum(double maximum)
-{
-    onWindowThread([&] {
-        if (progress_)
-            progress_->setMaximum(maximum);
-    });
-}
-
-void QtFrontend::setProgressValue(double value)
-{
-    onWindowThread([&] {
-        if (progress_)
-            progress_->setValue(value);
-    });
-}
-
-void QtFrontend::showSimulationNumber(int number)
-{
-    onWindowThread([&] {
-        if (progress_)
-            progress_->showSimulationNumber(number);
-    });
-}
-
-void QtFrontend::hideSimulationNumber()
-{
-    onWindowThread([&] {
-        if (progress_)
-            progress_->hideSimulationNumber();
-    });
-}
-
-void QtFrontend::setBusy(bool busy)
-{
-    onWindowThread([&] {
-        if (!main_)
-            return;
-        if (busy)
-            main_->setCursor(Qt::WaitCursor);
-        else
-            main_->unsetCursor();
-    });
-}
-
-void QtFrontend::refreshViewer(std::string_view windowName)
-{
-    onWindowThread([&] {
-        if (auto* output = qobject_cast<OutputWindow*>(window(windowName)))
-            output->refreshViewer();
-    });
-}
-
-void QtFrontend::showWindow(std::string_view windowName)
-{
-    onWindowThread([&] {
-        if (QWidget* w = window(windowName)) {
-            w->show();
-            w->raise();
-            w->activateWindow();
-        }
-    });
-}
-
-void QtFrontend::openOutputMenu()
-{
-    onWindowThread([&] {
-        if (main_)
-            main_->openOutputMenu();
-    });
+    std::visit(Overloaded{
+                   [&](const event::ShowMessage& m) {
+                       QWidget* parent = QApplication::activeWindow();
+                       if (!parent)
+                           parent = main_ && main_->isVisible() ? main_.data() : nullptr;
+                       hooks_.messages->present(m.message, parent);
+                   },
+                   [&](const event::SetControlText& t) {
+                       if (main_)
+                           main_->setControlText(QString::fromStdString(t.control), QString::fromStdString(t.text));
+                   },
+                   [&](const event::FocusControl& f) {
+                       if (main_)
+                           main_->focusControl(QString::fromStdString(f.control));
+                   },
+                   [&](const event::SetLabel& l) {
+                       QWidget* w = window(l.window);
+                       if (!w)
+                           return;
+                       if (auto* label = w->findChild<QLabel*>(QString::fromStdString(l.control))) {
+                           label->setText(QString::fromStdString(l.text));
+                           label->adjustSize();
+                       }
+                   },
+                   [&](const event::ShowProgress&) {
+                       if (!progress_)
+                           return;
+                       progress_->show();
+                       progress_->raise();
+                   },
+                   [&](const event::HideProgress&) {
+                       if (progress_)
+                           progress_->hide();
+                   },
+                   [&](const event::ProgressCaption& c) {
+                       if (progress_)
+                           progress_->setWindowTitle(QString::fromStdString(c.caption));
+                   },
+                   [&](const event::ProgressMaximum& m) {
+                       if (progress_)
+                           progress_->setMaximum(m.maximum);
+                   },
+                   [&](const event::ProgressValue& v) {
+                       if (progress_)
+                           progress_->setValue(v.value);
+                   },
+                   [&](const event::ShowSimulationNumber& n) {
+                       if (progress_)
+                           progress_->showSimulationNumber(n.number);
+                   },
+                   [&](const event::HideSimulationNumber&) {
+                       if (progress_)
+                           progress_->hideSimulationNumber();
+                   },
+                   [&](const event::Busy& b) {
+                       if (!main_)
+                           return;
+                       if (b.busy)
+                           main_->setCursor(Qt::WaitCursor);
+                       else
+                           main_->unsetCursor();
+                   },
+                   [&](const event::RefreshViewer& r) {
+                       if (auto* output = qobject_cast<OutputWindow*>(window(r.window)))
+                           output->refreshViewer();
+                   },
+                   [&](const event::ShowWindow& s) {
+                       if (QWidget* w = window(s.window)) {
+                           w->show();
+                           w->raise();
+                           w->activateWindow();
+                       }
+                   },
+                   [&](const event::OpenOutputMenu&) {
+                       if (main_)
+                           main_->openOutputMenu();
+                   },
+               },
+               e);
 }
 
 }  // namespace kestrava::ui
