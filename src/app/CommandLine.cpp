@@ -442,7 +442,8 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     if (options.command == "run") {
         outcome = RunRequest(session, in);
     } else if (options.command == "profile") {
-        // The profile follows a run that completed; a run that stopped has said why already.
+        // The profile follows a run that completed; a run that stopped, failed or was cancelled
+        // has said why already.
         if (!in.chkDomenico)
             outcome = RunRequest(session, in);
         if (outcome == RunOutcome::Completed)
