@@ -5,7 +5,9 @@
 #include "batch/ResultsFile.h"
 #include "core/NumberFormat.h"
 #include "run/ApplicationFolder.h"
+#include "run/ProjectFile.h"
 #include "run/RunRequest.h"
+#include "run/Units.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -28,61 +30,16 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// What the window's non-text controls become on the command line.
-struct WindowChoices {
-    MainWindowInputs inputs = MainWindowInputs::defaults();
-    std::optional<std::int32_t> runMode;  // frmCOC's AREA or CONCENTRATION
-};
-
-bool parseFlag(const std::string& name, const std::string& value)
-{
-    if (value == "1")
-        return true;
-    if (value == "0")
-        return false;
-    throw UsageError(name + " takes 0 or 1, not '" + value + "'");
-}
-
-void applyAssignment(WindowChoices& choices, const std::string& assignment)
+// A NAME=VALUE override of the project's inputs, in the units the command line uses.
+void applyAssignment(Project& project, const std::string& assignment)
 {
     const auto eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0)
         throw UsageError("expected NAME=VALUE, got '" + assignment + "'");
-    const std::string name = assignment.substr(0, eq);
-    const std::string value = assignment.substr(eq + 1);
-    MainWindowInputs& in = choices.inputs;
-
-    if (MainWindowInputs::isTextBox(name)) {
-        in.set(name, value);
-    } else if (name == "optrunsingle") {
-        in.optrunsingle = parseFlag(name, value);
-    } else if (name == "optrunfile") {
-        in.optrunsingle = !parseFlag(name, value);
-    } else if (name == "optsteady") {
-        in.optsteady = parseFlag(name, value);
-        if (in.optsteady)
-            in.opttrans = false;
-    } else if (name == "opttrans") {
-        in.opttrans = parseFlag(name, value);
-        if (in.opttrans)
-            in.optsteady = false;
-    } else if (name == "optdecay") {
-        in.ethFirstOrder = parseFlag(name, value);
-    } else if (name == "OptDecayCOC") {
-        in.cocFirstOrder = parseFlag(name, value);
-    } else if (name == "ChkDecaySr") {
-        in.ChkDecaySr = parseFlag(name, value);
-    } else if (name == "chkDomenico") {
-        in.chkDomenico = parseFlag(name, value);
-    } else if (name == "frmCOC") {
-        if (value == "area")
-            choices.runMode = kRunCocOnlyArea;
-        else if (value == "concentration")
-            choices.runMode = kRunCocOnlyConcentration;
-        else
-            throw UsageError("frmCOC takes area or concentration, not '" + value + "'");
-    } else {
-        throw UsageError("unknown control '" + name + "'");
+    try {
+        applyOverride(project, std::string_view(assignment).substr(0, eq), std::string_view(assignment).substr(eq + 1));
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
     }
 }
 
@@ -149,6 +106,8 @@ struct Options {
     std::string cocOrder = "first";
     bool cocOnly = false;
     std::vector<std::string> assignments;
+    std::string project;
+    std::string units;
 };
 
 // The records output.txt holds after a batch: all of them, or those of the datasets that completed
@@ -190,7 +149,27 @@ nlohmann::json labelJson(const FieldValue& label)
     return nullptr;
 }
 
-void report(const Options& options, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
+struct ShownResult {
+    const char* name;
+    double value;
+    Quantity quantity;
+};
+
+// The results the command prints, in the model's units.
+std::vector<ShownResult> shownResults(const RunState& rs)
+{
+    return {{"Le", rs.Le, Quantity::Length},
+            {"Cl", rs.Cl, Quantity::Concentration},
+            {"Cv", rs.Cv, Quantity::Concentration},
+            {"PlumeLen", rs.PlumeLen, Quantity::Length},
+            {"PlotWidth", rs.PlotWidth, Quantity::Length},
+            {"PlumeArea", rs.PlumeArea, Quantity::Area},
+            {"KsMax", rs.KsMax, Quantity::FirstOrderRate},
+            {"KsLimit", rs.KsLimit, Quantity::FirstOrderRate},
+            {"CObs", rs.CObs, Quantity::Concentration}};
+}
+
+void report(const Options& options, UnitSystem units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
             RunOutcome outcome, const fs::path& folder, std::ostream& out)
 {
     auto box = ui.controlTexts.find("txtDecaySrCOC");
@@ -203,9 +182,14 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
         j["applicationFolder"] = folder.string();
         j["state"] = stateJson(rs);
         j["txtDecaySrCOC"] = decayText;
+        j["units"] = unitSystemName(units);
+        j["results"] = nlohmann::json::object();
+        for (const auto& [name, value, quantity] : shownResults(rs))
+            j["results"][name] = {{"value", fromModel(value, quantity, units)},
+                                  {"unit", unitName(quantity, units)}};
         j["labels"] = nlohmann::json::object();
         for (const auto& [key, value] : ui.labels)
-            j["labels"][key] = value;
+            j["labels"][key] = labelInUnits(key, value, units);
         j["messages"] = nlohmann::json::array();
         for (const Message& m : ui.messages)
             j["messages"].push_back({{"prompt", m.prompt},
@@ -231,28 +215,51 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
     }
 
     out << "outcome = " << outcomeName(outcome) << '\n';
-#define KESTRAVA_RESULT_TEXT(name) out << #name << " = " << text(rs.name) << '\n';
-    KESTRAVA_RESULT_TEXT(Le)
-    KESTRAVA_RESULT_TEXT(Cl)
-    KESTRAVA_RESULT_TEXT(Cv)
-    KESTRAVA_RESULT_TEXT(PlumeLen)
-    KESTRAVA_RESULT_TEXT(PlotWidth)
-    KESTRAVA_RESULT_TEXT(PlumeArea)
-    KESTRAVA_RESULT_TEXT(KsMax)
-    KESTRAVA_RESULT_TEXT(KsLimit)
-    KESTRAVA_RESULT_TEXT(CObs)
-#undef KESTRAVA_RESULT_TEXT
+    if (units == UnitSystem::SI)
+        out << "units = SI\n";
+    for (const auto& [name, value, quantity] : shownResults(rs)) {
+        // The run state's own precision in US units; SI values at double precision.
+        const bool single = std::string_view(name) == "PlumeArea" || std::string_view(name) == "KsLimit";
+        out << name << " = "
+            << (units == UnitSystem::US ? (single ? text(static_cast<float>(value)) : text(value))
+                                        : text(fromModel(value, quantity, units)))
+            << '\n';
+    }
     out << "txtDecaySrCOC = " << decayText << '\n';
     for (const auto& [key, value] : ui.labels)
-        out << key << " = " << value << '\n';
+        out << key << " = " << labelInUnits(key, value, units) << '\n';
     out << "applicationFolder = " << folder.string() << '\n';
+}
+
+// The site the command runs: the window's defaults or a saved project, in the units asked for
+// (the project's own when --units is not given), with the NAME=VALUE overrides applied.
+Project siteOf(const Options& options)
+{
+    Project project;
+    if (!options.project.empty())
+        project = loadProject(options.project);
+    if (!options.units.empty()) {
+        const auto system = parseUnitSystem(options.units);
+        if (!system)
+            throw UsageError("--units takes us or si, not '" + options.units + "'");
+        for (auto& [box, text] : project.inputs.text)
+            text = convertText(text, boxQuantity(box), project.units, *system, '.');
+        project.units = *system;
+    }
+    for (const std::string& a : options.assignments)
+        applyAssignment(project, a);
+    return project;
 }
 
 int execute(const Options& options, std::ostream& out, std::ostream& err)
 {
-    WindowChoices choices;
-    for (const std::string& a : options.assignments)
-        applyAssignment(choices, a);
+    Project project;
+    try {
+        project = siteOf(options);
+    } catch (const RunError& e) {
+        err << "kestrava-cli: " << e.description() << '\n';
+        return 1;
+    }
     const bool ethFirst = parseOrder("--eth-order", options.ethOrder);
     const bool cocFirst = parseOrder("--coc-order", options.cocOrder);
 
@@ -268,10 +275,11 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
     }
 
     // The main window loads first: default decay orders, Ks = 0, RunMode = 1, profile reset.
-    MainWindowInputs& in = choices.inputs;
+    // The model reads feet and years whatever units the texts were given in.
+    MainWindowInputs in = inputsInModelUnits(project.inputs, project.units, '.');
     LoadMainWindow(session, in);
-    if (choices.runMode)
-        rs.RunMode = *choices.runMode;
+    if (project.cocOnlyRunMode)
+        rs.RunMode = *project.cocOnlyRunMode;
 
     RunOutcome outcome = RunOutcome::Completed;
     if (options.command == "run") {
@@ -289,7 +297,7 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
         rs.RunMode = options.cocOnly ? kRunCocOnlyArea : kRunTwoZone;
         outcome = RunRequest(session, in);
     }
-    report(options, rs, ui, in, outcome, folder, out);
+    report(options, project.units, rs, ui, in, outcome, folder, out);
     return outcome == RunOutcome::Failed ? 1 : 0;
 }
 
@@ -304,11 +312,17 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         sub->add_flag("--json", options.json, "Print one JSON object with the run state, labels and messages");
         sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)");
     };
+    auto addSite = [&](CLI::App* sub) {
+        sub->add_option("--project", options.project, "Project file whose inputs replace the window's defaults");
+        sub->add_option("--units", options.units, "Units of the inputs and results: us (ft, ft/yr) or si (m, m/d)");
+    };
     CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");
     addCommon(run);
+    addSite(run);
     run->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control and its value");
     CLI::App* profile = app.add_subcommand("profile", "Run, then write the concentration-versus-distance workbook");
     addCommon(profile);
+    addSite(profile);
     profile->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control and its value");
     CLI::App* batch = app.add_subcommand("batch", "Run every dataset of a batch input file");
     addCommon(batch);
