@@ -47,7 +47,7 @@ void ExportConcVsDistance(Session& session, float t, double C1, double C2, float
     ui.setProgressValue(0);
     ui.showProgress();
 
-    WorkbookWriter book(session.file(kProfileWorkbook));
+    WorkbookWriter book(session.file(kProfileWorkbook), WorkbookContent::CellsAndCharts);
     const auto concentrationStyle = drawProfile(book);
 
     // Sample 0 lies just off the source (the solution is not evaluated at x = 0); samples 1..100
@@ -88,7 +88,7 @@ void ExportConcVsDistance(Session& session, float t, double C1, double C2, float
 
 void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
 {
-    WorkbookWriter book(appFolder / kProfileWorkbook);
+    WorkbookWriter book(appFolder / kProfileWorkbook, WorkbookContent::CellsAndCharts);
     const auto concentrationStyle = drawProfile(book);
     for (int row = 1; row <= kLastSample + 1; ++row) {
         book.setNumber(row, 1, row - 1);
