@@ -4,6 +4,8 @@
 #include "export/ConcVsDistanceExport.h"
 #include "export/PlumeGridExport.h"
 #include "run/RunRequest.h"
+#include "run/Units.h"
+#include "ui/OutputWindow.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowStyle.h"
 #include "ui/LinkedViewer.h"
@@ -19,6 +21,7 @@
 #include "ui/frmrun.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QIcon>
 #include <QThread>
 
@@ -68,6 +71,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
+    connect(main_.get(), &frmmain::unitsChanged, this, [this](UnitSystem units) { frontend_.setUnits(units); });
     connect(startup_.get(), &frmkestrava::closedBeforeNext, this, &DesktopApplication::exitRequested);
     connect(startup_.get(), &frmkestrava::nextPressed, this, [this] {
         main_->show();
@@ -137,16 +141,24 @@ void DesktopApplication::start()
     startup_->activateWindow();
 }
 
-void DesktopApplication::startWork(std::function<void()> work)
+void DesktopApplication::startWork(std::function<RunOutcome()> work, const QString& description)
 {
     if (worker_)
         return;
     main_->setRunning(true);
+    runDescription_ = description;
+    runStarted_ = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    frontend_.takeTouchedWindows();
+    // Whatever the windows show now belongs to an earlier run.
+    for (OutputWindow* w : outputWindows())
+        if (!w->runTag().isEmpty() && w->runTagIsCurrent())
+            w->setRunTag("Out of date: " + w->runTag() + ". A new run started " + runStarted_ + ".", false);
     worker_ = QThread::create([this, work = std::move(work)] {
         try {
-            work();
+            outcome_ = work();
         } catch (const std::exception& error) {
             // The requests report every RunError themselves; anything else still reaches the user.
+            outcome_ = RunOutcome::Failed;
             frontend_.hideProgress();
             frontend_.showMessage({error.what(), "Error", Buttons::Ok, Icon::Warning});
         }
@@ -154,20 +166,69 @@ void DesktopApplication::startWork(std::function<void()> work)
     connect(worker_, &QThread::finished, this, [this] {
         worker_->deleteLater();
         worker_ = nullptr;
+        tagOutputWindows(outcome_);
         main_->setRunning(false);
         emit runFinished();
     });
     worker_->start();
 }
 
+std::vector<OutputWindow*> DesktopApplication::outputWindows() const
+{
+    return {outarea_.get(), outnum_.get(), outconc_.get(), outmult_.get()};
+}
+
+void DesktopApplication::tagOutputWindows(RunOutcome outcome)
+{
+    const std::set<std::string> touched = frontend_.takeTouchedWindows();
+    const QString run = runDescription_ + ", run " + runStarted_;
+    for (OutputWindow* w : outputWindows()) {
+        if (!touched.contains(w->objectName().toStdString()))
+            continue;
+        if (outcome == RunOutcome::Failed)
+            w->setRunTag("Incomplete: " + run + " ended on an error before all its results were written; values "
+                         "shown may belong to an earlier run.", false);
+        else if (outcome == RunOutcome::Stopped)
+            w->setRunTag("Incomplete: " + run + " stopped before all its results were written; values shown may "
+                         "belong to an earlier run.", false);
+        else
+            w->setRunTag(run, true);
+    }
+}
+
+QString DesktopApplication::describeRun(const MainWindowInputs& in) const
+{
+    const UnitSystem u = main_->units();
+    auto value = [&](const char* box) {
+        return QString::fromStdString(in[box]) + " " + QString::fromUtf8(unitName(boxQuantity(box), u).data());
+    };
+    if (!in.optrunsingle)
+        return "Multiple datasets from " + QString::fromStdString(in["txtrunfile"]);
+    QString mode = in.chkDomenico ? (state_.RunMode == kRunCocOnlyConcentration ? "COC only, concentration at a point"
+                                                                                 : "COC only, plume area")
+                                  : "Single dataset, ethanol two-zone";
+    mode += in.opttrans ? ", transient " + value("txttime") : QString(", steady state");
+    mode += "; velocity " + value("txtvel") + ", COC source " + value("txtCOCConc") + ", target " + value("txtCOCMCL");
+    if (in.ChkDecaySr)
+        mode += ", source decay " + value("txtDecaySrCOC");
+    return mode;
+}
+
 void DesktopApplication::runRequest()
 {
-    startWork([this, inputs = main_->inputs()] { RunRequest(session_, inputs); });
+    if (worker_ || !main_->checkBeforeRun())
+        return;
+    const MainWindowInputs shown = main_->inputs();
+    startWork([this, inputs = main_->inputsInModelUnits()] { return RunRequest(session_, inputs); }, describeRun(shown));
 }
 
 void DesktopApplication::profileRequest()
 {
-    startWork([this, inputs = main_->inputs()] { ConcVsDistanceRequest(session_, inputs); });
+    if (worker_ || (main_->inputs().optrunsingle && !main_->checkBeforeRun()))
+        return;
+    const MainWindowInputs shown = main_->inputs();
+    startWork([this, inputs = main_->inputsInModelUnits()] { return ConcVsDistanceRequest(session_, inputs); },
+              "Concentration vs. distance: " + describeRun(shown));
 }
 
 void DesktopApplication::showOutputWindow(const QString& name)

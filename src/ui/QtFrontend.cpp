@@ -1,5 +1,6 @@
 #include "ui/QtFrontend.h"
 
+#include "run/Units.h"
 #include "ui/LinkedViewer.h"
 #include "ui/OutputWindow.h"
 #include "ui/frmmain.h"
@@ -47,7 +48,9 @@ QWidget* QtFrontend::window(std::string_view name) const
 void QtFrontend::showMessage(const Message& message)
 {
     onWindowThread([&] {
-        QWidget* parent = QApplication::activeWindow();
+        // The progress window stays on top of every other window; a box raised over it from
+        // another parent would be hidden behind it.
+        QWidget* parent = progress_ && progress_->isVisible() ? progress_.data() : QApplication::activeWindow();
         if (!parent)
             parent = main_ && main_->isVisible() ? main_.data() : nullptr;
         hooks_.messages->present(message, parent);
@@ -76,8 +79,10 @@ void QtFrontend::setLabel(std::string_view windowName, std::string_view control,
         QWidget* w = window(windowName);
         if (!w)
             return;
+        touched_.insert(std::string(windowName));
+        const std::string name = std::string(windowName) + "." + std::string(control);
         if (auto* label = w->findChild<QLabel*>(QString::fromUtf8(control.data(), qsizetype(control.size())))) {
-            label->setText(QString::fromStdString(text));
+            label->setText(QString::fromStdString(labelInUnits(name, text, units_)));
             label->adjustSize();
         }
     });
@@ -156,6 +161,7 @@ void QtFrontend::setBusy(bool busy)
 void QtFrontend::refreshViewer(std::string_view windowName)
 {
     onWindowThread([&] {
+        touched_.insert(std::string(windowName));
         if (auto* output = qobject_cast<OutputWindow*>(window(windowName)))
             output->refreshViewer();
     });

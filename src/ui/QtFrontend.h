@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Frontend.h"
+#include "run/Units.h"
 #include "ui/DesktopHooks.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <map>
+#include <set>
 
 namespace kestrava::ui {
 
@@ -44,11 +46,23 @@ public:
     void showWindow(std::string_view window) override;
     void openOutputMenu() override;
 
+    // Result labels are shown in these units (the model writes them in US units).
+    void setUnits(UnitSystem units) { units_ = units; }
+    // The output windows a run wrote labels or files for since the last call.
+    std::set<std::string> takeTouchedWindows()
+    {
+        std::set<std::string> touched;
+        touched.swap(touched_);
+        return touched;
+    }
+
 private:
     DesktopHooks& hooks_;
     QPointer<frmmain> main_;
     QPointer<frmrun> progress_;
     std::map<std::string, QPointer<QWidget>, std::less<>> windows_;
+    UnitSystem units_ = UnitSystem::US;
+    std::set<std::string> touched_;  // used on the window thread only
 };
 
 // Runs `work` on the window thread: at once when called there, otherwise queued to it and

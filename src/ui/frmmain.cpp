@@ -149,6 +149,7 @@ frmmain::frmmain(Session& session, DesktopHooks& hooks)
     setCentralWidget(central);
     buildFrames(central);
     buildMenus();
+    buildFileMenu();
     connectRules();
 
     frmCOC_ = new frmCOC(session_.state, this);
@@ -359,7 +360,10 @@ void frmmain::buildMenus()
     graphic->addAction("&Conc. Vs Distance", this, [this] { emit profileRequested(); })->setObjectName("mnubtc");
 
     menuBar()->addAction("&Print Screen", this, [this] { printScreen(); })->setObjectName("mnuprint");
-    menuBar()->addAction("E&xit", this, [this] { emit exitRequested(); })->setObjectName("mnuexit");
+    menuBar()->addAction("E&xit", this, [this] {
+        if (confirmDiscard())
+            emit exitRequested();
+    })->setObjectName("mnuexit");
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuhelp");
@@ -389,6 +393,16 @@ void frmmain::connectRules()
     connect(cmdcalcvel_, &QPushButton::clicked, this, &frmmain::calculateVelocity);
     connect(cmdrunbrowse_, &QPushButton::clicked, this, &frmmain::browseRunFile);
     connect(cmdrun_, &QPushButton::clicked, this, [this] { emit runRequested(); });
+
+    // The velocity follows conductivity, gradient and porosity; a velocity typed by hand stays
+    // until one of them changes. A marked field loses its mark when it is edited.
+    for (const char* name : {"txtK", "txtgrad", "txtn"})
+        connect(box(name), &QLineEdit::textEdited, this, &frmmain::recalculateVelocity);
+    for (QLineEdit* b : centralWidget()->findChildren<QLineEdit*>())
+        connect(b, &QLineEdit::textEdited, this, [this, b] {
+            if (b->objectName() == markedField_)
+                clearMark();
+        });
 }
 
 QLineEdit* frmmain::box(const char* name) const
@@ -428,6 +442,7 @@ void frmmain::applyInitialFocus()
     optrunsingle_->setFocus();
     optrunsingle_->setChecked(true);
     runSingleSelected();
+    setBaseline();
 }
 
 MainWindowInputs frmmain::inputs() const
@@ -485,6 +500,10 @@ void frmmain::openOutputMenu()
 
 void frmmain::closeEvent(QCloseEvent* event)
 {
+    if (!confirmDiscard()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit exitRequested();
 }
@@ -597,7 +616,9 @@ void frmmain::cocOnlyChanged(bool checked)
 void frmmain::calculateVelocity()
 {
     try {
-        box("txtvel")->setText(QString::fromStdString(CalculateVelocity(session_.state, inputs())));
+        const std::string us = CalculateVelocity(session_.state, inputsInModelUnits());
+        box("txtvel")->setText(QString::fromStdString(
+            units_ == UnitSystem::US ? us : formatScientific(fromModel(session_.state.Vel, Quantity::Speed, units_))));
     } catch (const RunError& error) {
         ReportFailure(session_, error);
     }

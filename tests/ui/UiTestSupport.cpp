@@ -4,12 +4,14 @@
 #include "ui/frmkestrava.h"
 
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace kestrava::testing {
 
-void RecordingPresenter::present(const Message& message, QWidget*)
+void RecordingPresenter::present(const Message& message, QWidget* parent)
 {
+    lastParent = parent;
     messages_.push_back(message);
     if (whileShown)
         whileShown(message);
@@ -27,12 +29,19 @@ Message RecordingPresenter::take()
 TestDesktop::TestDesktop()
     : presenter_(std::make_shared<RecordingPresenter>())
 {
+    // Recent projects are remembered in a settings file of the test's own.
+    QStandardPaths::setTestModeEnabled(true);
     const std::filesystem::path folder = dir_.path().toStdString();
     prepareApplicationFolder(folder);
 
     ui::DesktopHooks hooks;
     hooks.messages = presenter_;
     hooks.chooseFile = [this](QWidget*, const QString&) { return nextChosenFile; };
+    hooks.chooseSaveFile = [this](QWidget*, const QString&, const QString&) { return nextSaveFile; };
+    hooks.askToSave = [this](QWidget*, const QString& question) {
+        saveQuestions << question;
+        return saveAnswer;
+    };
     hooks.openFile = [this](const QString& file) {
         openedFiles << file;
         return true;

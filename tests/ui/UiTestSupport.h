@@ -28,6 +28,8 @@ public:
     Message take();
     std::size_t pending() const { return messages_.size(); }
     void clear() { messages_.clear(); }
+    // The window the last box was shown over.
+    QWidget* lastParent = nullptr;
     // Called while the "box" is up: what the windows look like at that moment.
     std::function<void(const Message&)> whileShown;
 
@@ -56,6 +58,11 @@ public:
 
     // What the next file-open dialog answers (nothing: Cancel).
     std::optional<QString> nextChosenFile;
+    // What the next file-save dialog answers, and the answer to "save the changes first?"
+    // (each question asked is recorded).
+    std::optional<QString> nextSaveFile;
+    ui::SaveAnswer saveAnswer = ui::SaveAnswer::Cancel;
+    QStringList saveQuestions;
     QStringList openedFiles;
     QStringList startedPrograms;
 
