@@ -62,7 +62,12 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
                                                       main_->decayDialog()})
         frontend_.addWindow(w);
     for (auto* viewer : {outarea_->viewer(), outnum_->viewer(), outconc_->viewer(), outmult_->viewer()})
+    {
         viewer->setFileOpener([this](const QString& file) { return hooks_.openFile(file); });
+        connect(viewer, &LinkedViewer::openFailed, this, [this](const QString& file) {
+            frontend_.showMessage({noApplicationMessage(file), "Open File", Buttons::Ok, Icon::Information});
+        });
+    }
 
     connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
     connect(main_.get(), &frmmain::profileRequested, this, &DesktopApplication::profileRequest);
@@ -148,7 +153,7 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
     main_->setRunning(true);
     runDescription_ = description;
     runStarted_ = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-    frontend_.takeTouchedWindows();
+    frontend_.startRun();
     // Whatever the windows show now belongs to an earlier run.
     for (OutputWindow* w : outputWindows())
         if (!w->runTag().isEmpty() && w->runTagIsCurrent())
@@ -166,6 +171,12 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
     connect(worker_, &QThread::finished, this, [this] {
         worker_->deleteLater();
         worker_ = nullptr;
+        if (!frontend_.datasetLengths().empty()) {
+            std::map<int, std::pair<QString, QString>> lengths;
+            for (const auto& [dataset, l] : frontend_.datasetLengths())
+                lengths[dataset] = {l.le, l.length};
+            outmult_->setDatasetLengths(std::move(lengths));
+        }
         tagOutputWindows(outcome_);
         main_->setRunning(false);
         emit runFinished();

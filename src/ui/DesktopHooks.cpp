@@ -39,6 +39,12 @@ void MessageBoxPresenter::present(const Message& message, QWidget* parent)
     box.exec();
 }
 
+std::string noApplicationMessage(const QString& file)
+{
+    return "No application on this desktop is set up to open " + file.toStdString() +
+           ". Open it from a file manager, or install a spreadsheet program (for example LibreOffice Calc).";
+}
+
 DesktopHooks DesktopHooks::desktop()
 {
     DesktopHooks hooks;

@@ -33,6 +33,9 @@ public:
 // The answer to "save the changes first?".
 enum class SaveAnswer { Save, Discard, Cancel };
 
+// What the user is told when the desktop has no application for a file.
+std::string noApplicationMessage(const QString& file);
+
 struct DesktopHooks {
     std::shared_ptr<MessagePresenter> messages = std::make_shared<MessageBoxPresenter>();
 

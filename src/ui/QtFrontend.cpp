@@ -81,8 +81,13 @@ void QtFrontend::setLabel(std::string_view windowName, std::string_view control,
             return;
         touched_.insert(std::string(windowName));
         const std::string name = std::string(windowName) + "." + std::string(control);
+        const QString shown = QString::fromStdString(labelInUnits(name, text, units_));
+        if (dataset_ > 0 && windowName == "frmoutnum" && control == "lblle")
+            datasetLengths_[dataset_].le = shown;
+        if (dataset_ > 0 && windowName == "frmoutnum" && control == "lbllc")
+            datasetLengths_[dataset_].length = shown;
         if (auto* label = w->findChild<QLabel*>(QString::fromUtf8(control.data(), qsizetype(control.size())))) {
-            label->setText(QString::fromStdString(labelInUnits(name, text, units_)));
+            label->setText(shown);
             label->adjustSize();
         }
     });
@@ -133,6 +138,7 @@ void QtFrontend::setProgressValue(double value)
 void QtFrontend::showSimulationNumber(int number)
 {
     onWindowThread([&] {
+        dataset_ = number;
         if (progress_)
             progress_->showSimulationNumber(number);
     });

@@ -48,6 +48,19 @@ public:
 
     // Result labels are shown in these units (the model writes them in US units).
     void setUnits(UnitSystem units) { units_ = units; }
+    // Le and plume length of each batch dataset, as the numeric window showed them ("" when the
+    // dataset wrote none); kept from the start of a run to its end.
+    struct DatasetLengths {
+        QString le;
+        QString length;
+    };
+    void startRun()
+    {
+        touched_.clear();
+        datasetLengths_.clear();
+        dataset_ = 0;
+    }
+    const std::map<int, DatasetLengths>& datasetLengths() const { return datasetLengths_; }
     // The output windows a run wrote labels or files for since the last call.
     std::set<std::string> takeTouchedWindows()
     {
@@ -63,6 +76,8 @@ private:
     std::map<std::string, QPointer<QWidget>, std::less<>> windows_;
     UnitSystem units_ = UnitSystem::US;
     std::set<std::string> touched_;  // used on the window thread only
+    std::map<int, DatasetLengths> datasetLengths_;
+    int dataset_ = 0;
 };
 
 // Runs `work` on the window thread: at once when called there, otherwise queued to it and

@@ -642,10 +642,13 @@ void frmmain::openRunFile()
         return;
     }
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(file.toStdString()), ignored)
-        || !hooks_.openFile(file)) {
+    if (!std::filesystem::is_regular_file(std::filesystem::path(file.toStdString()), ignored)) {
         session_.ui.showMessage({"Please input the correct file name.", "Error", Buttons::Ok, Icon::Warning});
+        return;
     }
+    // The name is right: a failure to open is the desktop's, and said so.
+    if (!hooks_.openFile(file))
+        session_.ui.showMessage({noApplicationMessage(file), "Open File", Buttons::Ok, Icon::Information});
 }
 
 void frmmain::printScreen()

@@ -44,7 +44,7 @@ TestDesktop::TestDesktop()
     };
     hooks.openFile = [this](const QString& file) {
         openedFiles << file;
-        return true;
+        return desktopOpensFiles;
     };
     hooks.startProgram = [this](const QString& program) {
         startedPrograms << program;

@@ -64,6 +64,7 @@ public:
     ui::SaveAnswer saveAnswer = ui::SaveAnswer::Cancel;
     QStringList saveQuestions;
     QStringList openedFiles;
+    bool desktopOpensFiles = true;  // false: the desktop has no application for any file
     QStringList startedPrograms;
 
 private:

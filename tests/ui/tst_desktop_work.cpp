@@ -7,6 +7,7 @@
 #include "ui/frmCOC.h"
 #include "ui/frmmain.h"
 #include "ui/frmoutarea.h"
+#include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
 
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 
 #include <fstream>
@@ -263,6 +265,47 @@ private slots:
         QVERIFY(!numeric.runTagIsCurrent());
         QVERIFY(!plume.runTagIsCurrent());
         QVERIFY(plume.runTag().startsWith("Out of date: ") || plume.runTag().startsWith("Incomplete: "));
+    }
+
+    // The batch window lists Le and plume length beside the workbook's area and status; the first
+    // dataset of the shipped file is the default site (Le 198 ft, 697 ft, 174400 sq ft).
+    void batchWindowListsLengthsPerDataset()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        kestrava::MainWindowInputs in = d.main().inputs();
+        in.optrunsingle = false;
+        d.main().setInputs(in);
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun(300000));
+        d.messages().clear();
+        auto* table = d.app().batchWindow().findChild<QTableWidget*>("batchResults");
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 5);
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QString("Le"));
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), QString("Plume Length"));
+        QCOMPARE(table->item(0, 0)->text(), QString("Default site"));
+        QCOMPARE(table->item(0, 1)->text(), QString("198.00 ft"));
+        QCOMPARE(table->item(0, 2)->text(), QString("697.00 ft"));
+        QCOMPARE(table->item(0, 3)->text(), QString("174400"));
+        QCOMPARE(table->item(0, 5)->text(), QString("OK"));
+        QVERIFY(d.app().batchWindow().runTagIsCurrent());
+        QVERIFY(d.app().batchWindow().runTag().startsWith("Multiple datasets from "));
+    }
+
+    // A right file name the desktop cannot open: said plainly, not "Please input the correct file name.".
+    void noApplicationForAWorkbookIsSaidPlainly()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.desktopOpensFiles = false;
+        QWidget* viewer = d.app().plumeWindow().findChild<QWidget*>("OLE1");
+        QVERIFY(viewer);
+        QTest::mouseDClick(viewer, Qt::LeftButton);
+        const kestrava::Message m = d.messages().take();
+        QVERIFY(m.prompt.starts_with("No application on this desktop is set up to open "));
+        QVERIFY(m.prompt.find("OutArea-1.xlsx") != std::string::npos);
+        QCOMPARE(label(d.app().plumeWindow(), "Label3"), QString("'Double Click' on the Figure to Open the Workbook"));
     }
 };
 
