@@ -5,6 +5,7 @@
 #include "batch/BatchRunner.h"
 #include "core/Frontend.h"
 
+#include "GeneratedBatch.h"
 #include "ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -24,35 +25,15 @@ using bench::ScratchFolder;
 // Counts the messages a batch shows: the generated sites should need none.
 class CountingFrontend : public SilentFrontend {
 public:
-    void showMessage(const Message&) override { ++messages; }
+    void handle(const FrontendEvent& e) override { messages += needsAnswer(e) ? 1 : 0; }
     int messages = 0;
 };
-
-std::filesystem::path writeGeneratedBatch(const std::filesystem::path& folder, int count)
-{
-    std::mt19937 random(20240611);
-    auto between = [&](double low, double high) { return low + (high - low) * (random() / 4294967296.0); };
-    const auto path = folder / "generated.csv";
-    std::ofstream out(path, std::ios::binary);
-    out << count << ",Site,K,n,i,ax,ay,az,Zs,Ys,C0 ethanol,threshold,rate ethanol,R ethanol,C0 COC,MCL,"
-                    "rate COC,R COC,col spacing,row spacing,Ks,time\r\n";
-    char line[512];
-    for (int n = 1; n <= count; ++n) {
-        const double ax = between(10, 20);
-        std::snprintf(line, sizeof line,
-                      "\"Site %d\",%.0f,0.2,0.005,%.2f,%.3f,0.0001,10,100,%.0f,3,%.2f,1,%.1f,0.005,%.2f,1,10,5,0,100\r\n",
-                      n, between(2500, 5000), ax, ax / between(8, 12), between(2000, 6000), between(4, 6),
-                      between(50, 150), between(1.8, 3));
-        out << line;
-    }
-    return path;
-}
 
 void BM_TwoZoneBatchOf10000(benchmark::State& state)
 {
     constexpr int kDatasets = 10000;
     ScratchFolder folder;
-    const BatchRequest request{writeGeneratedBatch(folder.path, kDatasets).string(), "1000000"};
+    const BatchRequest request{bench::writeGeneratedBatch(folder.path, kDatasets).string(), "1000000"};
     RunState rs;
     rs.EthOrder = 1;
     rs.CocOrder = 1.0f;

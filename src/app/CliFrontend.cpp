@@ -5,25 +5,77 @@
 
 namespace kestrava {
 
-void CliFrontend::showMessage(const Message& message)
+void CliFrontend::handle(const FrontendEvent& e)
 {
-    messages.push_back(message);
-    out_ << message.title << ": " << message.prompt << '\n' << std::flush;
+    std::visit(Overloaded{
+                   [&](const event::ShowMessage& m) {
+                       clearProgressLine();
+                       messages.push_back(m.message);
+                       out_ << m.message.title << ": " << m.message.prompt << '\n' << std::flush;
+                   },
+                   [&](const event::SetControlText& t) { controlTexts[t.control] = t.text; },
+                   [&](const event::SetLabel& l) {
+                       std::string key = l.window + "." + l.control;
+                       auto it = std::find_if(labels.begin(), labels.end(),
+                                              [&](const auto& kept) { return kept.first == key; });
+                       if (it == labels.end())
+                           labels.emplace_back(key, l.text);
+                       else
+                           it->second = l.text;
+                   },
+                   [&](const event::ShowWindow& w) { shownWindows.push_back(w.window); },
+                   [&](const event::OpenOutputMenu&) { outputMenuOpened = true; },
+                   [&](const event::HideProgress&) {
+                       clearProgressLine();
+                       shownPercent_ = -1;
+                   },
+                   [&](const event::ProgressCaption& c) { caption_ = c.caption; },
+                   [&](const event::ProgressMaximum& m) {
+                       maximum_ = m.maximum;
+                       shownPercent_ = -1;
+                   },
+                   [&](const event::ProgressValue& v) { showProgressValue(v.value); },
+                   [&](const event::ShowSimulationNumber& n) { dataset_ = n.number; },
+                   [&](const event::HideSimulationNumber&) { dataset_ = 0; },
+                   [](const auto&) {},  // the pointer and the viewers show nothing here
+               },
+               e);
 }
 
-void CliFrontend::setControlText(std::string_view control, const std::string& text)
+void CliFrontend::showProgressValue(double value)
 {
-    controlTexts[std::string(control)] = text;
+    if (progress_ == Progress::None || !(maximum_ > 0))
+        return;
+    const int percent = static_cast<int>(std::clamp(100 * value / maximum_, 0.0, 100.0));
+    const int step = progress_ == Progress::Terminal ? 1 : 10;
+    if (shownPercent_ >= 0 && percent / step == shownPercent_ / step && dataset_ == shownDataset_)
+        return;
+    drawProgress(percent);
 }
 
-void CliFrontend::setLabel(std::string_view window, std::string_view control, const std::string& text)
+void CliFrontend::drawProgress(int percent)
 {
-    std::string key = std::string(window) + "." + std::string(control);
-    auto it = std::find_if(labels.begin(), labels.end(), [&](const auto& l) { return l.first == key; });
-    if (it == labels.end())
-        labels.emplace_back(key, text);
-    else
-        it->second = text;
+    shownPercent_ = percent;
+    shownDataset_ = dataset_;
+    std::string text = "progress: ";
+    if (dataset_ > 0)
+        text += "dataset " + std::to_string(dataset_) + ", ";
+    if (!caption_.empty())
+        text += caption_ + ", ";
+    text += std::to_string(percent) + "%";
+    if (progress_ == Progress::Terminal) {
+        out_ << "\r\x1b[K" << text << std::flush;
+        lineDrawn_ = true;
+    } else {
+        out_ << text << '\n' << std::flush;
+    }
+}
+
+void CliFrontend::clearProgressLine()
+{
+    if (lineDrawn_)
+        out_ << "\r\x1b[K" << std::flush;
+    lineDrawn_ = false;
 }
 
 }  // namespace kestrava

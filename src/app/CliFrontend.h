@@ -1,7 +1,7 @@
 // The command line's front end: messages are printed to standard error as they are shown (a
 // batch goes on after each, as after a dismissed message box), and the texts the windows would
-// show are recorded for the final report on standard output. Progress and the pointer show
-// nothing here.
+// show are recorded for the final report on standard output. Progress goes to standard error
+// when asked for: redrawn on one line on a terminal, else a line at every tenth of the way.
 #pragma once
 
 #include "core/Frontend.h"
@@ -13,15 +13,15 @@
 
 namespace kestrava {
 
-class CliFrontend : public SilentFrontend {
+class CliFrontend : public Frontend {
 public:
-    explicit CliFrontend(std::ostream& messages) : out_(messages) {}
+    enum class Progress { None, Lines, Terminal };
+    explicit CliFrontend(std::ostream& messages, Progress progress = Progress::None)
+        : out_(messages), progress_(progress)
+    {
+    }
 
-    void showMessage(const Message& message) override;
-    void setControlText(std::string_view control, const std::string& text) override;
-    void setLabel(std::string_view window, std::string_view control, const std::string& text) override;
-    void showWindow(std::string_view window) override { shownWindows.emplace_back(window); }
-    void openOutputMenu() override { outputMenuOpened = true; }
+    void handle(const FrontendEvent& e) override;
 
     std::vector<Message> messages;
     std::map<std::string, std::string> controlTexts;  // texts written into main-window boxes
@@ -30,7 +30,18 @@ public:
     bool outputMenuOpened = false;
 
 private:
+    void showProgressValue(double value);
+    void drawProgress(int percent);
+    void clearProgressLine();
+
     std::ostream& out_;
+    Progress progress_;
+    std::string caption_;
+    double maximum_ = 0;
+    int dataset_ = 0;
+    int shownPercent_ = -1;
+    int shownDataset_ = 0;
+    bool lineDrawn_ = false;  // a terminal line holds a progress text
 };
 
 }  // namespace kestrava

@@ -12,7 +12,9 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +22,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kestrava {
 namespace {
@@ -92,14 +96,57 @@ const char* outcomeName(RunOutcome outcome)
     switch (outcome) {
     case RunOutcome::Completed: return "completed";
     case RunOutcome::Stopped: return "stopped";
+    case RunOutcome::Cancelled: return "cancelled";
     case RunOutcome::Failed: break;
     }
     return "failed";
 }
 
+// Ctrl+C (SIGINT) while a command runs requests the run's stop: the run ends between two blocks
+// of work with every file as it was before the run. A second Ctrl+C ends the program at once, as
+// the handler is reset by the first.
+class InterruptStopsRun {
+public:
+    explicit InterruptStopsRun(StopRequest& stop)
+    {
+        target().store(&stop);
+        struct sigaction action {};
+        action.sa_handler = &onInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        installed_ = sigaction(SIGINT, &action, &previous_) == 0;
+    }
+    ~InterruptStopsRun()
+    {
+        if (installed_)
+            sigaction(SIGINT, &previous_, nullptr);
+        target().store(nullptr);
+    }
+    InterruptStopsRun(const InterruptStopsRun&) = delete;
+    InterruptStopsRun& operator=(const InterruptStopsRun&) = delete;
+
+private:
+    static std::atomic<StopRequest*>& target()
+    {
+        static std::atomic<StopRequest*> stop{nullptr};
+        static_assert(std::atomic<StopRequest*>::is_always_lock_free);
+        return stop;
+    }
+    // Async-signal-safe: lock-free atomic loads and stores only.
+    static void onInterrupt(int)
+    {
+        if (StopRequest* stop = target().load())
+            stop->request();
+    }
+
+    struct sigaction previous_ {};
+    bool installed_ = false;
+};
+
 struct Options {
     std::string command;
     bool json = false;
+    bool progress = false;
     std::string workdir;
     std::string batchFile;
     std::string ethOrder = "first";
@@ -198,7 +245,7 @@ void report(const Options& options, UnitSystem units, const RunState& rs, const 
                                      {"icon", std::string(toString(m.icon))}});
         if (outcome == RunOutcome::Failed)
             j["error"] = rs.ErrMsg;
-        if (options.command == "batch") {
+        if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
             j["records"] = nlohmann::json::array();
             for (const ResultRecord& r : batchRecords(folder))
                 j["records"].push_back({{"label", labelJson(r.label)}, {"area", r.area}, {"status", r.status}});
@@ -207,7 +254,7 @@ void report(const Options& options, UnitSystem units, const RunState& rs, const 
         return;
     }
 
-    if (options.command == "batch") {
+    if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
         int n = 0;
         for (const ResultRecord& r : batchRecords(folder))
             out << "record " << ++n << ": " << labelText(r.label) << ", " << formatGeneral(r.area, '.') << " sft = "
@@ -265,10 +312,15 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     RunState rs;
-    CliFrontend ui(err);
+    const bool terminal = ::isatty(STDERR_FILENO) == 1 && &err == &std::cerr;
+    CliFrontend ui(err, terminal            ? CliFrontend::Progress::Terminal
+                        : options.progress ? CliFrontend::Progress::Lines
+                                           : CliFrontend::Progress::None);
     Session session{rs, ui, folder};
+    std::optional<FolderLock> lock;  // one writer per folder, for the whole command
     try {
         prepareApplicationFolder(folder);
+        lock.emplace(folder);
     } catch (const RunError& e) {
         err << "kestrava-cli: " << e.description() << '\n';
         return 1;
@@ -281,13 +333,14 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
     if (project.cocOnlyRunMode)
         rs.RunMode = *project.cocOnlyRunMode;
 
+    InterruptStopsRun interrupt(ui.stopRequest());
     RunOutcome outcome = RunOutcome::Completed;
     if (options.command == "run") {
         outcome = RunRequest(session, in);
     } else if (options.command == "profile") {
         if (!in.chkDomenico)
             outcome = RunRequest(session, in);
-        if (outcome != RunOutcome::Failed)
+        if (outcome != RunOutcome::Failed && outcome != RunOutcome::Cancelled)
             outcome = ConcVsDistanceRequest(session, in);
     } else {  // batch: the decay-conditions dialog's choice and the file named like txtrunfile
         in.optrunsingle = false;
@@ -298,6 +351,10 @@ int execute(const Options& options, std::ostream& out, std::ostream& err)
         outcome = RunRequest(session, in);
     }
     report(options, project.units, rs, ui, in, outcome, folder, out);
+    if (outcome == RunOutcome::Cancelled) {
+        err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
+        return kExitCancelled;
+    }
     return outcome == RunOutcome::Failed ? 1 : 0;
 }
 
@@ -310,6 +367,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.require_subcommand(1);
     auto addCommon = [&](CLI::App* sub) {
         sub->add_flag("--json", options.json, "Print one JSON object with the run state, labels and messages");
+        sub->add_flag("--progress", options.progress,
+                      "Show progress on standard error (always shown when it is a terminal)");
         sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)");
     };
     auto addSite = [&](CLI::App* sub) {

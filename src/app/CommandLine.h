@@ -8,14 +8,18 @@
 //
 // NAME is a main-window control (txtvel=91.25, optdecay=0, OptDecayCOC=0, opttrans=1,
 // ChkDecaySr=1, chkDomenico=1, ...) or frmCOC=area|concentration, applied over the project's
-// inputs (docs/project-file.md) or the window's defaults, in the command's units. Exit status: 0 when the
-// command ran, 1 when it ended on a run-time error (reported on standard error), 2 on a usage
-// error.
+// inputs (docs/project-file.md) or the window's defaults, in the command's units. --progress
+// shows progress on standard error (shown anyway when standard error is a terminal). Ctrl+C
+// stops the run between two blocks of work, leaving every file of the application folder as
+// before the run. Exit status: 0 when the command ran, 1 when it ended on a run-time error
+// (reported on standard error), 2 on a usage error, 130 when it was stopped by Ctrl+C.
 #pragma once
 
 #include <iosfwd>
 
 namespace kestrava {
+
+inline constexpr int kExitCancelled = 130;  // 128 + SIGINT, as shells report an interrupted command
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 

@@ -108,6 +108,12 @@ BatchInputReader::BatchInputReader(std::string_view buffer) : reader_(buffer)
     if (!count)
         throw RunError(ErrorNumber::TypeMismatch, standardDescription(13) + ": the dataset count on line 1 of the batch file is " +
                                                       quoted(countField.text));
+    // The results workbook's progress counts the datasets and 200 cleared rows in 16 bits.
+    if (*count < 0 || *count > kMaxBatchCount)
+        throw RunError(*count < 0 ? ErrorNumber::InvalidArgument : ErrorNumber::Overflow,
+                       standardDescription(*count < 0 ? 5 : 6) + ": the dataset count on line 1 of the batch file is " +
+                           quoted(countField.text) + "; a batch holds 0 to " + std::to_string(kMaxBatchCount) +
+                           " datasets");
     count_ = toInt16(*count);
     // The headings: the rest of line 1, or the whole of line 2 when the count stands alone.
     header_ = reader_.restOfLine();

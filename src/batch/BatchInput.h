@@ -17,6 +17,9 @@
 namespace kestrava {
 
 inline constexpr int kBatchFieldCount = 21;
+// The most datasets a batch may hold: the results workbook's progress counts them and 200 more
+// rows in a 16-bit integer.
+inline constexpr int kMaxBatchCount = 32767 - 200;
 
 // The fields of one dataset as they stand in the file.
 struct BatchDatasetFields {
@@ -55,7 +58,7 @@ std::string_view batchFieldName(int field);
 class BatchInputReader {
 public:
     // Reads the count and the headings. RunError 62 when the file ends first, 13 when the count
-    // is text, 6 when it is beyond a 16-bit integer.
+    // is text, 6 when it is above kMaxBatchCount, 5 when it is negative.
     explicit BatchInputReader(std::string_view buffer);
     // The buffer must outlive the reader: a temporary string is refused.
     template <typename S>

@@ -39,6 +39,7 @@ void ExportBatchResults(Session& session)
         ui.setProgressValue(i);
 
     for (int i = 1; i <= rs.BatchCount; ++i) {
+        ui.stopRequest().throwIfRequested();
         const ResultRecord record = records.next();
         const int row = i + 1;
         workbook.setValue(row, 1, record.label);

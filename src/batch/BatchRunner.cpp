@@ -8,12 +8,16 @@
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
 #include "core/TextToNumber.h"
+#include "export/ConcVsDistanceExport.h"
+#include "export/PlumeGridExport.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace kestrava {
 namespace {
@@ -28,13 +32,37 @@ struct BatchKind {
 constexpr BatchKind kTwoZone{&RunTwoZoneDataset, true};
 constexpr BatchKind kCocOnly{&RunCocOnlyDataset, false};
 
+// A dataset of the file with the line it starts on, for messages.
+struct NumberedDataset {
+    BatchDataset inputs;
+    int line = 0;
+};
+
+NumberedDataset readDataset(BatchInputReader& reader, BatchKind kind)
+{
+    const BatchDatasetFields fields = reader.nextDataset();
+    return {convertDataset(fields, kind.ethanolUsed), fields.firstLine()};
+}
+
+// A dataset's steps; a failure of the model names the dataset and its line, as the reader's do.
+DatasetOutcome runDataset(BatchKind kind, RunState& rs, Frontend& ui, const NumberedDataset& dataset, int number)
+{
+    try {
+        return kind.steps(rs, ui, dataset.inputs, number);
+    } catch (const RunError& e) {
+        throw RunError(e.number(), e.description() + " (dataset " + std::to_string(number) + " on line " +
+                                       std::to_string(dataset.line) + " of the batch file)");
+    }
+}
+
 // Every dataset one after another. False when a COC-only plume reached the end of the domain.
 bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results)
 {
     RunState& rs = session.state;
     for (int n = 1; n <= rs.BatchCount; ++n) {
-        const BatchDataset dataset = convertDataset(reader.nextDataset(), kind.ethanolUsed);
-        if (!kind.steps(rs, session.ui, dataset, n).recorded)
+        session.ui.stopRequest().throwIfRequested();
+        const NumberedDataset dataset = readDataset(reader, kind);
+        if (!runDataset(kind, rs, session.ui, dataset, n).recorded)
             return false;
         results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
     }
@@ -78,11 +106,11 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
     RunState& rs = session.state;
 
     // Every dataset is read first; a faulty one ends the batch when its turn comes.
-    std::vector<BatchDataset> datasets;
+    std::vector<NumberedDataset> datasets;
     std::exception_ptr readFailure;
     try {
         for (int n = 1; n <= rs.BatchCount; ++n)
-            datasets.push_back(convertDataset(reader.nextDataset(), kind.ethanolUsed));
+            datasets.push_back(readDataset(reader, kind));
     } catch (const RunError&) {
         readFailure = std::current_exception();
     }
@@ -97,9 +125,12 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
         auto work = [&] {
             for (std::size_t i = nextIndex++; i < end; i = nextIndex++) {
                 ComputedDataset& c = block[i - first];
+                if (session.ui.stopRequest().requested())
+                    return;  // the calling thread raises the stop below
+                c.ui.followStopRequest(session.ui);
                 try {
                     c.state = start;
-                    c.outcome = kind.steps(c.state, c.ui, datasets[i], static_cast<int>(i + 1));
+                    c.outcome = kind.steps(c.state, c.ui, datasets[i].inputs, static_cast<int>(i + 1));
                     c.again = !c.outcome.recorded;
                 } catch (...) {
                     c.again = true;
@@ -114,9 +145,10 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
         }
 
         for (std::size_t i = first; i < end; ++i) {
+            session.ui.stopRequest().throwIfRequested();
             ComputedDataset& c = block[i - first];
             if (c.again) {
-                if (!kind.steps(rs, session.ui, datasets[i], static_cast<int>(i + 1)).recorded)
+                if (!runDataset(kind, rs, session.ui, datasets[i], static_cast<int>(i + 1)).recorded)
                     return false;
             } else {
                 c.ui.replay(session.ui);
@@ -132,6 +164,24 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
     return true;
 }
 
+// A batch input that is one of the folder's outputs (the same file: device and inode, so also
+// through a link or another name) would be replaced by the batch's results: refused before any
+// output is opened.
+void refuseInputThatIsAnOutput(const Session& session, const std::string& runFile)
+{
+    struct stat input {};
+    if (::stat(runFile.c_str(), &input) != 0)
+        return;  // reading it reports what is wrong
+    for (std::string_view output : {kResultsFile, kResultsWorkbook, kPlumeWorkbook, kProfileWorkbook}) {
+        struct stat st {};
+        if (::stat(session.file(output).c_str(), &st) == 0 && st.st_dev == input.st_dev && st.st_ino == input.st_ino)
+            throw RunError(ErrorNumber::PathFileAccess,
+                           standardDescription(75) + ": the batch input " + runFile + " is the results file " +
+                               session.file(output).string() +
+                               ", which the batch replaces; copy it to another name and run that");
+    }
+}
+
 unsigned threadsFor(BatchExecution execution, const RunState& rs)
 {
     if (rs.BatchCount < 2)
@@ -145,27 +195,40 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
     Frontend& ui = session.ui;
 
     rs.DomainLen = toDouble(request.domainLength, decimalMark());
+    if (!request.runFile.empty())
+        refuseInputThatIsAnOutput(session, request.runFile);
     rs.PlumeArea = 0;
-    // Written afresh: after this, output.txt holds exactly the records of this batch.
+    // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
+    // dataset fails (the records before it). A stopped batch leaves it as it was.
     ResultsFileWriter results(session.file(kResultsFile));
 
     if (request.runFile.empty()) {
+        results.close();
         ui.showMessage({"Input File Name", std::string(kApplicationTitle), Buttons::Ok, Icon::None});
         ui.focusControl("txtrunfile");
         return;
     }
 
-    const std::string contents = readTextFile(request.runFile);
-    BatchInputReader reader(contents);
-    rs.BatchCount = reader.count();
-    rs.BatchHeader = reader.header();
+    bool completed = false;
+    try {
+        const std::string contents = readTextFile(request.runFile);
+        if (contents.find_first_not_of(" \t\r\n") == std::string::npos)
+            throw RunError(ErrorNumber::InputPastEndOfFile,
+                           standardDescription(62) + ": the batch file " + request.runFile + " is empty");
+        BatchInputReader reader(contents);
+        rs.BatchCount = reader.count();
+        rs.BatchHeader = reader.header();
 
-    const unsigned threads = threadsFor(execution, rs);
-    const bool completed = threads > 1 ? runDatasetsSideBySide(session, reader, kind, results, threads)
-                                       : runDatasets(session, reader, kind, results);
+        const unsigned threads = threadsFor(execution, rs);
+        completed = threads > 1 ? runDatasetsSideBySide(session, reader, kind, results, threads)
+                                : runDatasets(session, reader, kind, results);
+    } catch (const RunError&) {
+        results.close();
+        throw;
+    }
+    results.close();
     if (!completed)
         return;  // lblsim and lblsimno stay visible; no workbook
-    results.close();
     ui.hideSimulationNumber();
     ExportBatchResults(session);
 }

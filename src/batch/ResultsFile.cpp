@@ -4,7 +4,9 @@
 #include "core/RunError.h"
 #include "core/TextToNumber.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace kestrava {
@@ -25,19 +27,19 @@ std::string formatResultRecord(const FieldValue& label, float area, std::string_
     return line;
 }
 
-ResultsFileWriter::ResultsFileWriter(std::filesystem::path path) : path_(std::move(path))
+ResultsFileWriter::ResultsFileWriter(std::filesystem::path path) : file_(std::move(path))
 {
-    out_.open(path_, std::ios::binary | std::ios::trunc);
+    out_.open(file_.temporary(), std::ios::binary | std::ios::trunc);
     if (!out_)
-        throw RunError(ErrorNumber::PathFileAccess,
-                       standardDescription(75) + ": cannot create the results file " + path_.string());
+        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot create the results file " +
+                                                        file_.target().string() + " (" + std::strerror(errno) + ")");
 }
 
 void ResultsFileWriter::check()
 {
     if (!out_)
         throw RunError(ErrorNumber::PathFileAccess,
-                       standardDescription(75) + ": cannot write the results file " + path_.string());
+                       standardDescription(75) + ": cannot write the results file " + file_.target().string());
 }
 
 void ResultsFileWriter::append(const FieldValue& label, float area, std::string_view status)
@@ -49,8 +51,11 @@ void ResultsFileWriter::append(const FieldValue& label, float area, std::string_
 
 void ResultsFileWriter::close()
 {
+    if (file_.committed())
+        return;
     out_.close();
     check();
+    file_.commit();
 }
 
 ResultRecord ResultRecordReader::next()

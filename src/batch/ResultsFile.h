@@ -5,6 +5,7 @@
 #pragma once
 
 #include "batch/SequentialFields.h"
+#include "core/ReplacementFile.h"
 #include "core/RunState.h"
 
 #include <cstdint>
@@ -28,9 +29,10 @@ struct ResultRecord {
 // One record as a line of output.txt, CR LF included.
 std::string formatResultRecord(const FieldValue& label, float area, std::string_view status);
 
-// output.txt written afresh for one batch: created empty (an earlier batch's records are gone)
-// and closed when the writer goes away, also on a failure. RunError 75 when the file cannot be
-// created or written.
+// output.txt written afresh for one batch, like the workbooks: the records go into a temporary
+// file beside it, which close() renames over output.txt (an earlier batch's records are then
+// gone). A writer that goes away without close() (a stopped run) leaves output.txt as it was.
+// RunError 75 when the file cannot be created, written or replaced (read-only).
 class ResultsFileWriter {
 public:
     explicit ResultsFileWriter(std::filesystem::path path);
@@ -38,13 +40,13 @@ public:
     ResultsFileWriter& operator=(const ResultsFileWriter&) = delete;
 
     void append(const FieldValue& label, float area, std::string_view status);
-    // Flushes and closes; RunError 75 when the records did not reach the file.
+    // Flushes, closes and replaces output.txt; RunError 75 when the records did not reach it.
     void close();
 
 private:
     void check();
 
-    std::filesystem::path path_;
+    ReplacementFile file_;
     std::ofstream out_;
 };
 

@@ -3,8 +3,11 @@
 // recorder implement it; nothing below the windows knows which one it talks to.
 #pragma once
 
+#include "core/StopRequest.h"
+
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace kestrava {
 
@@ -26,62 +29,102 @@ inline constexpr std::string_view kApplicationTitle = "Kestrava";
 std::string_view toString(Buttons buttons);
 std::string_view toString(Icon icon);
 
+// What the computations show, one event type per kind. A front end handles them all in one place;
+// only a message box waits for the user, everything else may be queued and coalesced.
+namespace event {
+struct ShowMessage { Message message; };
+// Writes the text of a main-window control (the source-decay checks write `txtDecaySrCOC`).
+struct SetControlText { std::string control, text; };
+// Gives a control the focus (`txtrunfile` after an empty batch file name).
+struct FocusControl { std::string control; };
+// A label of an output window, named as `window`.`control` (for example "frmoutnum", "lblle").
+struct SetLabel { std::string window, control, text; };
+// The progress window `frmrun`.
+struct ShowProgress {};
+struct HideProgress {};
+struct ProgressCaption { std::string caption; };
+struct ProgressMaximum { double maximum = 0; };
+struct ProgressValue { double value = 0; };
+// `lblsim` / `lblsimno`: the dataset number of a batch; hidden outside a batch.
+struct ShowSimulationNumber { int number = 0; };
+struct HideSimulationNumber {};
+// The hourglass pointer on the main window while a length search scans.
+struct Busy { bool busy = false; };
+// An output window's viewer re-reads its saved file (`frmoutarea`, `frmoutconc`, `frmoutmult`).
+struct RefreshViewer { std::string window; };
+// Shows an output window without blocking.
+struct ShowWindow { std::string window; };
+// Opens the main window's "&Output" menu after a plume run has completed.
+struct OpenOutputMenu {};
+}  // namespace event
+
+using FrontendEvent = std::variant<event::ShowMessage, event::SetControlText, event::FocusControl, event::SetLabel,
+                                   event::ShowProgress, event::HideProgress, event::ProgressCaption,
+                                   event::ProgressMaximum, event::ProgressValue, event::ShowSimulationNumber,
+                                   event::HideSimulationNumber, event::Busy, event::RefreshViewer,
+                                   event::ShowWindow, event::OpenOutputMenu>;
+
+// True for the one event that waits for the user (a modal message box).
+inline bool needsAnswer(const FrontendEvent& e) { return std::holds_alternative<event::ShowMessage>(e); }
+
 class Frontend {
 public:
+    Frontend() = default;
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
     virtual ~Frontend() = default;
 
-    // A modal message box; returns when the user has dismissed it. The choice is never used.
-    virtual void showMessage(const Message& message) = 0;
+    // The stop request of the run this front end shows: the Cancel button and Ctrl+C set it, the
+    // computations read it (from any thread). A front end that shows part of another's run (a
+    // batch dataset computed on a worker) follows the other's request.
+    StopRequest& stopRequest() const noexcept { return *stop_; }
+    void followStopRequest(const Frontend& run) noexcept { stop_ = &run.stopRequest(); }
 
-    // Writes the text of a main-window control (the source-decay checks write `txtDecaySrCOC`)
-    // or gives a control the focus (`txtrunfile` after an empty batch file name).
-    virtual void setControlText(std::string_view control, const std::string& text) = 0;
-    virtual void focusControl(std::string_view control) = 0;
+    // The one call a front end implements. A ShowMessage returns when the user has dismissed the
+    // box (the choice is never used); every other event may take effect later, in order.
+    virtual void handle(const FrontendEvent& e) = 0;
 
-    // A label of an output window, named as `window`.`control` (for example "frmoutnum", "lblle").
-    virtual void setLabel(std::string_view window, std::string_view control, const std::string& text) = 0;
+    // The calls the computations make, each one event.
+    void showMessage(const Message& message) { handle(event::ShowMessage{message}); }
+    void setControlText(std::string_view control, const std::string& text)
+    {
+        handle(event::SetControlText{std::string(control), text});
+    }
+    void focusControl(std::string_view control) { handle(event::FocusControl{std::string(control)}); }
+    void setLabel(std::string_view window, std::string_view control, const std::string& text)
+    {
+        handle(event::SetLabel{std::string(window), std::string(control), text});
+    }
+    void showProgress() { handle(event::ShowProgress{}); }
+    void hideProgress() { handle(event::HideProgress{}); }
+    void setProgressCaption(const std::string& caption) { handle(event::ProgressCaption{caption}); }
+    void setProgressMaximum(double maximum) { handle(event::ProgressMaximum{maximum}); }
+    void setProgressValue(double value) { handle(event::ProgressValue{value}); }
+    void showSimulationNumber(int number) { handle(event::ShowSimulationNumber{number}); }
+    void hideSimulationNumber() { handle(event::HideSimulationNumber{}); }
+    void setBusy(bool busy) { handle(event::Busy{busy}); }
+    void refreshViewer(std::string_view window) { handle(event::RefreshViewer{std::string(window)}); }
+    void showWindow(std::string_view window) { handle(event::ShowWindow{std::string(window)}); }
+    void openOutputMenu() { handle(event::OpenOutputMenu{}); }
 
-    // The progress window `frmrun`.
-    virtual void showProgress() = 0;
-    virtual void hideProgress() = 0;
-    virtual void setProgressCaption(const std::string& caption) = 0;
-    virtual void setProgressMaximum(double maximum) = 0;
-    virtual void setProgressValue(double value) = 0;
-    // `lblsim` / `lblsimno`: the dataset number of a batch; hidden outside a batch.
-    virtual void showSimulationNumber(int number) = 0;
-    virtual void hideSimulationNumber() = 0;
-
-    // The hourglass pointer on the main window while a length search scans.
-    virtual void setBusy(bool busy) = 0;
-
-    // An output window's viewer re-reads its saved file (`frmoutarea`, `frmoutconc`, `frmoutmult`);
-    // showWindow shows an output window without blocking.
-    virtual void refreshViewer(std::string_view window) = 0;
-    virtual void showWindow(std::string_view window) = 0;
-
-    // Opens the main window's "&Output" menu after a plume run has completed.
-    virtual void openOutputMenu() = 0;
+private:
+    mutable StopRequest own_;
+    StopRequest* stop_ = &own_;
 };
 
 // A front end that shows nothing: for benchmarks and for callers that only want the numbers.
 class SilentFrontend : public Frontend {
 public:
-    void showMessage(const Message&) override {}
-    void setControlText(std::string_view, const std::string&) override {}
-    void focusControl(std::string_view) override {}
-    void setLabel(std::string_view, std::string_view, const std::string&) override {}
-    void showProgress() override {}
-    void hideProgress() override {}
-    void setProgressCaption(const std::string&) override {}
-    void setProgressMaximum(double) override {}
-    void setProgressValue(double) override {}
-    void showSimulationNumber(int) override {}
-    void hideSimulationNumber() override {}
-    void setBusy(bool) override {}
-    void refreshViewer(std::string_view) override {}
-    void showWindow(std::string_view) override {}
-    void openOutputMenu() override {}
+    void handle(const FrontendEvent&) override {}
 };
+
+// Dispatches a variant to the first of several lambdas that takes it (the usual overload set).
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Sets the busy pointer for the lifetime of the object, so a failure inside a scan restores it.
 class BusyPointer {

@@ -41,6 +41,9 @@ std::string failureMessage(const RunError& error)
     case 13: return d + ". Please check for blank inputs.";
     case 53: return d + ". Please check and correct the input filename and try again.";
     case 55: return d + ". Please close the program and open again.";
+    // File errors name the file and the reason; restarting the program would not help.
+    case 62: return "Error Number: 62; " + d + ". Please check the input file.";
+    case 75: return "Error Number: 75; " + d + ". Please check the file or folder named, then run again.";
     default:
         return "Error Number: " + std::to_string(error.number()) + "; " + d + ". Please close the program and open again.";
     }

@@ -61,6 +61,7 @@ void ExportConcVsDistance(Session& session, float t, double C1, double C2, float
 
     const CocPointSolution concentration(rs);
     auto sample = [&](int k, float rate, double source) {
+        ui.stopRequest().throwIfRequested();
         if (k < 0 || k > kLastSample)
             throw RunError(ErrorNumber::SubscriptOutOfRange, "Subscript out of range: profile sample " + std::to_string(k));
         const double x = rs.ProfileX[k];

@@ -81,6 +81,7 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     const double firstZoneColumns = twoZone ? roundHalfEven(checked::div(rs.Le, dx), 0) : 0;
     const CocPointSolution concentration(rs);
     for (int i = 1; i <= kColumns; ++i) {
+        ui.stopRequest().throwIfRequested();
         const bool firstZone = i <= firstZoneColumns;
         const float rate = firstZone ? 0.0f : cocRate(rs);
         const double source = (firstZone || !twoZone) ? C0 : Cv;

@@ -4,34 +4,17 @@
 #include "export/WorkbookHandles.h"
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <clocale>
 #include <locale.h>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace kestrava {
 
 namespace {
 
 constexpr const char* kSheetName = "sheet1";
-
-// A name beside the target that no other writer of this process or another one picks, hidden so
-// that a folder listing shows only finished workbooks.
-std::filesystem::path temporaryBeside(const std::filesystem::path& target)
-{
-    static std::atomic<unsigned> counter{0};
-    std::string name(1, '.');
-    name += target.filename().string();
-    name += '.';
-    name += std::to_string(::getpid());
-    name += '-';
-    name += std::to_string(counter++);
-    name += ".tmp";
-    return target.parent_path() / name;
-}
 
 RunError accessError(const std::filesystem::path& file, std::string_view what)
 {
@@ -88,15 +71,12 @@ std::uint64_t cellPosition(int row, int column)
 }  // namespace
 
 WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content)
-    : handles_(std::make_unique<Handles>())
-    , target_(std::move(target))
-    , temporary_(temporaryBeside(target_))
-    , content_(content)
+    : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_), content_(content)
 {
     lxw_workbook_options options{};
     // Constant memory writes each row as it is finished, so the charts' caches cannot be filled.
     options.constant_memory = content == WorkbookContent::Cells ? LXW_TRUE : LXW_FALSE;
-    handles_->workbook = workbook_new_opt(temporary_.c_str(), &options);
+    handles_->workbook = workbook_new_opt(file_.temporary().c_str(), &options);
     if (handles_->workbook == nullptr)
         throw accessError(target_, "cannot create the workbook");
     handles_->worksheet = workbook_add_worksheet(handles_->workbook, kSheetName);
@@ -111,10 +91,7 @@ WorkbookWriter::~WorkbookWriter()
 {
     if (handles_->workbook != nullptr)
         lxw_workbook_free(handles_->workbook);
-    if (!saved_) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary_, ignored);
-    }
+    // file_ then removes the temporary workbook unless it was saved.
 }
 
 WorkbookWriter::Handles& WorkbookWriter::handles()
@@ -269,11 +246,7 @@ void WorkbookWriter::save()
     h.styles.clear();
     if (closed != LXW_NO_ERROR)
         throw accessError(target_, std::string("cannot write (") + lxw_strerror(closed) + ")");
-    std::error_code renamed;
-    std::filesystem::rename(temporary_, target_, renamed);
-    if (renamed)
-        throw accessError(target_, "cannot replace (" + renamed.message() + ")");
-    saved_ = true;
+    file_.commit();
 }
 
 }  // namespace kestrava

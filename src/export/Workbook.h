@@ -1,8 +1,10 @@
 // Office Open XML workbooks of the application folder: written whole into a temporary file
-// beside the target and renamed over it, so a failure never leaves a half-written workbook, and
+// beside the target and renamed over it (core/ReplacementFile.h), so a failure never leaves a
+// half-written workbook and a read-only workbook is refused (RunError 75), and
 // read back cell by cell for the viewers and the tests.
 #pragma once
 
+#include "core/ReplacementFile.h"
 #include "core/RunState.h"
 
 #include <cstdint>
@@ -66,7 +68,8 @@ public:
     // Only in a workbook opened for charts (RunError 5 otherwise: its chart would be empty).
     void insertScatterChart(const ScatterChart& chart);
 
-    // Closes the workbook and renames it over the target; RunError 75 when that fails.
+    // Closes the workbook and renames it over the target; RunError 75 when that fails or the
+    // target is read-only.
     void save();
 
     const std::filesystem::path& target() const { return target_; }
@@ -82,8 +85,7 @@ private:
 
     std::unique_ptr<Handles> handles_;
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    bool saved_ = false;
+    ReplacementFile file_;
     WorkbookContent content_;
 };
 

@@ -2,12 +2,14 @@
 
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
+#include "core/RunError.h"
 #include "model/PointFactors.h"
 #include "model/Searches.h"
 #include "model/SharedWork.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -106,8 +108,8 @@ float columnDistance(float colSp, int i) { return add(colSp / 2, mul(static_cast
 // Large ranges are shared with the helper thread: both take blocks of columns in order, and the
 // calling thread reports progress as the finished columns form an unbroken run from the start.
 template <class Constants>
-long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
-                       float mcl)
+long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
+                           float mcl)
 {
     const int n = last - first + 1;
     auto count = [&](int i, std::vector<double>& scratch) {
@@ -119,6 +121,7 @@ long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, f
     if (static_cast<long long>(n) * static_cast<long long>(rows.Y().size()) < kSharedCells) {
         std::vector<double> scratch;
         for (int i = first; i <= last; ++i) {
+            ui.stopRequest().throwIfRequested();
             total += count(i, scratch);
             ui.setProgressValue(i);
         }
@@ -145,7 +148,7 @@ long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, f
         std::vector<double> scratch;
         for (;;) {
             const int lo = nextBlock.fetch_add(1, std::memory_order_relaxed) * kBlock;
-            if (lo >= n || lo > firstFailure.load(std::memory_order_relaxed))
+            if (lo >= n || lo > firstFailure.load(std::memory_order_relaxed) || ui.stopRequest().requested())
                 return;
             for (int k = lo; k < std::min(n, lo + kBlock); ++k) {
                 try {
@@ -165,8 +168,29 @@ long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, f
         }
     });
     report();
+    if (reported < n && !failures[reported])
+        ui.stopRequest().throwIfRequested();  // the columns left were abandoned on a stop request
     if (reported < n)
         std::rethrow_exception(failures[reported]);
+    return total;
+}
+
+// countColumnRange over columns first..last in slices, so that its bookkeeping holds one slice
+// of columns rather than the whole grid, and a stop request ends the count between slices.
+template <class Constants>
+long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
+                       float mcl)
+{
+    constexpr int kSlice = 4096;
+    long long total = 0;
+    for (int lo = first; lo <= last;) {
+        ui.stopRequest().throwIfRequested();
+        const int hi = last - lo < kSlice ? last : lo + (kSlice - 1);
+        total += countColumnRange(ui, c, rows, colSp, lo, hi, mcl);
+        if (hi == last)
+            break;
+        lo = hi + 1;
+    }
     return total;
 }
 
@@ -186,8 +210,36 @@ struct Grid {
 };
 
 // Steps 2 and 3 of both routines: the plot width, the column count and the rows.
+// A spacing that would give a grid without cells or without end: 0 is the division by zero the
+// column count would meet, a negative spacing an invalid argument (it gave an area of 0).
+void checkSpacing(float spacing, const char* name)
+{
+    if (spacing > 0 && !std::isinf(spacing))
+        return;
+    const ErrorNumber number = spacing == 0 ? ErrorNumber::DivisionByZero : ErrorNumber::InvalidArgument;
+    throw RunError(number, standardDescription(static_cast<int>(number)) + ": the " + name + " is " +
+                               formatGeneral(spacing) + " ft; it must be a number above 0");
+}
+
+// A grid beyond kMaxGridCells is refused before it is counted.
+void checkCellCount(const RunState& rs, long long nCols, long long nRows)
+{
+    const long long cells = nCols * nRows;
+    if (cells <= kMaxGridCells)
+        return;
+    const bool columns = nCols >= nRows;
+    throw RunError(ErrorNumber::Overflow,
+                   standardDescription(6) + ": the plume grid would have " + std::to_string(cells) + " cells (" +
+                       std::to_string(nCols) + " columns by " + std::to_string(nRows) + " rows), more than the " +
+                       std::to_string(kMaxGridCells) + " a plume area counts; raise the " +
+                       (columns ? "grid spacing along the flow (now " + formatGeneral(rs.ColSp) + " ft)"
+                                : "grid spacing across the flow (now " + formatGeneral(rs.RowSp) + " ft)"));
+}
+
 Grid layGrid(RunState& rs, double source, float mcl, float t, double plumeLen)
 {
+    checkSpacing(rs.ColSp, "grid spacing along the flow");
+    checkSpacing(rs.RowSp, "grid spacing across the flow");
     FindPlotWidth(rs, source, mcl, t, plumeLen, rs.Ks);
     const std::int32_t nCols = toInt32(div(plumeLen, rs.ColSp));
     if (nCols == INT32_MAX)
@@ -196,6 +248,7 @@ Grid layGrid(RunState& rs, double source, float mcl, float t, double plumeLen)
     if (rowsBeyondCentre == INT16_MAX)
         fail(ErrorNumber::Overflow);  // nRows is a 16-bit integer
     const int nRows = rowsBeyondCentre + 1;
+    checkCellCount(rs, static_cast<long long>(nCols) + 1, nRows);
     if (nCols >= 0)
         columnDistance(rs.ColSp, nCols + 1);  // the farthest column centre must be a single-precision number
     std::vector<float> Y;

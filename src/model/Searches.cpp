@@ -66,7 +66,7 @@ Stretch scanStretch(const Constants& c, double first, double last, float target)
 // outcome is its first block, in distance order, that reached the target or failed, so the result
 // is that of the sequential scan. Blocks after a block with an outcome are skipped.
 template <class Constants>
-double firstCrossing(const Constants& c, double end, float target)
+double firstCrossing(const Constants& c, double end, float target, const StopRequest& stop)
 {
     constexpr double kAlone = 4096;
     constexpr double kBlock = 4096;
@@ -83,6 +83,7 @@ double firstCrossing(const Constants& c, double end, float target)
         return conclude(head);
 
     for (double next = kAlone + 1; next <= end;) {
+        stop.throwIfRequested();  // between rounds of at most 64 blocks
         const int blocks = static_cast<int>(std::min<double>(kBlocksPerRound, std::ceil((end - next + 1) / kBlock)));
         std::array<Stretch, kBlocksPerRound> results;
         std::atomic<int> nextBlock{0};
@@ -120,7 +121,7 @@ void findLength(RunState& rs, Frontend& ui, float R, float Ctarget, MakeConstant
         rs.PlumeLen = 0;
         if (1 <= end) {
             const float vp = checked::div(rs.Vel, R);
-            const double x = firstCrossing(makeConstants(vp), end, Ctarget);
+            const double x = firstCrossing(makeConstants(vp), end, Ctarget, ui.stopRequest());
             if (x > 0) {
                 rs.PlumeLen = x;
                 return;  // the progress window stays shown

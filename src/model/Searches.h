@@ -3,7 +3,8 @@
 // The length searches walk the centerline in whole feet from 1 ft to DomainLen and leave in
 // PlumeLen the first distance at which the concentration is at or below the target. "No answer"
 // is a normal outcome: when the scan reaches the end of the domain, PlumeLen is 0, the progress
-// window is hidden and the end-of-domain message has been shown.
+// window is hidden and the end-of-domain message has been shown. A stop requested on the front end
+// ends a scan between rounds of distances with RunCancelled.
 #pragma once
 
 #include "core/Frontend.h"

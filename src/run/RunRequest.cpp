@@ -106,12 +106,18 @@ RunOutcome singleDataset(Session& session, const MainWindowInputs& in)
     return RunOutcome::Completed;
 }
 
-// Runs a request under the failure handler: every RunError of what it calls ends it here.
+// Runs a request under the failure handler: every RunError of what it calls ends it here, and
+// a stop request ends it as cancelled. A stop requested before the request starts is forgotten.
 template <class Request>
 RunOutcome guarded(Session& session, Request&& request)
 {
+    const RunState before = session.state;
+    session.ui.stopRequest().clear();
     try {
         return request();
+    } catch (const RunCancelled&) {
+        EndCancelledRun(session, before);
+        return RunOutcome::Cancelled;
     } catch (const RunError& error) {
         ReportFailure(session, error);
     } catch (const std::bad_alloc&) {
@@ -184,6 +190,15 @@ void ReportFailure(Session& session, const RunError& error)
     session.ui.setBusy(false);
     session.ui.hideProgress();
     session.ui.showMessage({session.state.ErrMsg, "Error", Buttons::Ok, Icon::Warning});
+}
+
+void EndCancelledRun(Session& session, const RunState& before)
+{
+    // Files and workbooks the run was writing were discarded while the stop unwound the stack.
+    session.state = before;
+    session.ui.setBusy(false);
+    session.ui.hideSimulationNumber();
+    session.ui.hideProgress();
 }
 
 void LoadMainWindow(Session& session, const MainWindowInputs& inputs)

@@ -15,6 +15,8 @@ enum class RunOutcome {
     Completed,  // a plume run ran to its end (the Output menu was opened), or a point/batch run ended
     Stopped,    // an expected stop: source decaying too fast, end of the domain, no COC in zone 2
     Failed,     // a RunError was reported
+    Cancelled,  // stopped on the front end's stop request: no message, the run state as before the run,
+                // every file as before the run
 };
 
 // `cmdrun`: reads the inputs, shows the progress window and runs the branch the window asks for.
@@ -25,6 +27,10 @@ RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& input
 
 // The failure handler: ErrMsg, the progress window hidden, the warning message "Error".
 void ReportFailure(Session& session, const RunError& error);
+
+// The end of a cancelled run: the run state put back to `before`, the pointer, the progress
+// window and the dataset number as when no run is in progress. No message is shown.
+void EndCancelledRun(Session& session, const RunState& before);
 
 // The main window's load: first order for both substances, Ks = 0, RunMode = 1, and the profile
 // workbook reset. A profile workbook that cannot be written is reported like a run failure.

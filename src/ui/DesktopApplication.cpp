@@ -76,6 +76,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
+    connect(progress_.get(), &frmrun::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
     connect(main_.get(), &frmmain::unitsChanged, this, [this](UnitSystem units) { frontend_.setUnits(units); });
     connect(startup_.get(), &frmkestrava::closedBeforeNext, this, &DesktopApplication::exitRequested);
     connect(startup_.get(), &frmkestrava::nextPressed, this, [this] {
@@ -154,6 +155,7 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
     runDescription_ = description;
     runStarted_ = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     frontend_.startRun();
+    progress_->setCancellable(true);
     // Whatever the windows show now belongs to an earlier run.
     for (OutputWindow* w : outputWindows())
         if (!w->runTag().isEmpty() && w->runTagIsCurrent())
@@ -169,16 +171,22 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
         }
     });
     connect(worker_, &QThread::finished, this, [this] {
+        frontend_.flushPending();
         worker_->deleteLater();
         worker_ = nullptr;
-        if (!frontend_.datasetLengths().empty()) {
+        if (const auto recorded = frontend_.datasetLengths(); !recorded.empty()) {
             std::map<int, std::pair<QString, QString>> lengths;
-            for (const auto& [dataset, l] : frontend_.datasetLengths())
+            for (const auto& [dataset, l] : recorded)
                 lengths[dataset] = {l.le, l.length};
             outmult_->setDatasetLengths(std::move(lengths));
         }
+        progress_->setCancellable(false);
         tagOutputWindows(outcome_);
         main_->setRunning(false);
+        if (outcome_ == RunOutcome::Cancelled)
+            frontend_.showMessage({"The run was cancelled. The files of the application folder are as they were "
+                                   "before the run.",
+                                   "Run Cancelled", Buttons::Ok, Icon::Information});
         emit runFinished();
     });
     worker_->start();
@@ -199,6 +207,9 @@ void DesktopApplication::tagOutputWindows(RunOutcome outcome)
         if (outcome == RunOutcome::Failed)
             w->setRunTag("Incomplete: " + run + " ended on an error before all its results were written; values "
                          "shown may belong to an earlier run.", false);
+        else if (outcome == RunOutcome::Cancelled)
+            w->setRunTag("Cancelled: " + run + " was cancelled before its results were complete; the files are as "
+                         "before that run, values shown may be partly from it.", false);
         else if (outcome == RunOutcome::Stopped)
             w->setRunTag("Incomplete: " + run + " stopped before all its results were written; values shown may "
                          "belong to an earlier run.", false);

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 
 #include <cstdlib>
+#include <optional>
 
 namespace kestrava::ui {
 
@@ -39,8 +40,10 @@ int runDesktopProgram(QApplication& app)
 
     std::filesystem::path folder = parser.isSet(workdir) ? std::filesystem::path(parser.value(workdir).toStdString())
                                                          : defaultApplicationFolder();
+    std::optional<FolderLock> lock;  // held while the program runs: one writer per folder
     try {
         prepareApplicationFolder(folder);
+        lock.emplace(folder);
     } catch (const RunError& error) {
         QMessageBox::critical(nullptr, "Kestrava", QString::fromStdString(failureMessage(error)));
         return 1;

@@ -9,18 +9,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QThread>
+#include <QTimer>
+
+#include <set>
 
 namespace kestrava::ui {
-
-void onWindowThread(const std::function<void()>& work)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        work();
-        return;
-    }
-    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
-}
 
 void QtFrontend::setMainWindow(frmmain* window)
 {
@@ -45,151 +38,214 @@ QWidget* QtFrontend::window(std::string_view name) const
     return it == windows_.end() ? nullptr : it->second.data();
 }
 
-void QtFrontend::showMessage(const Message& message)
+namespace {
+
+bool onWindowThreadNow()
 {
-    onWindowThread([&] {
-        // The progress window stays on top of every other window; a box raised over it from
-        // another parent would be hidden behind it.
-        QWidget* parent = progress_ && progress_->isVisible() ? progress_.data() : QApplication::activeWindow();
-        if (!parent)
-            parent = main_ && main_->isVisible() ? main_.data() : nullptr;
-        hooks_.messages->present(message, parent);
-    });
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
-void QtFrontend::setControlText(std::string_view control, const std::string& text)
+// The key of an event whose later value replaces an earlier one (a label, the progress bar), or
+// an empty key for events that must all take effect.
+std::string supersedingKey(const FrontendEvent& e)
 {
-    onWindowThread([&] {
-        if (main_)
-            main_->setControlText(QString::fromUtf8(control.data(), qsizetype(control.size())), QString::fromStdString(text));
-    });
+    return std::visit(Overloaded{
+                          [](const event::SetLabel& l) { return "label:" + l.window + "." + l.control; },
+                          [](const event::ProgressValue&) { return std::string("progress value"); },
+                          [](const event::ProgressMaximum&) { return std::string("progress maximum"); },
+                          [](const event::ProgressCaption&) { return std::string("progress caption"); },
+                          [](const event::ShowSimulationNumber&) { return std::string("simulation number"); },
+                          [](const auto&) { return std::string(); },
+                      },
+                      e);
 }
 
-void QtFrontend::focusControl(std::string_view control)
+}  // namespace
+
+void QtFrontend::startRun()
 {
-    onWindowThread([&] {
-        if (main_)
-            main_->focusControl(QString::fromUtf8(control.data(), qsizetype(control.size())));
-    });
+    std::lock_guard lock(mutex_);
+    touched_.clear();
+    datasetLengths_.clear();
+    dataset_ = 0;
 }
 
-void QtFrontend::setLabel(std::string_view windowName, std::string_view control, const std::string& text)
+std::map<int, QtFrontend::DatasetLengths> QtFrontend::datasetLengths()
 {
-    onWindowThread([&] {
-        QWidget* w = window(windowName);
-        if (!w)
-            return;
-        touched_.insert(std::string(windowName));
-        const std::string name = std::string(windowName) + "." + std::string(control);
-        const QString shown = QString::fromStdString(labelInUnits(name, text, units_));
-        if (dataset_ > 0 && windowName == "frmoutnum" && control == "lblle")
-            datasetLengths_[dataset_].le = shown;
-        if (dataset_ > 0 && windowName == "frmoutnum" && control == "lbllc")
-            datasetLengths_[dataset_].length = shown;
-        if (auto* label = w->findChild<QLabel*>(QString::fromUtf8(control.data(), qsizetype(control.size())))) {
-            label->setText(shown);
-            label->adjustSize();
-        }
-    });
+    std::lock_guard lock(mutex_);
+    return datasetLengths_;
 }
 
-void QtFrontend::showProgress()
+std::set<std::string> QtFrontend::takeTouchedWindows()
 {
-    onWindowThread([&] {
-        if (!progress_)
-            return;
-        progress_->show();
-        progress_->raise();
-    });
+    std::lock_guard lock(mutex_);
+    std::set<std::string> touched;
+    touched.swap(touched_);
+    return touched;
 }
 
-void QtFrontend::hideProgress()
+void QtFrontend::record(const FrontendEvent& e)
 {
-    onWindowThread([&] {
-        if (progress_)
-            progress_->hide();
-    });
+    std::lock_guard lock(mutex_);
+    std::visit(Overloaded{
+                   [&](const event::SetLabel& l) {
+                       touched_.insert(l.window);
+                       if (dataset_ > 0 && l.window == "frmoutnum" && (l.control == "lblle" || l.control == "lbllc")) {
+                           const QString shown =
+                               QString::fromStdString(labelInUnits(l.window + "." + l.control, l.text, units_));
+                           (l.control == "lblle" ? datasetLengths_[dataset_].le : datasetLengths_[dataset_].length) = shown;
+                       }
+                   },
+                   [&](const event::RefreshViewer& r) { touched_.insert(r.window); },
+                   [&](const event::ShowSimulationNumber& n) { dataset_ = n.number; },
+                   [](const auto&) {},
+               },
+               e);
 }
 
-void QtFrontend::setProgressCaption(const std::string& caption)
+void QtFrontend::handle(const FrontendEvent& e)
 {
-    onWindowThread([&] {
-        if (progress_)
-            progress_->setWindowTitle(QString::fromStdString(caption));
-    });
+    record(e);
+    if (onWindowThreadNow()) {
+        flushPending();
+        apply(e);
+        return;
+    }
+    if (needsAnswer(e)) {
+        // Queued events go first, so the box appears over windows that show everything before it.
+        QMetaObject::invokeMethod(
+            &context_, [&] {
+                flushPending();
+                apply(e);
+            },
+            Qt::BlockingQueuedConnection);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    pending_.push_back(e);
+    if (!flushPosted_) {
+        flushPosted_ = true;
+        QMetaObject::invokeMethod(&context_, [this] { flushSoon(); }, Qt::QueuedConnection);
+    }
 }
 
-void QtFrontend::setProgressMaximum(double maximum)
+void QtFrontend::flushSoon()
 {
-    onWindowThread([&] {
-        if (progress_)
-            progress_->setMaximum(maximum);
-    });
+    const qint64 wait = sinceFlush_.isValid() ? kFlushIntervalMs - sinceFlush_.elapsed() : 0;
+    if (wait <= 0)
+        flushPending();
+    else
+        QTimer::singleShot(int(wait), &context_, [this] { flushPending(); });
 }
 
-void QtFrontend::setProgressValue(double value)
+void QtFrontend::flushPending()
 {
-    onWindowThread([&] {
-        if (progress_)
-            progress_->setValue(value);
-    });
+    sinceFlush_.start();
+    std::vector<FrontendEvent> events;
+    {
+        std::lock_guard lock(mutex_);
+        events.swap(pending_);
+        flushPosted_ = false;
+    }
+    // Walk backwards so the last event of each superseding key is the one kept.
+    std::vector<bool> keep(events.size(), true);
+    std::set<std::string> seen;
+    for (std::size_t i = events.size(); i-- > 0;) {
+        const std::string key = supersedingKey(events[i]);
+        if (!key.empty() && !seen.insert(key).second)
+            keep[i] = false;
+    }
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (keep[i])
+            apply(events[i]);
 }
 
-void QtFrontend::showSimulationNumber(int number)
+void QtFrontend::apply(const FrontendEvent& e)
 {
-    onWindowThread([&] {
-        dataset_ = number;
-        if (progress_)
-            progress_->showSimulationNumber(number);
-    });
-}
-
-void QtFrontend::hideSimulationNumber()
-{
-    onWindowThread([&] {
-        if (progress_)
-            progress_->hideSimulationNumber();
-    });
-}
-
-void QtFrontend::setBusy(bool busy)
-{
-    onWindowThread([&] {
-        if (!main_)
-            return;
-        if (busy)
-            main_->setCursor(Qt::WaitCursor);
-        else
-            main_->unsetCursor();
-    });
-}
-
-void QtFrontend::refreshViewer(std::string_view windowName)
-{
-    onWindowThread([&] {
-        touched_.insert(std::string(windowName));
-        if (auto* output = qobject_cast<OutputWindow*>(window(windowName)))
-            output->refreshViewer();
-    });
-}
-
-void QtFrontend::showWindow(std::string_view windowName)
-{
-    onWindowThread([&] {
-        if (QWidget* w = window(windowName)) {
-            w->show();
-            w->raise();
-            w->activateWindow();
-        }
-    });
-}
-
-void QtFrontend::openOutputMenu()
-{
-    onWindowThread([&] {
-        if (main_)
-            main_->openOutputMenu();
-    });
+    std::visit(Overloaded{
+                   [&](const event::ShowMessage& m) {
+                       // The progress window stays on top of every other window; a box raised
+                       // over it from another parent would be hidden behind it.
+                       QWidget* parent = progress_ && progress_->isVisible() ? progress_.data()
+                                                                             : QApplication::activeWindow();
+                       if (!parent)
+                           parent = main_ && main_->isVisible() ? main_.data() : nullptr;
+                       hooks_.messages->present(m.message, parent);
+                   },
+                   [&](const event::SetControlText& t) {
+                       if (main_)
+                           main_->setControlText(QString::fromStdString(t.control), QString::fromStdString(t.text));
+                   },
+                   [&](const event::FocusControl& f) {
+                       if (main_)
+                           main_->focusControl(QString::fromStdString(f.control));
+                   },
+                   [&](const event::SetLabel& l) {
+                       QWidget* w = window(l.window);
+                       if (!w)
+                           return;
+                       if (auto* label = w->findChild<QLabel*>(QString::fromStdString(l.control))) {
+                           label->setText(
+                               QString::fromStdString(labelInUnits(l.window + "." + l.control, l.text, units_)));
+                           label->adjustSize();
+                       }
+                   },
+                   [&](const event::ShowProgress&) {
+                       if (!progress_)
+                           return;
+                       progress_->show();
+                       progress_->raise();
+                   },
+                   [&](const event::HideProgress&) {
+                       if (progress_)
+                           progress_->hide();
+                   },
+                   [&](const event::ProgressCaption& c) {
+                       if (progress_)
+                           progress_->setWindowTitle(QString::fromStdString(c.caption));
+                   },
+                   [&](const event::ProgressMaximum& m) {
+                       if (progress_)
+                           progress_->setMaximum(m.maximum);
+                   },
+                   [&](const event::ProgressValue& v) {
+                       if (progress_)
+                           progress_->setValue(v.value);
+                   },
+                   [&](const event::ShowSimulationNumber& n) {
+                       if (progress_)
+                           progress_->showSimulationNumber(n.number);
+                   },
+                   [&](const event::HideSimulationNumber&) {
+                       if (progress_)
+                           progress_->hideSimulationNumber();
+                   },
+                   [&](const event::Busy& b) {
+                       if (!main_)
+                           return;
+                       if (b.busy)
+                           main_->setCursor(Qt::WaitCursor);
+                       else
+                           main_->unsetCursor();
+                   },
+                   [&](const event::RefreshViewer& r) {
+                       if (auto* output = qobject_cast<OutputWindow*>(window(r.window)))
+                           output->refreshViewer();
+                   },
+                   [&](const event::ShowWindow& s) {
+                       if (QWidget* w = window(s.window)) {
+                           w->show();
+                           w->raise();
+                           w->activateWindow();
+                       }
+                   },
+                   [&](const event::OpenOutputMenu&) {
+                       if (main_)
+                           main_->openOutputMenu();
+                   },
+               },
+               e);
 }
 
 }  // namespace kestrava::ui

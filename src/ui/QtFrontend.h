@@ -1,19 +1,25 @@
 // The desktop program's front end: what the computations show goes to the windows. A run works
-// on a thread of its own, so every call is carried over to the window thread and the run waits
-// until it is done there: a message box holds the run until the user dismisses it, as a modal
-// box does.
+// on a thread of its own. A message box holds the run until the user dismisses it, as a modal box
+// does; every other event (progress, labels, viewers) is queued to the window thread without
+// waiting, and a label or progress value superseded before the window thread gets to it is
+// dropped, so a fast batch is not slowed down to the speed of repainting.
 #pragma once
 
 #include "core/Frontend.h"
 #include "run/Units.h"
 #include "ui/DesktopHooks.h"
 
+#include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <map>
 #include <set>
+#include <mutex>
+#include <vector>
 
 namespace kestrava::ui {
 
@@ -30,58 +36,47 @@ public:
     void addWindow(QWidget* window);
     QWidget* window(std::string_view name) const;
 
-    void showMessage(const Message& message) override;
-    void setControlText(std::string_view control, const std::string& text) override;
-    void focusControl(std::string_view control) override;
-    void setLabel(std::string_view window, std::string_view control, const std::string& text) override;
-    void showProgress() override;
-    void hideProgress() override;
-    void setProgressCaption(const std::string& caption) override;
-    void setProgressMaximum(double maximum) override;
-    void setProgressValue(double value) override;
-    void showSimulationNumber(int number) override;
-    void hideSimulationNumber() override;
-    void setBusy(bool busy) override;
-    void refreshViewer(std::string_view window) override;
-    void showWindow(std::string_view window) override;
-    void openOutputMenu() override;
+    void handle(const FrontendEvent& e) override;
+    // Applies the queued events now; on the window thread (the run-finished handler calls it so
+    // the windows are up to date before anything reads them).
+    void flushPending();
 
     // Result labels are shown in these units (the model writes them in US units).
     void setUnits(UnitSystem units) { units_ = units; }
-    // Le and plume length of each batch dataset, as the numeric window showed them ("" when the
-    // dataset wrote none); kept from the start of a run to its end.
+    // Le and plume length of each batch dataset as the numeric window showed them, recorded as
+    // the run reports them (the window itself shows only the last); kept from the start of a run.
     struct DatasetLengths {
         QString le;
         QString length;
     };
-    void startRun()
-    {
-        touched_.clear();
-        datasetLengths_.clear();
-        dataset_ = 0;
-    }
-    const std::map<int, DatasetLengths>& datasetLengths() const { return datasetLengths_; }
-    // The output windows a run wrote labels or files for since the last call.
-    std::set<std::string> takeTouchedWindows()
-    {
-        std::set<std::string> touched;
-        touched.swap(touched_);
-        return touched;
-    }
+    void startRun();
+    std::map<int, DatasetLengths> datasetLengths();
+    // The output windows the run wrote labels or files for since the last call.
+    std::set<std::string> takeTouchedWindows();
 
 private:
     DesktopHooks& hooks_;
     QPointer<frmmain> main_;
     QPointer<frmrun> progress_;
     std::map<std::string, QPointer<QWidget>, std::less<>> windows_;
-    UnitSystem units_ = UnitSystem::US;
-    std::set<std::string> touched_;  // used on the window thread only
+
+    void apply(const FrontendEvent& e);
+    // Flushes now, or after the rest of the interval when the last flush was recent: the windows
+    // repaint at most about 40 times a second however fast the run reports.
+    void flushSoon();
+    static constexpr qint64 kFlushIntervalMs = 25;
+    QElapsedTimer sinceFlush_;  // window thread only
+
+    QObject context_;  // receiver of the queued flushes; they are dropped with the front end
+    std::mutex mutex_;
+    std::vector<FrontendEvent> pending_;
+    // Recorded as the events arrive, before labels are coalesced; guarded by mutex_.
+    void record(const FrontendEvent& e);
+    std::atomic<UnitSystem> units_ = UnitSystem::US;
+    std::set<std::string> touched_;
     std::map<int, DatasetLengths> datasetLengths_;
     int dataset_ = 0;
+    bool flushPosted_ = false;
 };
-
-// Runs `work` on the window thread: at once when called there, otherwise queued to it and
-// waited for.
-void onWindowThread(const std::function<void()>& work);
 
 }  // namespace kestrava::ui

@@ -56,6 +56,26 @@ TEST(BatchHeader, Failures)
     EXPECT_EQ(runErrorOf([] { BatchInputReader("40000,Label\r\n"); }).number(), 6) << "beyond a 16-bit integer";
 }
 
+// The results workbook holds 32,567 datasets; a count beyond it, or a negative one, is refused
+// before any dataset runs, naming the limit.
+TEST(BatchHeader, CountLimits)
+{
+    EXPECT_EQ(BatchInputReader("32567,Label\r\n").count(), 32567);
+    const struct {
+        const char* count;
+        int number;
+    } refused[] = {{"32568", 6}, {"-1", 5}, {"-32768", 5}, {"1e9", 6}};
+    for (const auto& c : refused) {
+        const std::string file = std::string(c.count) + ",Label\r\n";
+        const RunError e = runErrorOf([&] { (void)BatchInputReader(std::string_view(file)); });
+        EXPECT_EQ(e.number(), c.number) << c.count;
+        EXPECT_NE(e.description().find("the dataset count on line 1 of the batch file is \"" + std::string(c.count) +
+                                       "\"; a batch holds 0 to 32567 datasets"),
+                  std::string::npos)
+            << e.description();
+    }
+}
+
 TEST(BatchDatasetFields, NumbersKeepDoublePrecisionExceptFields17And20)
 {
     BatchDataset d = onlyDataset(batchFile({site("\"A\"", {{5, "0.1"}, {17, "1.1"}, {20, "0.15"}, {21, "2.5e1"}})}));

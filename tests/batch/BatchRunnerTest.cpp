@@ -274,3 +274,88 @@ TEST_F(BatchRunnerTest, ResultsWorkbookHoldsExactlyTheCurrentBatch)
 
 }  // namespace
 }  // namespace kestrava
+
+namespace kestrava {
+namespace {
+
+// What a failing batch says: the dataset and its line for a model error, that the file is empty,
+// which input is an output.
+struct SaidCase {
+    const char* name;
+    std::string contents;
+    int number;
+    std::string said;
+};
+
+std::ostream& operator<<(std::ostream& os, const SaidCase& c) { return os << c.name; }
+
+class BatchFailureMessage : public BatchFixture, public ::testing::WithParamInterface<SaidCase> {};
+
+TEST_P(BatchFailureMessage, SaysWhatAndWhere)
+{
+    const SaidCase& c = GetParam();
+    for (unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        const RunError e = runErrorOf([&] { runTwoZone(writeInput(c.contents), "1000000", threads); });
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_NE(e.description().find(c.said), std::string::npos) << e.description();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchFailureMessage,
+    ::testing::Values(
+        SaidCase{"ZeroPorosity", batchFile({defaultSite("1"), defaultSite("2"), site("3", {{3, "0"}})}), 11,
+                 "Division by zero (dataset 3 on line 4 of the batch file)"},
+        SaidCase{"NegativeSpacing", batchFile({defaultSite("1"), site("2", {{18, "-10"}})}), 5,
+                 "the grid spacing along the flow is -10 ft; it must be a number above 0 (dataset 2 on line 3 of the "
+                 "batch file)"},
+        SaidCase{"EmptyFile", "", 62, "input.csv is empty"},
+        SaidCase{"BlankFile", "\r\n  \r\n", 62, "input.csv is empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A batch input that is one of the folder's outputs would be replaced by the results: refused
+// before anything is written, whatever name or link it is reached by.
+TEST_F(BatchRunnerTest, AnInputThatIsAnOutputIsRefusedAndKept)
+{
+    const std::string data = batchFile({defaultSite("1")});
+    struct Case {
+        const char* name;
+        std::function<std::string()> input;  // makes the input and returns its path
+        const char* output;
+    };
+    const Case cases[] = {
+        {"output.txt itself", [&] { return writeInput(data, "output.txt"); }, "output.txt"},
+        {"a link to output.txt",
+         [&] {
+             writeInput(data, "output.txt");
+             std::filesystem::create_symlink(folder / "output.txt", folder / "sites.csv");
+             return (folder / "sites.csv").string();
+         },
+         "output.txt"},
+        {"a second name of the results workbook",
+         [&] {
+             writeInput(data, "OutMult.xlsx");
+             std::filesystem::create_hard_link(folder / "OutMult.xlsx", folder / "sites.csv");
+             return (folder / "sites.csv").string();
+         },
+         "OutMult.xlsx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+            std::filesystem::remove(e.path());
+        const std::string input = c.input();
+        const RunError e = runErrorOf([&] { runTwoZone(input); });
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_NE(e.description().find("the batch input " + input + " is the results file " +
+                                       (folder / c.output).string()),
+                  std::string::npos)
+            << e.description();
+        EXPECT_EQ(readTextFile(input), data);
+        EXPECT_TRUE(ui.shownWindows.empty());
+    }
+}
+
+}  // namespace
+}  // namespace kestrava

@@ -92,8 +92,28 @@ TEST(ResultsFileWriter, StartsEveryBatchWithAnEmptyFile)
     {
         ResultsFileWriter second(path);
         second.append(FieldValue::ofText("only"), 300, "OK");
-    }  // closed by going away, as after a failure
+        second.close();
+    }
     EXPECT_EQ(readTextFile(path), "\"only\",300,\"OK\"\r\n");
+}
+
+// A stopped batch: the writer goes away without close(); output.txt keeps the earlier batch's
+// records whole and the temporary file is gone.
+TEST(ResultsFileWriter, AWriterThatGoesAwayUnclosedLeavesTheEarlierFileWhole)
+{
+    testing::TempFolder folder;
+    const auto path = folder / "output.txt";
+    {
+        ResultsFileWriter first(path);
+        first.append(FieldValue::ofNumber(1), 100, "OK");
+        first.close();
+    }
+    {
+        ResultsFileWriter second(path);
+        second.append(FieldValue::ofText("partial"), 300, "OK");
+    }
+    EXPECT_EQ(readTextFile(path), "1,100,\"OK\"\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(ResultsFileWriter, AFileThatCannotBeCreatedIsARunError)

@@ -96,7 +96,8 @@ TEST(FailureMessage, AppendsTheAdviceForEachNumber)
         {53, "File not found. Please check and correct the input filename and try again."},
         {55, "File already open. Please close the program and open again."},
         {9, "Error Number: 9; Subscript out of range. Please close the program and open again."},
-        {62, "Error Number: 62; Input past end of file. Please close the program and open again."},
+        {62, "Error Number: 62; Input past end of file. Please check the input file."},
+        {75, "Error Number: 75; Path/File access error. Please check the file or folder named, then run again."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureMessage(RunError(c.number, standardDescription(c.number))), c.message);

@@ -166,6 +166,58 @@ TEST_F(PlumeArea, ZeroSpacingFails)
     EXPECT_TRUE(ui.progressVisible);
 }
 
+// A spacing that is not above 0 is refused naming it (a negative one gave "completed" with area 0);
+// a grid beyond the cell limit is refused before any column is counted, naming the cell count and
+// the spacing to raise.
+struct GridRefusal {
+    const char* name;
+    float colSp, rowSp;
+    double plumeLen;
+    int number;
+    std::vector<std::string> said;
+};
+
+class PlumeGridRefusal : public PlumeArea, public ::testing::WithParamInterface<GridRefusal> {};
+
+TEST_P(PlumeGridRefusal, IsARunErrorBeforeAnyColumnIsCounted)
+{
+    const GridRefusal& c = GetParam();
+    rs.ColSp = c.colSp;
+    rs.RowSp = c.rowSp;
+    for (bool twoZone : {false, true}) {
+        SCOPED_TRACE(twoZone ? "two-zone" : "COC only");
+        ui.progressValues.clear();
+        try {
+            if (twoZone)
+                ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, c.plumeLen);
+            else
+                ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, c.plumeLen);
+            ADD_FAILURE() << "no RunError";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.number(), c.number);
+            for (const std::string& part : c.said)
+                EXPECT_NE(e.description().find(part), std::string::npos) << e.description();
+        }
+        EXPECT_TRUE(ui.progressValues.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spacings, PlumeGridRefusal,
+    ::testing::Values(
+        GridRefusal{"NegativeColumnSpacing", -10, 5, 504, 5, {"grid spacing along the flow is -10 ft"}},
+        GridRefusal{"NegativeRowSpacing", 10, -5, 504, 5, {"grid spacing across the flow is -5 ft"}},
+        GridRefusal{"ZeroRowSpacingNamed", 10, 0, 504, 11, {"Division by zero", "grid spacing across the flow is 0"}},
+        // 504 ft / 1e-6 ft: about 5·10^8 columns of 61 rows (plot width 300 ft / 5 ft + 1).
+        GridRefusal{"ColumnsBeyondTheLimit", 1e-6f, 5, 504, 6,
+                    {"would have 307440", "columns by 61 rows)", "more than the 100000000",
+                     "raise the grid spacing along the flow (now 1E-06 ft)"}},
+        // 300 ft / 0.01 ft: 30,001 rows of 20,001 columns (50,000 ft / 2.5 ft).
+        GridRefusal{"RowsBeyondTheLimit", 2.5f, 0.01f, 50000, 6,
+                    {"would have 600050001 cells (20001 columns by 30001 rows)",
+                     "raise the grid spacing across the flow (now 0.01 ft)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Fine grids against a plain cell-by-cell count ---------------------------------------
 
 struct Zone {

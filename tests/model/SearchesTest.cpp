@@ -29,10 +29,11 @@ const Message kEndOfDomain{"Plume has reached the end of the domain. Increase th
 // Records every change of the pointer, not only the last.
 class PointerFrontend : public RecordingFrontend {
 public:
-    void setBusy(bool b) override
+    void handle(const FrontendEvent& e) override
     {
-        RecordingFrontend::setBusy(b);
-        pointer.push_back(b);
+        RecordingFrontend::handle(e);
+        if (const auto* busy = std::get_if<event::Busy>(&e))
+            pointer.push_back(busy->busy);
     }
     std::vector<bool> pointer;
 };

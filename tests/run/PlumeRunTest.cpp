@@ -127,9 +127,12 @@ TEST_F(PlumeRunTest, FailuresInsideTheSequencesReachTheFailureReport)
         bool cocOnly;
         const char* box;
         const char* text;
+        const char* description;
     } cases[] = {
-        {false, "txtcolsp", "0"},   // the area grid divides by the column spacing
-        {true, "txtCOCMCL", "50"},  // a plume of 45 ft or less: whole-foot grid spacing 0 at the source
+        // the area grid would divide by the column spacing: refused naming it
+        {false, "txtcolsp", "0", "Division by zero: the grid spacing along the flow is 0 ft; it must be a number above 0"},
+        // a plume of 45 ft or less: whole-foot grid spacing 0 at the source
+        {true, "txtCOCMCL", "50", "Division by zero"},
     };
     for (const auto& c : cases) {
         MainWindowInputs bad = in;
@@ -137,8 +140,9 @@ TEST_F(PlumeRunTest, FailuresInsideTheSequencesReachTheFailureReport)
         rs.RunMode = c.cocOnly ? kRunCocOnlyArea : kRunTwoZone;
         bad.set(c.box, c.text);
         EXPECT_EQ(RunRequest(session, bad), RunOutcome::Failed) << c.box;
-        EXPECT_EQ(ui.takeMessage(), (Message{"Division by zero. Please check your inputs. Possible error in the input file.",
-                                             "Error", Buttons::Ok, Icon::Warning}));
+        EXPECT_EQ(ui.takeMessage(),
+                  (Message{std::string(c.description) + ". Please check your inputs. Possible error in the input file.",
+                           "Error", Buttons::Ok, Icon::Warning}));
         EXPECT_FALSE(ui.progressVisible);
         EXPECT_FALSE(ui.busy);
     }

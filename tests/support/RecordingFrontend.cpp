@@ -42,77 +42,56 @@ std::string RecordingFrontend::label(const std::string& window, const std::strin
     return it == labels_.end() ? std::string() : it->second;
 }
 
-void RecordingFrontend::showMessage(const Message& message)
+void RecordingFrontend::handle(const FrontendEvent& e)
 {
-    messages_.push_back(message);
-    events.push_back("message:" + message.title);
-}
-
-void RecordingFrontend::setControlText(std::string_view control, const std::string& text)
-{
-    controlTexts_[std::string(control)] = text;
-    events.push_back("text:" + std::string(control));
-}
-
-void RecordingFrontend::focusControl(std::string_view control)
-{
-    focusedControl = control;
-    events.push_back("focus:" + std::string(control));
-}
-
-void RecordingFrontend::setLabel(std::string_view window, std::string_view control, const std::string& text)
-{
-    labels_[std::string(window) + "." + std::string(control)] = text;
-}
-
-void RecordingFrontend::showProgress()
-{
-    progressVisible = true;
-    events.push_back("showProgress");
-}
-
-void RecordingFrontend::hideProgress()
-{
-    progressVisible = false;
-    events.push_back("hideProgress");
-}
-
-void RecordingFrontend::setProgressCaption(const std::string& caption) { progressCaption = caption; }
-
-void RecordingFrontend::setProgressMaximum(double maximum) { progressMaximum = maximum; }
-
-void RecordingFrontend::setProgressValue(double value)
-{
-    progressValue = value;
-    progressValues.push_back(value);
-}
-
-void RecordingFrontend::showSimulationNumber(int number)
-{
-    simulationNumberVisible = true;
-    simulationNumber = number;
-}
-
-void RecordingFrontend::hideSimulationNumber() { simulationNumberVisible = false; }
-
-void RecordingFrontend::setBusy(bool b) { busy = b; }
-
-void RecordingFrontend::refreshViewer(std::string_view window)
-{
-    refreshedViewers.emplace_back(window);
-    events.push_back("refresh:" + std::string(window));
-}
-
-void RecordingFrontend::showWindow(std::string_view window)
-{
-    shownWindows.emplace_back(window);
-    events.push_back("show:" + std::string(window));
-}
-
-void RecordingFrontend::openOutputMenu()
-{
-    outputMenuOpened = true;
-    events.push_back("outputMenu");
+    std::visit(Overloaded{
+                   [&](const event::ShowMessage& m) {
+                       messages_.push_back(m.message);
+                       events.push_back("message:" + m.message.title);
+                   },
+                   [&](const event::SetControlText& t) {
+                       controlTexts_[t.control] = t.text;
+                       events.push_back("text:" + t.control);
+                   },
+                   [&](const event::FocusControl& f) {
+                       focusedControl = f.control;
+                       events.push_back("focus:" + f.control);
+                   },
+                   [&](const event::SetLabel& l) { labels_[l.window + "." + l.control] = l.text; },
+                   [&](const event::ShowProgress&) {
+                       progressVisible = true;
+                       events.push_back("showProgress");
+                   },
+                   [&](const event::HideProgress&) {
+                       progressVisible = false;
+                       events.push_back("hideProgress");
+                   },
+                   [&](const event::ProgressCaption& c) { progressCaption = c.caption; },
+                   [&](const event::ProgressMaximum& m) { progressMaximum = m.maximum; },
+                   [&](const event::ProgressValue& v) {
+                       progressValue = v.value;
+                       progressValues.push_back(v.value);
+                   },
+                   [&](const event::ShowSimulationNumber& n) {
+                       simulationNumberVisible = true;
+                       simulationNumber = n.number;
+                   },
+                   [&](const event::HideSimulationNumber&) { simulationNumberVisible = false; },
+                   [&](const event::Busy& b) { busy = b.busy; },
+                   [&](const event::RefreshViewer& r) {
+                       refreshedViewers.push_back(r.window);
+                       events.push_back("refresh:" + r.window);
+                   },
+                   [&](const event::ShowWindow& w) {
+                       shownWindows.push_back(w.window);
+                       events.push_back("show:" + w.window);
+                   },
+                   [&](const event::OpenOutputMenu&) {
+                       outputMenuOpened = true;
+                       events.push_back("outputMenu");
+                   },
+               },
+               e);
 }
 
 }  // namespace kestrava::testing

@@ -33,21 +33,7 @@ public:
     std::string controlText(const std::string& control) const;
     std::string label(const std::string& window, const std::string& control) const;
 
-    void showMessage(const Message& message) override;
-    void setControlText(std::string_view control, const std::string& text) override;
-    void focusControl(std::string_view control) override;
-    void setLabel(std::string_view window, std::string_view control, const std::string& text) override;
-    void showProgress() override;
-    void hideProgress() override;
-    void setProgressCaption(const std::string& caption) override;
-    void setProgressMaximum(double maximum) override;
-    void setProgressValue(double value) override;
-    void showSimulationNumber(int number) override;
-    void hideSimulationNumber() override;
-    void setBusy(bool busy) override;
-    void refreshViewer(std::string_view window) override;
-    void showWindow(std::string_view window) override;
-    void openOutputMenu() override;
+    void handle(const FrontendEvent& e) override;
 
     // What the progress window and the pointer look like now.
     bool progressVisible = false;

@@ -11,6 +11,8 @@
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
 
+#include <QProgressBar>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -38,6 +40,12 @@ void type(TestDesktop& d, const char* box, const QString& value)
     QLineEdit* b = d.control<QLineEdit>(box);
     b->selectAll();
     QTest::keyClicks(b, value);  // textEdited, as typing does
+}
+
+std::string bytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 QString label(QWidget& window, const char* name) { return window.findChild<QLabel*>(name)->text(); }
@@ -306,6 +314,36 @@ private slots:
         QVERIFY(m.prompt.starts_with("No application on this desktop is set up to open "));
         QVERIFY(m.prompt.find("OutArea-1.xlsx") != std::string::npos);
         QCOMPARE(label(d.app().plumeWindow(), "Label3"), QString("'Double Click' on the Figure to Open the Workbook"));
+    }
+
+    // Cancel during the plume grid of a fine grid: the run stops, the workbooks keep their bytes,
+    // the run state is as before the run and the windows say so.
+    void cancelStopsTheRunAndKeepsTheFiles()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QPushButton>("cmdrun")->click();  // a first, complete run
+        QVERIFY(d.waitForRun());
+        d.main().outputMenu()->hide();
+        const auto workbook = d.folder() / "OutArea-1.xlsx";
+        const std::string before = bytes(workbook);
+        const double areaBefore = d.app().state().PlumeArea;
+
+        d.control<QLineEdit>("txtcolsp")->setText("0.05");
+        d.control<QLineEdit>("txtrowsp")->setText("0.05");
+        auto& progress = d.app().progressWindow();
+        QPushButton* cancel = progress.cancelButton();
+        d.control<QPushButton>("cmdrun")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible() && progress.bar()->value() > 0, 60000);
+        QCOMPARE(progress.bar()->format(), QString("%p%"));
+        cancel->click();
+        QVERIFY(d.waitForRun());
+        const kestrava::Message m = d.messages().take();
+        QCOMPARE(QString::fromStdString(m.title), QString("Run Cancelled"));
+        QCOMPARE(d.app().state().PlumeArea, areaBefore);
+        QCOMPARE(bytes(workbook), before);
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(!d.app().plumeWindow().runTagIsCurrent());
     }
 };
 

@@ -70,7 +70,10 @@ private slots:
         QVERIFY(d.main().centralWidget()->isEnabled());
 
         QCOMPARE(d.app().progressWindow().windowTitle(), QString("Program is Running ......."));
-        QVERIFY2(progressSteps.size() >= 10, "the bar advances with the area columns");
+        // Progress reaches the window queued and coalesced: the bar moves forward only.
+        QVERIFY2(progressSteps.size() >= 1, "the bar advances with the area columns");
+        for (qsizetype i = 1; i < progressSteps.size(); ++i)
+            QVERIFY(progressSteps[i][0].toInt() >= progressSteps[i - 1][0].toInt());
         QVERIFY(!d.app().progressWindow().isVisible());
         QVERIFY(d.main().outputMenu()->isVisible());
         d.main().outputMenu()->hide();

@@ -1,0 +1,76 @@
+// The desktop front end as a run on its own thread sees it: events that need no answer are
+// queued without waiting, superseded progress values and labels are dropped, the order of the
+// rest is kept, and a message box appears only after everything reported before it is shown.
+#include "UiTestSupport.h"
+
+#include "ui/QtFrontend.h"
+#include "ui/frmoutnum.h"
+#include "ui/frmrun.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+using kestrava::testing::TestDesktop;
+
+class FrontendEvents : public QObject {
+    Q_OBJECT
+private slots:
+    void aMessageBoxComesAfterEverythingReportedBeforeIt()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        auto& progress = d.app().progressWindow();
+        QSignalSpy steps(progress.bar(), &QProgressBar::valueChanged);
+        int valueWhileShown = -1;
+        QString labelWhileShown;
+        d.messages().whileShown = [&](const kestrava::Message&) {
+            valueWhileShown = progress.bar()->value();
+            labelWhileShown = d.app().numericWindow().findChild<QLabel*>("lblle")->text();
+        };
+
+        kestrava::Frontend& ui = d.app().frontend();
+        std::atomic<bool> reported{false};
+        std::unique_ptr<QThread> run(QThread::create([&] {
+            ui.showProgress();
+            ui.setProgressMaximum(1000);
+            for (int i = 1; i <= 1000; ++i) {
+                ui.setProgressValue(i);
+                ui.setLabel("frmoutnum", "lblle", std::to_string(i) + " ft");
+            }
+            reported = true;
+            ui.showMessage({"done", "Error", kestrava::Buttons::Ok, kestrava::Icon::None});
+            ui.setProgressValue(1);  // after the box: reaches the window later
+        }));
+        run->start();
+        // The window thread is held up (as by painting) until the run has reported everything.
+        while (!reported)
+            QThread::msleep(1);
+        QVERIFY(QTest::qWaitFor([&] { return run->isFinished(); }, 20000));
+
+        QCOMPARE(d.messages().take().prompt, std::string("done"));
+        QCOMPARE(valueWhileShown, 1000);
+        QCOMPARE(labelWhileShown, QString("1000 ft"));
+        QVERIFY2(steps.size() <= 2, "superseded progress values are dropped");
+        for (qsizetype i = 1; i < steps.size() && steps[i][0].toInt() != 1; ++i)
+            QVERIFY(steps[i][0].toInt() > steps[i - 1][0].toInt());
+        d.app().frontend().flushPending();
+        QCOMPARE(progress.bar()->value(), 1);
+    }
+
+    // A call made on the window thread itself takes effect at once.
+    void eventsOnTheWindowThreadTakeEffectAtOnce()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.app().frontend().setLabel("frmoutnum", "lblle", "12 ft");
+        QCOMPARE(d.app().numericWindow().findChild<QLabel*>("lblle")->text(), QString("12 ft"));
+    }
+};
+
+QTEST_MAIN(FrontendEvents)
+#include "tst_frontend_events.moc"
