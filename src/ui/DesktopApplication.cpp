@@ -147,7 +147,8 @@ void DesktopApplication::start()
     startup_->activateWindow();
 }
 
-void DesktopApplication::startWork(std::function<RunOutcome()> work, const QString& description)
+void DesktopApplication::startWork(std::function<RunOutcome()> work, const QString& description,
+                                   bool replacesAllOutputs)
 {
     if (worker_)
         return;
@@ -156,9 +157,10 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
     runStarted_ = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     frontend_.startRun();
     progress_->setCancellable(true);
-    // Whatever the windows show now belongs to an earlier run.
+    // Whatever the windows show now belongs to an earlier run (a profile request replaces only
+    // the profile window).
     for (OutputWindow* w : outputWindows())
-        if (!w->runTag().isEmpty() && w->runTagIsCurrent())
+        if (!w->runTag().isEmpty() && w->runTagIsCurrent() && (replacesAllOutputs || w == outconc_.get()))
             w->setRunTag("Out of date: " + w->runTag() + ". A new run started " + runStarted_ + ".", false);
     worker_ = QThread::create([this, work = std::move(work)] {
         try {
@@ -241,7 +243,7 @@ void DesktopApplication::runRequest()
     if (worker_ || !main_->checkBeforeRun())
         return;
     const MainWindowInputs shown = main_->inputs();
-    startWork([this, inputs = main_->inputsInModelUnits()] { return RunRequest(session_, inputs); }, describeRun(shown));
+    startWork([this, inputs = main_->inputsInModelUnits()] { return RunRequest(session_, inputs); }, describeRun(shown), true);
 }
 
 void DesktopApplication::profileRequest()
@@ -250,7 +252,7 @@ void DesktopApplication::profileRequest()
         return;
     const MainWindowInputs shown = main_->inputs();
     startWork([this, inputs = main_->inputsInModelUnits()] { return ConcVsDistanceRequest(session_, inputs); },
-              "Concentration vs. distance: " + describeRun(shown));
+              "Concentration vs. distance: " + describeRun(shown), false);
 }
 
 void DesktopApplication::showOutputWindow(const QString& name)

@@ -70,7 +70,7 @@ signals:
 
 private:
     // `work` returns how the request ended; `touches` names the windows the request may write.
-    void startWork(std::function<RunOutcome()> work, const QString& description);
+    void startWork(std::function<RunOutcome()> work, const QString& description, bool replacesAllOutputs);
     void tagOutputWindows(RunOutcome outcome);
     QString describeRun(const MainWindowInputs& in) const;
     std::vector<OutputWindow*> outputWindows() const;
