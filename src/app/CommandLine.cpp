@@ -7,9 +7,11 @@
 #include "core/TextEncoding.h"
 #include "core/TextToNumber.h"
 #include "run/ApplicationFolder.h"
+#include "run/ProjectFile.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
 #include "run/UncertaintyProject.h"
+#include "run/Units.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -37,71 +39,30 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// What the window's non-text controls become on the command line.
-struct WindowChoices {
-    MainWindowInputs inputs = MainWindowInputs::defaults();
-    std::optional<std::int32_t> runMode;  // frmCOC's AREA or CONCENTRATION
-};
-
-bool parseFlag(const std::string& name, const std::string& value)
-{
-    if (value == "1")
-        return true;
-    if (value == "0")
-        return false;
-    throw UsageError(name + " takes 0 or 1, not '" + value + "'");
-}
-
-void applyAssignment(WindowChoices& choices, const std::string& assignment)
+// A NAME=VALUE override of the project's inputs, in the units the command line uses.
+void applyAssignment(Project& project, const std::string& assignment)
 {
     const auto eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0)
         throw UsageError("expected NAME=VALUE, got '" + assignment + "'");
     const std::string name = assignment.substr(0, eq);
-    const std::string value = assignment.substr(eq + 1);
-    MainWindowInputs& in = choices.inputs;
-
-    if (MainWindowInputs::isTextBox(name)) {
+    std::string value = assignment.substr(eq + 1);
+    if (MainWindowInputs::isTextBox(name) && name != "txtrunfile") {
         // A number box with a value that is no number is named here, rather than reported as a
         // type mismatch of the run without saying which box.
-        if (name != "txtrunfile") {
-            const std::optional<double> number = parseNumber(value, decimalMark());
-            if (!number)
-                throw UsageError(name + " takes a number, not '" + escapeInvalidUtf8(value) + "'");
-            if (std::isinf(*number))
-                throw UsageError(name + "=" + value + " is beyond the range of numbers (overflow)");
-        }
-        // Typed values become UTF-8 here; a file name stays the bytes that name the file.
-        in.set(name, name == "txtrunfile" ? value : textToUtf8(value));
-    } else if (name == "optrunsingle") {
-        in.optrunsingle = parseFlag(name, value);
-    } else if (name == "optrunfile") {
-        in.optrunsingle = !parseFlag(name, value);
-    } else if (name == "optsteady") {
-        in.optsteady = parseFlag(name, value);
-        if (in.optsteady)
-            in.opttrans = false;
-    } else if (name == "opttrans") {
-        in.opttrans = parseFlag(name, value);
-        if (in.opttrans)
-            in.optsteady = false;
-    } else if (name == "optdecay") {
-        in.ethFirstOrder = parseFlag(name, value);
-    } else if (name == "OptDecayCOC") {
-        in.cocFirstOrder = parseFlag(name, value);
-    } else if (name == "ChkDecaySr") {
-        in.ChkDecaySr = parseFlag(name, value);
-    } else if (name == "chkDomenico") {
-        in.chkDomenico = parseFlag(name, value);
-    } else if (name == "frmCOC") {
-        if (value == "area")
-            choices.runMode = kRunCocOnlyArea;
-        else if (value == "concentration")
-            choices.runMode = kRunCocOnlyConcentration;
-        else
-            throw UsageError("frmCOC takes area or concentration, not '" + value + "'");
-    } else {
-        throw UsageError("unknown control '" + name + "'");
+        const std::optional<double> number = parseNumber(value, decimalMark());
+        if (!number)
+            throw UsageError(name + " takes a number, not '" + escapeInvalidUtf8(value) + "'");
+        if (std::isinf(*number))
+            throw UsageError(name + "=" + value + " is beyond the range of numbers (overflow)");
+    }
+    // Typed values become UTF-8 here; a file name stays the bytes that name the file.
+    if (name != "txtrunfile")
+        value = textToUtf8(value);
+    try {
+        applyOverride(project, name, value);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
     }
 }
 
@@ -206,8 +167,9 @@ struct Options {
     bool cocOnly = false;
     std::string solution = "domenico";
     std::vector<std::string> assignments;
+    std::string project;  // run, profile: the site; uncertainty: the site and its distributions
+    std::string units;
     // uncertainty
-    std::string project;
     std::optional<int> runs;
     std::optional<std::uint64_t> seed;
     bool lhs = false;
@@ -322,8 +284,29 @@ void reportExact(Solution solution, const ExactRun& run, const RunState& rs, std
             << formatGeneral(run.profileC[k], '.') << '\n';
 }
 
-void report(const Options& options, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
-            RunOutcome outcome, const fs::path& folder, std::ostream& out, const std::optional<ExactRun>& exact)
+struct ShownResult {
+    const char* name;
+    double value;
+    Quantity quantity;
+};
+
+// The results the command prints, in the model's units.
+std::vector<ShownResult> shownResults(const RunState& rs)
+{
+    return {{"Le", rs.Le, Quantity::Length},
+            {"Cl", rs.Cl, Quantity::Concentration},
+            {"Cv", rs.Cv, Quantity::Concentration},
+            {"PlumeLen", rs.PlumeLen, Quantity::Length},
+            {"PlotWidth", rs.PlotWidth, Quantity::Length},
+            {"PlumeArea", rs.PlumeArea, Quantity::Area},
+            {"KsMax", rs.KsMax, Quantity::FirstOrderRate},
+            {"KsLimit", rs.KsLimit, Quantity::FirstOrderRate},
+            {"CObs", rs.CObs, Quantity::Concentration}};
+}
+
+void report(const Options& options, UnitSystem units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
+            RunOutcome outcome, const fs::path& folder, std::ostream& out,
+            const std::optional<ExactRun>& exact)
 {
     auto box = ui.controlTexts.find("txtDecaySrCOC");
     const std::string decayText = box != ui.controlTexts.end() ? box->second : in["txtDecaySrCOC"];
@@ -334,11 +317,15 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
         j["outcome"] = outcomeName(outcome);
         j["applicationFolder"] = jsonText(folder.string());
         j["state"] = stateJson(rs);
-        j["state"]["ErrMsg"] = jsonText(rs.ErrMsg);
         j["txtDecaySrCOC"] = jsonText(decayText);
+        j["units"] = unitSystemName(units);
+        j["results"] = nlohmann::json::object();
+        for (const auto& [name, value, quantity] : shownResults(rs))
+            j["results"][name] = {{"value", fromModel(value, quantity, units)},
+                                  {"unit", unitName(quantity, units)}};
         j["labels"] = nlohmann::json::object();
         for (const auto& [key, value] : ui.labels)
-            j["labels"][jsonText(key)] = jsonText(value);
+            j["labels"][jsonText(key)] = jsonText(labelInUnits(key, value, units));
         j["messages"] = nlohmann::json::array();
         for (const Message& m : ui.messages)
             j["messages"].push_back({{"prompt", jsonText(m.prompt)},
@@ -367,28 +354,46 @@ void report(const Options& options, const RunState& rs, const CliFrontend& ui, c
     }
 
     out << "outcome = " << outcomeName(outcome) << '\n';
-#define KESTRAVA_RESULT_TEXT(name) out << #name << " = " << text(rs.name) << '\n';
-    KESTRAVA_RESULT_TEXT(Le)
-    KESTRAVA_RESULT_TEXT(Cl)
-    KESTRAVA_RESULT_TEXT(Cv)
-    KESTRAVA_RESULT_TEXT(PlumeLen)
-    KESTRAVA_RESULT_TEXT(PlotWidth)
-    KESTRAVA_RESULT_TEXT(PlumeArea)
-    KESTRAVA_RESULT_TEXT(KsMax)
-    KESTRAVA_RESULT_TEXT(KsLimit)
-    KESTRAVA_RESULT_TEXT(CObs)
-#undef KESTRAVA_RESULT_TEXT
+    if (units == UnitSystem::SI)
+        out << "units = SI\n";
+    for (const auto& [name, value, quantity] : shownResults(rs)) {
+        // The run state's own precision in US units; SI values at double precision.
+        const bool single = std::string_view(name) == "PlumeArea" || std::string_view(name) == "KsLimit";
+        out << name << " = "
+            << (units == UnitSystem::US ? (single ? text(static_cast<float>(value)) : text(value))
+                                        : text(fromModel(value, quantity, units)))
+            << '\n';
+    }
     out << "txtDecaySrCOC = " << decayText << '\n';
     for (const auto& [key, value] : ui.labels)
-        out << key << " = " << value << '\n';
+        out << key << " = " << labelInUnits(key, value, units) << '\n';
     out << "applicationFolder = " << folder.string() << '\n';
     if (exact)
         reportExact(*parseSolution(options.solution), *exact, rs, out);
 }
 
-// What the options ask the window for; UsageError when a value is wrong.
+// The site the command runs: the window's defaults or a saved project, in the units asked for
+// (the project's own when --units is not given), with the NAME=VALUE overrides applied.
+Project siteOf(const Options& options)
+{
+    Project project;
+    if (!options.project.empty())
+        project = loadProject(options.project);
+    if (!options.units.empty()) {
+        const auto system = parseUnitSystem(options.units);
+        if (!system)
+            throw UsageError("--units takes us or si, not '" + options.units + "'");
+        for (auto& [box, text] : project.inputs.text)
+            text = convertText(text, boxQuantity(box), project.units, *system, '.');
+        project.units = *system;
+    }
+    for (const std::string& a : options.assignments)
+        applyAssignment(project, a);
+    return project;
+}
+
+// What the options ask for, checked before anything runs; UsageError when a value is wrong.
 struct Request {
-    WindowChoices choices;
     bool ethFirst = true;
     bool cocFirst = true;
 };
@@ -396,8 +401,11 @@ struct Request {
 Request readRequest(const Options& options)
 {
     Request request;
+    Project checked;  // the overrides name the control whose value is wrong
     for (const std::string& a : options.assignments)
-        applyAssignment(request.choices, a);
+        applyAssignment(checked, a);
+    if (!options.units.empty() && !parseUnitSystem(options.units))
+        throw UsageError("--units takes us or si, not '" + options.units + "'");
     request.ethFirst = parseOrder("--eth-order", options.ethOrder);
     request.cocFirst = parseOrder("--coc-order", options.cocOrder);
     const std::optional<Solution> solution = parseSolution(options.solution);
@@ -410,7 +418,13 @@ Request readRequest(const Options& options)
 
 int execute(const Options& options, Request request, std::ostream& out, std::ostream& err)
 {
-    WindowChoices& choices = request.choices;
+    Project project;
+    try {
+        project = siteOf(options);
+    } catch (const RunError& e) {
+        err << "kestrava-cli: " << e.description() << '\n';
+        return 1;
+    }
     const bool ethFirst = request.ethFirst;
     const bool cocFirst = request.cocFirst;
     const std::optional<Solution> solution = parseSolution(options.solution);
@@ -432,10 +446,11 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     }
 
     // The main window loads first: default decay orders, Ks = 0, RunMode = 1, profile reset.
-    MainWindowInputs& in = choices.inputs;
+    // The model reads feet and years whatever units the texts were given in.
+    MainWindowInputs in = inputsInModelUnits(project.inputs, project.units, '.');
     LoadMainWindow(session, in);
-    if (choices.runMode)
-        rs.RunMode = *choices.runMode;
+    if (project.cocOnlyRunMode)
+        rs.RunMode = *project.cocOnlyRunMode;
 
     InterruptStopsRun interrupt(ui.stopRequest());
     RunOutcome outcome = RunOutcome::Completed;
@@ -462,9 +477,9 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         std::vector<double> profileX;
         if (options.command == "profile" && outcome == RunOutcome::Completed)
             profileX.assign(rs.ProfileX.begin(), rs.ProfileX.end());
-        exact = RunExactSolution(in, choices.runMode.value_or(kRunTwoZone), profileX);
+        exact = RunExactSolution(in, project.cocOnlyRunMode.value_or(kRunTwoZone), profileX);
     }
-    report(options, rs, ui, in, outcome, folder, out, exact);
+    report(options, project.units, rs, ui, in, outcome, folder, out, exact);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;
@@ -592,11 +607,17 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
                     throw CLI::ValidationError("names no folder (an empty text)");
             });
     };
+    auto addSite = [&](CLI::App* sub) {
+        sub->add_option("--project", options.project, "Project file whose inputs replace the window's defaults");
+        sub->add_option("--units", options.units, "Units of the inputs and results: us (ft, ft/yr) or si (m, m/d)");
+    };
     CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");
     addCommon(run);
+    addSite(run);
     run->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control and its value");
     CLI::App* profile = app.add_subcommand("profile", "Run, then write the concentration-versus-distance workbook");
     addCommon(profile);
+    addSite(profile);
     profile->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control and its value");
     CLI::App* batch = app.add_subcommand("batch", "Run every dataset of a batch input file");
     addCommon(batch);

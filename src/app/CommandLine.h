@@ -1,17 +1,20 @@
 // kestrava-cli: the single-dataset Run request, the centerline profile and batches without
 // windows, for scripts and servers.
 //
-//   kestrava-cli run     [--json] [--workdir DIR] [--solution domenico|exact|both] [NAME=VALUE ...]
-//   kestrava-cli profile [--json] [--workdir DIR] [--solution domenico|exact|both] [NAME=VALUE ...]
+//   kestrava-cli run     [--json] [--workdir DIR] [--project FILE] [--units us|si]
+//                        [--solution domenico|exact|both] [NAME=VALUE ...]
+//   kestrava-cli profile [--json] [--workdir DIR] [--project FILE] [--units us|si]
+//                        [--solution domenico|exact|both] [NAME=VALUE ...]
 //   kestrava-cli batch FILE [--eth-order first|zero] [--coc-order first|zero] [--coc-only]
 //                      [--json] [--workdir DIR] [NAME=VALUE ...]
 //
 // NAME is a main-window control (txtvel=91.25, optdecay=0, OptDecayCOC=0, opttrans=1,
-// ChkDecaySr=1, chkDomenico=1, ...) or frmCOC=area|concentration. --progress shows progress
-// on standard error (shown anyway when standard error is a terminal). Ctrl+C stops the run
-// between two blocks of work, leaving every file of the application folder as before the run.
-// Exit status: 0 when the command ran, 1 when it ended on a run-time error (reported on standard
-// error), 2 on a usage error, 130 when it was stopped by Ctrl+C.
+// ChkDecaySr=1, chkDomenico=1, ...) or frmCOC=area|concentration, applied over the project's
+// inputs (docs/project-file.md) or the window's defaults, in the command's units. --progress
+// shows progress on standard error (shown anyway when standard error is a terminal). Ctrl+C
+// stops the run between two blocks of work, leaving every file of the application folder as
+// before the run. Exit status: 0 when the command ran, 1 when it ended on a run-time error
+// (reported on standard error), 2 on a usage error, 130 when it was stopped by Ctrl+C.
 #pragma once
 
 #include <iosfwd>

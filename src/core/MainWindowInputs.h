@@ -31,6 +31,8 @@ struct MainWindowInputs {
 
     const std::string& operator[](std::string_view control) const;
     void set(std::string_view control, std::string value);
+
+    bool operator==(const MainWindowInputs&) const = default;
 };
 
 }  // namespace kestrava

@@ -14,6 +14,7 @@ std::string standardDescription(int number)
     case 55: return "File already open";
     case 62: return "Input past end of file";
     case 75: return "Path/File access error";
+    case 321: return "Invalid file format";
     default: return "Application-defined or object-defined error";
     }
 }

@@ -16,6 +16,7 @@ enum class ErrorNumber : int {
     FileAlreadyOpen = 55,
     InputPastEndOfFile = 62,
     PathFileAccess = 75,      // a file that cannot be created, written or renamed
+    InvalidFileFormat = 321,  // a project file that is foreign, damaged or from a newer version
 };
 
 // The standard description of a numbered failure ("Division by zero", ...).

@@ -47,7 +47,7 @@ void ExportConcVsDistance(Session& session, float t, double C1, double C2, float
     ui.setProgressValue(0);
     ui.showProgress();
 
-    WorkbookWriter book(session.file(kProfileWorkbook));
+    WorkbookWriter book(session.file(kProfileWorkbook), WorkbookContent::CellsAndCharts);
     const auto concentrationStyle = drawProfile(book);
 
     // Sample 0 lies just off the source (the solution is not evaluated at x = 0); samples 1..100
@@ -122,7 +122,7 @@ void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
     // reading it back costs a tenth of writing it anew.
     if (holdsResetLayout(appFolder / kProfileWorkbook))
         return;
-    WorkbookWriter book(appFolder / kProfileWorkbook);
+    WorkbookWriter book(appFolder / kProfileWorkbook, WorkbookContent::CellsAndCharts);
     const auto concentrationStyle = drawProfile(book);
     for (int row = 1; row <= kLastSample + 1; ++row) {
         book.setNumber(row, 1, row - 1);

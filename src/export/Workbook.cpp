@@ -71,11 +71,12 @@ std::uint64_t cellPosition(int row, int column)
 
 }  // namespace
 
-WorkbookWriter::WorkbookWriter(std::filesystem::path target)
-    : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_)
+WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content)
+    : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_), content_(content)
 {
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
+    // Constant memory writes each row as it is finished, so the charts' caches cannot be filled.
+    options.constant_memory = content == WorkbookContent::Cells ? LXW_TRUE : LXW_FALSE;
     handles_->workbook = workbook_new_opt(file_.temporary().c_str(), &options);
     if (handles_->workbook == nullptr)
         throw accessError(target_, "cannot create the workbook");
@@ -205,6 +206,10 @@ void WorkbookWriter::check(int status, std::string_view what) const
 
 void WorkbookWriter::insertScatterChart(const ScatterChart& scatter)
 {
+    if (content_ != WorkbookContent::CellsAndCharts)
+        throw RunError(ErrorNumber::InvalidArgument, "Invalid procedure call or argument: a chart in a workbook "
+                                                     "opened for cells only would carry no values: " +
+                                                         target_.string());
     Handles& h = handles();
     lxw_chart* chart = workbook_add_chart(h.workbook, LXW_CHART_SCATTER_STRAIGHT);
     if (chart == nullptr)

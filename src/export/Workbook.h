@@ -39,13 +39,19 @@ struct ScatterChart {
     int anchorColumn = 4;
 };
 
+// What a workbook holds. Cells alone are streamed to disk (constant memory, for large plume
+// grids); a workbook with charts keeps its cells until saved so that each chart carries a cache
+// of the values it draws: spreadsheet programs that do not recalculate on opening (LibreOffice)
+// show an empty chart without it.
+enum class WorkbookContent { Cells, CellsAndCharts };
+
 // One worksheet ("sheet1") being written. Rows and columns count from 1, as in the spreadsheet.
 // The destructor discards the temporary file unless save() succeeded.
 class WorkbookWriter {
 public:
     using StyleId = int;
 
-    explicit WorkbookWriter(std::filesystem::path target);
+    explicit WorkbookWriter(std::filesystem::path target, WorkbookContent content = WorkbookContent::Cells);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
@@ -59,6 +65,7 @@ public:
     void setNumber(int row, int column, double value, StyleId style);
     void setColumnWidth(int firstColumn, int lastColumn, double widthInCharacters);
     void setRowHeight(int row, double heightInPoints);
+    // Only in a workbook opened for charts (RunError 5 otherwise: its chart would be empty).
     void insertScatterChart(const ScatterChart& chart);
 
     // Closes the workbook and renames it over the target; RunError 75 when that fails or the
@@ -79,6 +86,7 @@ private:
     std::unique_ptr<Handles> handles_;
     std::filesystem::path target_;
     ReplacementFile file_;
+    WorkbookContent content_;
 };
 
 // The cells of one worksheet, keyed by (row, column) from 1.

@@ -32,7 +32,7 @@ BatchResultsView::BatchResultsView(QWidget* parent)
 {
     table_->setObjectName("batchResults");
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setColumnCount(kColumns);
+    table_->setColumnCount(kColumns + 2);
     table_->horizontalHeader()->setStretchLastSection(true);
     setContent(table_);
 }
@@ -56,16 +56,24 @@ void BatchResultsView::load(const std::filesystem::path& file)
         const QString heading = cellText(cells, 1, column);
         headings << (heading.isEmpty() ? QString(fallback[column - 1]) : heading);
     }
+    headings.insert(1, "Le");
+    headings.insert(2, "Plume Length");
     table_->clearContents();
     table_->setHorizontalHeaderLabels(headings);
     table_->setRowCount(lastRow - 1);
+    auto place = [&](int row, int column, const QString& text, bool number) {
+        auto* item = new QTableWidgetItem(text);
+        if (number)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table_->setItem(row, column, item);
+    };
     for (int row = 2; row <= lastRow; ++row) {
-        for (int column = 1; column <= kColumns; ++column) {
-            auto* item = new QTableWidgetItem(cellText(cells, row, column));
-            if (column == 2 || column == 3)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            table_->setItem(row - 2, column - 1, item);
-        }
+        const auto lengths = lengths_.find(row - 1);  // dataset numbers count from 1
+        place(row - 2, 0, cellText(cells, row, 1), false);
+        place(row - 2, 1, lengths == lengths_.end() ? QString() : lengths->second.first, true);
+        place(row - 2, 2, lengths == lengths_.end() ? QString() : lengths->second.second, true);
+        for (int column = 2; column <= kColumns; ++column)
+            place(row - 2, column + 1, cellText(cells, row, column), column == 2 || column == 3);
     }
     table_->resizeColumnsToContents();
 }

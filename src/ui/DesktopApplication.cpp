@@ -4,6 +4,8 @@
 #include "export/ConcVsDistanceExport.h"
 #include "export/PlumeGridExport.h"
 #include "run/RunRequest.h"
+#include "run/Units.h"
+#include "ui/OutputWindow.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowStyle.h"
 #include "ui/LinkedViewer.h"
@@ -19,6 +21,7 @@
 #include "ui/frmrun.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QIcon>
 #include <QThread>
 
@@ -59,7 +62,12 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
                                                       main_->decayDialog()})
         frontend_.addWindow(w);
     for (auto* viewer : {outarea_->viewer(), outnum_->viewer(), outconc_->viewer(), outmult_->viewer()})
+    {
         viewer->setFileOpener([this](const QString& file) { return hooks_.openFile(file); });
+        connect(viewer, &LinkedViewer::openFailed, this, [this](const QString& file) {
+            frontend_.showMessage({noApplicationMessage(file), "Open File", Buttons::Ok, Icon::Information});
+        });
+    }
 
     connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
     connect(main_.get(), &frmmain::profileRequested, this, &DesktopApplication::profileRequest);
@@ -68,6 +76,8 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
+    connect(progress_.get(), &frmrun::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
+    connect(main_.get(), &frmmain::unitsChanged, this, [this](UnitSystem units) { frontend_.setUnits(units); });
     connect(startup_.get(), &frmkestrava::closedBeforeNext, this, &DesktopApplication::exitRequested);
     connect(startup_.get(), &frmkestrava::nextPressed, this, [this] {
         main_->show();
@@ -137,16 +147,27 @@ void DesktopApplication::start()
     startup_->activateWindow();
 }
 
-void DesktopApplication::startWork(std::function<void()> work)
+void DesktopApplication::startWork(std::function<RunOutcome()> work, const QString& description,
+                                   bool replacesAllOutputs)
 {
     if (worker_)
         return;
     main_->setRunning(true);
+    runDescription_ = description;
+    runStarted_ = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    frontend_.startRun();
+    progress_->setCancellable(true);
+    // Whatever the windows show now belongs to an earlier run (a profile request replaces only
+    // the profile window).
+    for (OutputWindow* w : outputWindows())
+        if (!w->runTag().isEmpty() && w->runTagIsCurrent() && (replacesAllOutputs || w == outconc_.get()))
+            w->setRunTag("Out of date: " + w->runTag() + ". A new run started " + runStarted_ + ".", false);
     worker_ = QThread::create([this, work = std::move(work)] {
         try {
-            work();
+            outcome_ = work();
         } catch (const std::exception& error) {
             // The requests report every RunError themselves; anything else still reaches the user.
+            outcome_ = RunOutcome::Failed;
             frontend_.hideProgress();
             frontend_.showMessage({error.what(), "Error", Buttons::Ok, Icon::Warning});
         }
@@ -155,22 +176,85 @@ void DesktopApplication::startWork(std::function<void()> work)
         frontend_.flushPending();
         worker_->deleteLater();
         worker_ = nullptr;
+        if (const auto recorded = frontend_.datasetLengths(); !recorded.empty()) {
+            std::map<int, std::pair<QString, QString>> lengths;
+            for (const auto& [dataset, l] : recorded)
+                lengths[dataset] = {l.le, l.length};
+            outmult_->setDatasetLengths(std::move(lengths));
+        }
+        progress_->setCancellable(false);
+        tagOutputWindows(outcome_);
         main_->setRunning(false);
+        if (outcome_ == RunOutcome::Cancelled)
+            frontend_.showMessage({"The run was cancelled. The files of the application folder are as they were "
+                                   "before the run.",
+                                   "Run Cancelled", Buttons::Ok, Icon::Information});
         emit runFinished();
     });
     worker_->start();
 }
 
+std::vector<OutputWindow*> DesktopApplication::outputWindows() const
+{
+    return {outarea_.get(), outnum_.get(), outconc_.get(), outmult_.get()};
+}
+
+void DesktopApplication::tagOutputWindows(RunOutcome outcome)
+{
+    const std::set<std::string> touched = frontend_.takeTouchedWindows();
+    const QString run = runDescription_ + ", run " + runStarted_;
+    for (OutputWindow* w : outputWindows()) {
+        if (!touched.contains(w->objectName().toStdString()))
+            continue;
+        if (outcome == RunOutcome::Failed)
+            w->setRunTag("Incomplete: " + run + " ended on an error before all its results were written; values "
+                         "shown may belong to an earlier run.", false);
+        else if (outcome == RunOutcome::Cancelled)
+            w->setRunTag("Cancelled: " + run + " was cancelled before its results were complete; the files are as "
+                         "before that run, values shown may be partly from it.", false);
+        else if (outcome == RunOutcome::Stopped)
+            w->setRunTag("Incomplete: " + run + " stopped before all its results were written; values shown may "
+                         "belong to an earlier run.", false);
+        else
+            w->setRunTag(run, true);
+    }
+}
+
+QString DesktopApplication::describeRun(const MainWindowInputs& in) const
+{
+    const UnitSystem u = main_->units();
+    auto value = [&](const char* box) {
+        return QString::fromStdString(in[box]) + " " + QString::fromUtf8(unitName(boxQuantity(box), u).data());
+    };
+    if (!in.optrunsingle)
+        return "Multiple datasets from " + QString::fromStdString(in["txtrunfile"]);
+    QString mode = in.chkDomenico ? (state_.RunMode == kRunCocOnlyConcentration ? "COC only, concentration at a point"
+                                                                                 : "COC only, plume area")
+                                  : "Single dataset, ethanol two-zone";
+    mode += in.opttrans ? ", transient " + value("txttime") : QString(", steady state");
+    mode += "; velocity " + value("txtvel") + ", COC source " + value("txtCOCConc") + ", target " + value("txtCOCMCL");
+    if (in.ChkDecaySr)
+        mode += ", source decay " + value("txtDecaySrCOC");
+    return mode;
+}
+
 void DesktopApplication::runRequest()
 {
-    startWork([this, inputs = main_->inputs(), solution = main_->solution()] {
-        RunRequestWithSolution(session_, inputs, solution);
-    });
+    if (worker_ || !main_->checkBeforeRun())
+        return;
+    const MainWindowInputs shown = main_->inputs();
+    startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
+        return RunRequestWithSolution(session_, inputs, solution);
+    }, describeRun(shown), true);
 }
 
 void DesktopApplication::profileRequest()
 {
-    startWork([this, inputs = main_->inputs()] { ConcVsDistanceRequest(session_, inputs); });
+    if (worker_ || (main_->inputs().optrunsingle && !main_->checkBeforeRun()))
+        return;
+    const MainWindowInputs shown = main_->inputs();
+    startWork([this, inputs = main_->inputsInModelUnits()] { return ConcVsDistanceRequest(session_, inputs); },
+              "Concentration vs. distance: " + describeRun(shown), false);
 }
 
 void DesktopApplication::showOutputWindow(const QString& name)

@@ -5,6 +5,7 @@
 
 #include "core/RunState.h"
 #include "core/Session.h"
+#include "run/RunRequest.h"
 #include "ui/DesktopHooks.h"
 #include "ui/QtFrontend.h"
 
@@ -13,11 +14,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QThread;
 
 namespace kestrava::ui {
 
+class OutputWindow;
 class frmAbout;
 class frmkestrava;
 class frmmain;
@@ -66,7 +69,11 @@ signals:
     void exitRequested();
 
 private:
-    void startWork(std::function<void()> work);
+    // `work` returns how the request ended; `touches` names the windows the request may write.
+    void startWork(std::function<RunOutcome()> work, const QString& description, bool replacesAllOutputs);
+    void tagOutputWindows(RunOutcome outcome);
+    QString describeRun(const MainWindowInputs& in) const;
+    std::vector<OutputWindow*> outputWindows() const;
     void showOutputWindow(const QString& name);
     void showPlumeWindow();
     void showHelp();
@@ -88,6 +95,9 @@ private:
     std::unique_ptr<frmkestrava> startup_;
 
     QThread* worker_ = nullptr;
+    RunOutcome outcome_ = RunOutcome::Completed;  // written by the worker, read after it finished
+    QString runDescription_;
+    QString runStarted_;
 };
 
 }  // namespace kestrava::ui

@@ -30,7 +30,19 @@ void MessageBoxPresenter::present(const Message& message, QWidget* parent)
     QMessageBox box(boxIcon(message.icon), QString::fromStdString(message.title),
                     QString::fromStdString(message.prompt), buttons, parent);
     box.setObjectName("message");
+    // Above a window that stays on top (the progress window), and with the keyboard focus.
+    if (parent && parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.show();
+    box.raise();
+    box.activateWindow();
     box.exec();
+}
+
+std::string noApplicationMessage(const QString& file)
+{
+    return "No application on this desktop is set up to open " + file.toStdString() +
+           ". Open it from a file manager, or install a spreadsheet program (for example LibreOffice Calc).";
 }
 
 DesktopHooks DesktopHooks::desktop()
@@ -50,6 +62,23 @@ void DesktopHooks::fillMissingWithDesktop()
             if (file.isEmpty())
                 return std::nullopt;
             return file;
+        };
+    }
+    if (!chooseSaveFile) {
+        chooseSaveFile = [](QWidget* parent, const QString& filter, const QString& suggested) -> std::optional<QString> {
+            const QString file = QFileDialog::getSaveFileName(parent, {}, suggested, filter);
+            if (file.isEmpty())
+                return std::nullopt;
+            return file;
+        };
+    }
+    if (!askToSave) {
+        askToSave = [](QWidget* parent, const QString& question) {
+            const auto answer = QMessageBox::question(parent, "Kestrava", question,
+                                                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                                      QMessageBox::Save);
+            return answer == QMessageBox::Save ? SaveAnswer::Save
+                                               : answer == QMessageBox::Discard ? SaveAnswer::Discard : SaveAnswer::Cancel;
         };
     }
     if (!openFile)

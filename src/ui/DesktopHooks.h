@@ -30,11 +30,23 @@ public:
     void present(const Message& message, QWidget* parent) override;
 };
 
+// The answer to "save the changes first?".
+enum class SaveAnswer { Save, Discard, Cancel };
+
+// What the user is told when the desktop has no application for a file.
+std::string noApplicationMessage(const QString& file);
+
 struct DesktopHooks {
     std::shared_ptr<MessagePresenter> messages = std::make_shared<MessageBoxPresenter>();
 
     // The file-open dialog: the chosen file, or nothing after Cancel. `filter` in Qt's form.
     std::function<std::optional<QString>(QWidget* parent, const QString& filter)> chooseFile;
+
+    // The file-save dialog: the chosen file, or nothing after Cancel. `filter` in Qt's form.
+    std::function<std::optional<QString>(QWidget* parent, const QString& filter, const QString& suggested)> chooseSaveFile;
+
+    // Asks whether to save the changed project before it is replaced or the program ends.
+    std::function<SaveAnswer(QWidget* parent, const QString& question)> askToSave;
 
     // Opens a file in the desktop's application for it (the viewers' double-click).
     std::function<bool(const QString& file)> openFile;

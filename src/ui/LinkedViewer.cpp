@@ -136,8 +136,8 @@ void LinkedViewer::openLinkedFile()
         return;
     const QString file = QString::fromStdString(file_.string());
     emit openRequested(file);
-    if (opener_)
-        opener_(file);
+    if (opener_ && !opener_(file))
+        emit openFailed(file);
 }
 
 }  // namespace kestrava::ui

@@ -43,6 +43,8 @@ public:
 
 signals:
     void openRequested(const QString& file);
+    // The desktop has no application that opens the file.
+    void openFailed(const QString& file);
 
 protected:
     // Reads `file` and draws it; throws (RunError or std::exception) when it cannot be read.

@@ -5,7 +5,9 @@
 #include "ui/WindowStyle.h"
 
 #include <QCloseEvent>
+#include <QBoxLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace kestrava::ui {
@@ -42,6 +44,26 @@ void OutputWindow::refreshViewer()
         viewer_->link(linkTarget_);
     else
         viewer_->update();
+}
+
+void OutputWindow::setRunTag(const QString& text, bool current)
+{
+    if (!runTag_) {
+        runTag_ = new QLabel(this);
+        runTag_->setObjectName("lblruntag");
+        runTag_->setWordWrap(true);
+        if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+            box->insertWidget(0, runTag_);
+    }
+    runTagCurrent_ = current;
+    runTag_->setText(text);
+    setTextColour(runTag_, current ? kDarkBlue : kRed);
+    runTag_->show();
+}
+
+QString OutputWindow::runTag() const
+{
+    return runTag_ ? runTag_->text() : QString();
 }
 
 void OutputWindow::print()

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -38,6 +39,12 @@ public:
     // Re-reads the viewer's file, linking it first when needed.
     void refreshViewer();
 
+    // The line at the top that says which run the window's content belongs to: the current run
+    // in dark blue, content a later run replaced or left incomplete in red (`lblruntag`).
+    void setRunTag(const QString& text, bool current);
+    QString runTag() const;
+    bool runTagIsCurrent() const { return runTagCurrent_; }
+
     void print();
     // Hides the window unless the viewer's file is open in a spreadsheet program.
     void closeWindow();
@@ -54,6 +61,8 @@ private:
     LinkedViewer* viewer_ = nullptr;
     QWidget* buttons_;
     std::filesystem::path linkTarget_;
+    QLabel* runTag_ = nullptr;
+    bool runTagCurrent_ = false;
 };
 
 }  // namespace kestrava::ui

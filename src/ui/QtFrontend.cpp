@@ -1,5 +1,6 @@
 #include "ui/QtFrontend.h"
 
+#include "run/Units.h"
 #include "ui/LinkedViewer.h"
 #include "ui/OutputWindow.h"
 #include "ui/frmmain.h"
@@ -62,8 +63,50 @@ std::string supersedingKey(const FrontendEvent& e)
 
 }  // namespace
 
+void QtFrontend::startRun()
+{
+    std::lock_guard lock(mutex_);
+    touched_.clear();
+    datasetLengths_.clear();
+    dataset_ = 0;
+}
+
+std::map<int, QtFrontend::DatasetLengths> QtFrontend::datasetLengths()
+{
+    std::lock_guard lock(mutex_);
+    return datasetLengths_;
+}
+
+std::set<std::string> QtFrontend::takeTouchedWindows()
+{
+    std::lock_guard lock(mutex_);
+    std::set<std::string> touched;
+    touched.swap(touched_);
+    return touched;
+}
+
+void QtFrontend::record(const FrontendEvent& e)
+{
+    std::lock_guard lock(mutex_);
+    std::visit(Overloaded{
+                   [&](const event::SetLabel& l) {
+                       touched_.insert(l.window);
+                       if (dataset_ > 0 && l.window == "frmoutnum" && (l.control == "lblle" || l.control == "lbllc")) {
+                           const QString shown =
+                               QString::fromStdString(labelInUnits(l.window + "." + l.control, l.text, units_));
+                           (l.control == "lblle" ? datasetLengths_[dataset_].le : datasetLengths_[dataset_].length) = shown;
+                       }
+                   },
+                   [&](const event::RefreshViewer& r) { touched_.insert(r.window); },
+                   [&](const event::ShowSimulationNumber& n) { dataset_ = n.number; },
+                   [](const auto&) {},
+               },
+               e);
+}
+
 void QtFrontend::handle(const FrontendEvent& e)
 {
+    record(e);
     if (onWindowThreadNow()) {
         flushPending();
         apply(e);
@@ -122,7 +165,10 @@ void QtFrontend::apply(const FrontendEvent& e)
 {
     std::visit(Overloaded{
                    [&](const event::ShowMessage& m) {
-                       QWidget* parent = QApplication::activeWindow();
+                       // The progress window stays on top of every other window; a box raised
+                       // over it from another parent would be hidden behind it.
+                       QWidget* parent = progress_ && progress_->isVisible() ? progress_.data()
+                                                                             : QApplication::activeWindow();
                        if (!parent)
                            parent = main_ && main_->isVisible() ? main_.data() : nullptr;
                        hooks_.messages->present(m.message, parent);
@@ -140,7 +186,8 @@ void QtFrontend::apply(const FrontendEvent& e)
                        if (!w)
                            return;
                        if (auto* label = w->findChild<QLabel*>(QString::fromStdString(l.control))) {
-                           label->setText(QString::fromStdString(l.text));
+                           label->setText(
+                               QString::fromStdString(labelInUnits(l.window + "." + l.control, l.text, units_)));
                            label->adjustSize();
                        }
                    },

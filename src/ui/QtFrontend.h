@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Frontend.h"
+#include "run/Units.h"
 #include "ui/DesktopHooks.h"
 
 #include <QElapsedTimer>
@@ -14,7 +15,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <map>
+#include <set>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +41,19 @@ public:
     // the windows are up to date before anything reads them).
     void flushPending();
 
+    // Result labels are shown in these units (the model writes them in US units).
+    void setUnits(UnitSystem units) { units_ = units; }
+    // Le and plume length of each batch dataset as the numeric window showed them, recorded as
+    // the run reports them (the window itself shows only the last); kept from the start of a run.
+    struct DatasetLengths {
+        QString le;
+        QString length;
+    };
+    void startRun();
+    std::map<int, DatasetLengths> datasetLengths();
+    // The output windows the run wrote labels or files for since the last call.
+    std::set<std::string> takeTouchedWindows();
+
 private:
     DesktopHooks& hooks_;
     QPointer<frmmain> main_;
@@ -54,6 +70,12 @@ private:
     QObject context_;  // receiver of the queued flushes; they are dropped with the front end
     std::mutex mutex_;
     std::vector<FrontendEvent> pending_;
+    // Recorded as the events arrive, before labels are coalesced; guarded by mutex_.
+    void record(const FrontendEvent& e);
+    std::atomic<UnitSystem> units_ = UnitSystem::US;
+    std::set<std::string> touched_;
+    std::map<int, DatasetLengths> datasetLengths_;
+    int dataset_ = 0;
     bool flushPosted_ = false;
 };
 

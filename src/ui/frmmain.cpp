@@ -150,6 +150,7 @@ frmmain::frmmain(Session& session, DesktopHooks& hooks)
     setCentralWidget(central);
     buildFrames(central);
     buildMenus();
+    buildFileMenu();
     connectRules();
 
     frmCOC_ = new frmCOC(session_.state, this);
@@ -377,7 +378,10 @@ void frmmain::buildMenus()
     graphic->addAction("&Conc. Vs Distance", this, [this] { emit profileRequested(); })->setObjectName("mnubtc");
 
     menuBar()->addAction("&Print Screen", this, [this] { printScreen(); })->setObjectName("mnuprint");
-    menuBar()->addAction("E&xit", this, [this] { emit exitRequested(); })->setObjectName("mnuexit");
+    menuBar()->addAction("E&xit", this, [this] {
+        if (confirmDiscard())
+            emit exitRequested();
+    })->setObjectName("mnuexit");
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuhelp");
@@ -407,6 +411,16 @@ void frmmain::connectRules()
     connect(cmdcalcvel_, &QPushButton::clicked, this, &frmmain::calculateVelocity);
     connect(cmdrunbrowse_, &QPushButton::clicked, this, &frmmain::browseRunFile);
     connect(cmdrun_, &QPushButton::clicked, this, [this] { emit runRequested(); });
+
+    // The velocity follows conductivity, gradient and porosity; a velocity typed by hand stays
+    // until one of them changes. A marked field loses its mark when it is edited.
+    for (const char* name : {"txtK", "txtgrad", "txtn"})
+        connect(box(name), &QLineEdit::textEdited, this, &frmmain::recalculateVelocity);
+    for (QLineEdit* b : centralWidget()->findChildren<QLineEdit*>())
+        connect(b, &QLineEdit::textEdited, this, [this, b] {
+            if (b->objectName() == markedField_)
+                clearMark();
+        });
 }
 
 QLineEdit* frmmain::box(const char* name) const
@@ -446,6 +460,7 @@ void frmmain::applyInitialFocus()
     optrunsingle_->setFocus();
     optrunsingle_->setChecked(true);
     runSingleSelected();
+    setBaseline();
 }
 
 MainWindowInputs frmmain::inputs() const
@@ -503,6 +518,10 @@ void frmmain::openOutputMenu()
 
 void frmmain::closeEvent(QCloseEvent* event)
 {
+    if (!confirmDiscard()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit exitRequested();
 }
@@ -615,7 +634,9 @@ void frmmain::cocOnlyChanged(bool checked)
 void frmmain::calculateVelocity()
 {
     try {
-        box("txtvel")->setText(QString::fromStdString(CalculateVelocity(session_.state, inputs())));
+        const std::string us = CalculateVelocity(session_.state, inputsInModelUnits());
+        box("txtvel")->setText(QString::fromStdString(
+            units_ == UnitSystem::US ? us : formatScientific(fromModel(session_.state.Vel, Quantity::Speed, units_))));
     } catch (const RunError& error) {
         ReportFailure(session_, error);
     }
@@ -639,10 +660,13 @@ void frmmain::openRunFile()
         return;
     }
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(file.toStdString()), ignored)
-        || !hooks_.openFile(file)) {
+    if (!std::filesystem::is_regular_file(std::filesystem::path(file.toStdString()), ignored)) {
         session_.ui.showMessage({"Please input the correct file name.", "Error", Buttons::Ok, Icon::Warning});
+        return;
     }
+    // The name is right: a failure to open is the desktop's, and said so.
+    if (!hooks_.openFile(file))
+        session_.ui.showMessage({noApplicationMessage(file), "Open File", Buttons::Ok, Icon::Information});
 }
 
 void frmmain::printScreen()

@@ -11,6 +11,8 @@
 #include "core/MainWindowInputs.h"
 #include "core/Session.h"
 #include "run/SolutionChoice.h"
+#include "run/ProjectFile.h"
+#include "run/Units.h"
 #include "ui/DesktopHooks.h"
 
 #include <QMainWindow>
@@ -53,9 +55,41 @@ public:
     // The initial focus on optrunsingle, which selects it and applies its rule.
     void applyInitialFocus();
 
+    // The boxes as typed (in the window's units) and the options.
     MainWindowInputs inputs() const;
     // "Solution: Domenico (as published) / exact / both" (`cboSolution`).
     Solution solution() const;
+    // The same in feet and years, as a run reads them.
+    MainWindowInputs inputsInModelUnits() const;
+    // Texts and options into the window, with the enabling rules' effect on the controls but
+    // without their messages and dialogs.
+    void setInputs(const MainWindowInputs& inputs);
+
+    // --- project files (File menu) ---
+    Project project() const;
+    void applyProject(const Project& project);
+    const QString& projectFile() const { return projectFile_; }
+    bool isModified() const;
+    // File > New, Open..., Save, Save As..., Restore defaults; false when cancelled or failed.
+    bool newProject();
+    bool openProject(const QString& file);
+    bool openProjectDialog();
+    bool saveProject();
+    bool saveProjectAs();
+    bool restoreDefaults();
+    // Asks before a changed project is replaced or the program ends; false: keep it.
+    bool confirmDiscard();
+    QMenu* recentMenu() const { return mnurecent_; }
+
+    // --- units ---
+    UnitSystem units() const { return units_; }
+    void setUnits(UnitSystem units);
+
+    // The checks before a single run: a problem is shown naming the field, which gets the focus
+    // and a red frame until it is edited. False when the run must not start.
+    bool checkBeforeRun();
+    // The field marked by the last check ("" when none).
+    QString markedField() const { return markedField_; }
     void setControlText(const QString& control, const QString& text);
     void focusControl(const QString& control);
 
@@ -68,6 +102,7 @@ public:
     QMenu* outputMenu() const { return mnuout_; }
 
 signals:
+    void unitsChanged(UnitSystem units);
     void runRequested();
     void profileRequested();
     void outputWindowRequested(const QString& window);
@@ -102,6 +137,14 @@ private:
     void printScreen();
 
     QLineEdit* box(const char* name) const;
+    void buildFileMenu();
+    void rememberRecent(const QString& file);
+    void fillRecentMenu();
+    void markField(const QString& box);
+    void clearMark();
+    void recalculateVelocity();
+    void setBaseline();
+    bool saveTo(const QString& file);
 
     Session& session_;
     DesktopHooks& hooks_;
@@ -120,6 +163,13 @@ private:
     QAction *mnusngdset_, *mnumultdset_;
     frmCOC* frmCOC_;
     frmmultrundecay* frmmultrundecay_;
+
+    UnitSystem units_ = UnitSystem::US;
+    QAction *mnuunitsus_ = nullptr, *mnuunitssi_ = nullptr;
+    QMenu* mnurecent_ = nullptr;
+    QString projectFile_;
+    Project baseline_;  // what New, Open or Save last left: a change from it asks before discarding
+    QString markedField_;
 };
 
 }  // namespace kestrava::ui

@@ -18,7 +18,7 @@ frmoutarea::frmoutarea(Frontend& frontend, std::filesystem::path appFolder)
     figure_->setMinimumSize(twipsSize(9495, 6495) * 0.8);
     setViewer(figure_);
 
-    auto* hint = makeLabel(this, "Label3", "'Double Click' on the Figure to View in MS Excel", kPurple);
+    auto* hint = makeLabel(this, "Label3", "'Double Click' on the Figure to Open the Workbook", kPurple);
     auto* values = new QGridLayout;
     addValueRow(values, 0, makeLabel(this, "lblareacap", "Area of the plume = ", kDarkBlue),
                 makeLabel(this, "lblarea", "N/A sft", kDarkBlue));

@@ -21,7 +21,7 @@ frmoutconc::frmoutconc(Frontend& frontend, std::filesystem::path appFolder)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(px(120), px(120), px(120), px(120));
     layout->addWidget(profile_, 1);
-    layout->addWidget(makeLabel(this, "Label3", "'Double Click' on the Figure to View in MS Excel", kPurple));
+    layout->addWidget(makeLabel(this, "Label3", "'Double Click' on the Figure to Open the Workbook", kPurple));
     layout->addWidget(buttonRow());
 }
 

@@ -20,8 +20,14 @@ frmoutmult::frmoutmult(Frontend& frontend, std::filesystem::path appFolder)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(px(120), px(120), px(120), px(120));
     layout->addWidget(results_, 1);
-    layout->addWidget(makeLabel(this, "Label3", "'Double Click' on the Spreadsheet to View in MS Excel", kPurple));
+    layout->addWidget(makeLabel(this, "Label3", "'Double Click' on the Spreadsheet to Open the Workbook", kPurple));
     layout->addWidget(buttonRow());
+}
+
+void frmoutmult::setDatasetLengths(std::map<int, std::pair<QString, QString>> lengths)
+{
+    results_->setDatasetLengths(std::move(lengths));
+    refreshViewer();
 }
 
 }  // namespace kestrava::ui

@@ -3,6 +3,11 @@
 
 #include "ui/OutputWindow.h"
 
+#include <QString>
+
+#include <map>
+#include <utility>
+
 namespace kestrava::ui {
 
 class BatchResultsView;
@@ -12,6 +17,8 @@ class frmoutmult : public OutputWindow {
 public:
     frmoutmult(Frontend& frontend, std::filesystem::path appFolder);
     BatchResultsView* results() const { return results_; }
+    // Le and plume length per dataset (from 1) of the batch that wrote the workbook.
+    void setDatasetLengths(std::map<int, std::pair<QString, QString>> lengths);
 
 private:
     BatchResultsView* results_;

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -58,7 +59,25 @@ frmrun::frmrun()
     prb_->setMinimum(0);
     prb_->setMaximum(100);
     prb_->setValue(0);
-    prb_->setTextVisible(false);
+    prb_->setTextVisible(true);
+    prb_->setFormat("%p%");
+
+    cmdcancel_ = new QPushButton("Cancel", this);
+    cmdcancel_->setObjectName("cmdcancel");
+    cmdcancel_->setGeometry(twipsRect(4080, 1500, 1095, 330));
+    cmdcancel_->hide();
+    connect(cmdcancel_, &QPushButton::clicked, this, [this] {
+        cmdcancel_->setEnabled(false);
+        cmdcancel_->setText("Stopping");
+        emit cancelRequested();
+    });
+}
+
+void frmrun::setCancellable(bool cancellable)
+{
+    cmdcancel_->setText("Cancel");
+    cmdcancel_->setEnabled(cancellable);
+    cmdcancel_->setVisible(cancellable);
 }
 
 void frmrun::setMaximum(double maximum)

@@ -1,11 +1,12 @@
-// The progress window: a bar while the program loads or computes, and the dataset number
-// ("Simulation No.") while a batch runs.
+// The progress window: a bar with its percentage while the program loads or computes, the dataset
+// number ("Simulation No.") while a batch runs, and a Cancel button while a run can be stopped.
 #pragma once
 
 #include <QWidget>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace kestrava::ui {
 
@@ -24,11 +25,19 @@ public:
     void hideSimulationNumber();
 
     QProgressBar* bar() const { return prb_; }
+    QPushButton* cancelButton() const { return cmdcancel_; }
+    // Cancel offered (a run) or not (loading); a shown button is enabled again.
+    void setCancellable(bool cancellable);
+
+signals:
+    // Cancel was pressed: the run stops at its next block of work.
+    void cancelRequested();
 
 private:
     QProgressBar* prb_;
     QLabel* lblsim_;
     QLabel* lblsimno_;
+    QPushButton* cmdcancel_;
 };
 
 }  // namespace kestrava::ui

@@ -1,5 +1,6 @@
 // kestrava-cli as a script sees it: exit status, standard output and standard error.
 #include "app/CommandLine.h"
+#include "run/ProjectFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
     const std::vector<std::vector<std::string>> cases = {
         {"run", "txtnothing=1"}, {"run", "txtvel"}, {"run", "=5"}, {"run", "optdecay=2"},
         {"run", "frmCOC=volume"}, {"fly"}, {"batch"}, {"batch", "x.csv", "--eth-order", "second"},
+        {"run", "--units", "metric"},
     };
     for (const auto& args : cases) {
         CliResult r = cli(args);
@@ -138,6 +140,68 @@ TEST_F(CommandLineTest, BatchPrintsEachRecordAndFailsCleanlyOnAMissingFile)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(". Please check and correct the input filename and try again."), std::string::npos);
     EXPECT_EQ(r.out.find("record 1:"), std::string::npos);  // no record for a batch that did not run
+}
+
+// The default site's references: Le 198 ft and a plume of 697 ft and 174400 sq ft; in SI
+// 198 × 0.3048 = 60.3504 m, 697 × 0.3048 = 212.4456 m, 174400 × 0.3048² = 16202.290176 m².
+TEST_F(CommandLineTest, ASavedSiteRunsInItsOwnUnitsAndTakesOverrides)
+{
+    TempFolder projects;
+    Project site;
+    site.units = UnitSystem::SI;
+    for (auto& [box, text] : site.inputs.text)
+        text = convertText(text, boxQuantity(box), UnitSystem::US, UnitSystem::SI, '.');
+    saveProject(site, projects / "site.kestrava.json");
+    const std::string file = (projects / "site.kestrava.json").string();
+
+    CliResult r = cli({"run", "--project", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("units = SI\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Le = 60.3504\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PlumeLen = 212.4456\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frmoutnum.lblle = 60.35 m\n"), std::string::npos) << r.out;
+
+    // The same site shown in US units gives the US references.
+    r = cli({"run", "--project", file, "--units", "us", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["state"]["Le"], 198);
+    EXPECT_EQ(j["state"]["PlumeArea"], 174400);
+    EXPECT_EQ(j["results"]["PlumeArea"]["unit"], "sft");
+
+    // An override is read in the command's units: twice the velocity gives a longer plume than the
+    // saved site, the same as typing it without a project.
+    r = cli({"run", "--project", file, "--json", "txtvel=0.152295687885"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    j = nlohmann::json::parse(r.out);
+    CliResult direct = cli({"run", "--json", "txtvel=182.5"});
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    EXPECT_GT(j["state"]["PlumeLen"].get<double>(), 697);
+    EXPECT_EQ(j["state"]["PlumeLen"], nlohmann::json::parse(direct.out)["state"]["PlumeLen"]);
+    EXPECT_DOUBLE_EQ(j["results"]["PlumeArea"]["value"].get<double>(),
+                     nlohmann::json::parse(direct.out)["state"]["PlumeArea"].get<double>() * 0.3048 * 0.3048);
+    EXPECT_EQ(j["results"]["PlumeArea"]["unit"], "m²");
+}
+
+TEST_F(CommandLineTest, SiUnitsWithoutAProject)
+{
+    CliResult r = cli({"run", "--units", "si"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Le = 60.3504\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PlumeArea = 16202.290176\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frmoutnum.lblarea = 16202 (or, 1.62E+04) m² = 1.62 ha\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CommandLineTest, ABadProjectFileIsReportedAndNothingRuns)
+{
+    TempFolder projects;
+    std::ofstream(projects / "foreign.json") << R"({"name": "something else"})";
+    for (const std::string& file : {(projects / "foreign.json").string(), (projects / "absent.json").string()}) {
+        CliResult r = cli({"run", "--project", file});
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
 }
 
 }  // namespace

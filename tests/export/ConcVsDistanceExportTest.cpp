@@ -162,6 +162,30 @@ TEST_F(ConcVsDistanceExport, ResetWritesZeroToHundredAgainst99999WithTheChart)
     EXPECT_EQ(sheet.charts[0].logBaseY, 10);
     using Refs = std::pair<std::string, std::string>;
     EXPECT_EQ(sheet.charts[0].series, (std::vector<Refs>{{"sheet1!$A$1:$A$101", "sheet1!$B$1:$B$101"}}));
+    // The chart carries the values it draws, as the cells hold them.
+    ASSERT_EQ(sheet.chartCaches.size(), 1u);
+    std::vector<double> x, y;
+    for (int row = 1; row <= 101; ++row) {
+        x.push_back(row - 1);
+        y.push_back(99999);
+    }
+    EXPECT_EQ(sheet.chartCaches[0].first, x);
+    EXPECT_EQ(sheet.chartCaches[0].second, y);
+}
+
+TEST_F(ConcVsDistanceExport, TheChartCachesTheProfileItDraws)
+{
+    // The COC-only profile of the default site: 554.4 ft, one zone.
+    ExportConcVsDistance(session, rs.SimTime, rs.C0Coc, rs.C0Coc, rs.LamdaCoc, 554.4, 554.4);
+    const auto sheet = testing::readWithOpenpyxl(workbook());
+    ASSERT_EQ(sheet.chartCaches.size(), 1u);
+    const auto& [x, y] = sheet.chartCaches[0];
+    ASSERT_EQ(x.size(), 101u);
+    ASSERT_EQ(y.size(), 101u);
+    for (int row = 1; row <= 101; ++row) {
+        EXPECT_NEAR(x[row - 1], sheet.cells.at({row, 1}).number, 1e-15 * x[row - 1]) << row;
+        EXPECT_NEAR(y[row - 1], sheet.cells.at({row, 2}).number, 1e-15 * y[row - 1]) << row;
+    }
 }
 
 // A start finds the layout of the previous start: the file is left as it is.

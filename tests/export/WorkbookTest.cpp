@@ -77,7 +77,7 @@ TEST(WorkbookWriter, StylesAndChartDrawFromTheCells)
     TempFolder folder;
     const auto file = folder / "Chart.xlsx";
     {
-        WorkbookWriter book(file);
+        WorkbookWriter book(file, WorkbookContent::CellsAndCharts);
         const auto red = book.addStyle({.fill = 0xC00000, .numberFormat = ";;;"});
         for (int row = 1; row <= 3; ++row) {
             book.setNumber(row, 1, row);

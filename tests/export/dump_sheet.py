@@ -6,10 +6,13 @@ Usage: dump_sheet.py WORKBOOK [SHEET]   (SHEET defaults to "sheet1", matched wit
 
 Output: {"sheets": [names], "cells": [[row, column, value], ...], "filled": [[row, column,
 "RRGGBB"], ...], "charts": [{"type": ..., "logBaseY": ..., "series": [[x ref, y ref], ...]}],
-"rowHeights": [[row, points], ...]}
+"rowHeights": [[row, points], ...], "chartCaches": [[[x values], [y values]] per series of
+every chart part, read from the chart XML itself]}
 """
 import json
 import sys
+import xml.etree.ElementTree as ElementTree
+import zipfile
 
 import openpyxl
 
@@ -36,9 +39,20 @@ def main():
         charts.append({"type": chart.tagname,
                        "logBaseY": getattr(scaling, "logBase", None),
                        "series": series})
+    caches = []
+    ns = {"c": "http://schemas.openxmlformats.org/drawingml/2006/chart"}
+    with zipfile.ZipFile(path) as package:
+        for part in sorted(n for n in package.namelist() if n.startswith("xl/charts/chart")):
+            root = ElementTree.fromstring(package.read(part))
+            for ser in root.iterfind(".//c:ser", ns):
+                def cached(axis):
+                    points = ser.findall("c:%s/c:numRef/c:numCache/c:pt" % axis, ns)
+                    ordered = sorted(points, key=lambda p: int(p.get("idx")))
+                    return [float(p.find("c:v", ns).text) for p in ordered]
+                caches.append([cached("xVal"), cached("yVal")])
     heights = [[row, dim.height] for row, dim in sorted(sheet.row_dimensions.items()) if dim.height is not None]
     json.dump({"sheets": book.sheetnames, "cells": cells, "filled": filled, "charts": charts,
-               "rowHeights": heights}, sys.stdout)
+               "rowHeights": heights, "chartCaches": caches}, sys.stdout)
 
 
 if __name__ == "__main__":

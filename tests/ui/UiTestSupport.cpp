@@ -5,13 +5,15 @@
 
 #include <QEventLoop>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 namespace kestrava::testing {
 
-void RecordingPresenter::present(const Message& message, QWidget*)
+void RecordingPresenter::present(const Message& message, QWidget* parent)
 {
+    lastParent = parent;
     messages_.push_back(message);
     if (whileShown)
         whileShown(message);
@@ -41,15 +43,22 @@ Message RecordingPresenter::take()
 TestDesktop::TestDesktop()
     : presenter_(std::make_shared<RecordingPresenter>())
 {
+    // Recent projects are remembered in a settings file of the test's own.
+    QStandardPaths::setTestModeEnabled(true);
     const std::filesystem::path folder = dir_.path().toStdString();
     prepareApplicationFolder(folder);
 
     ui::DesktopHooks hooks;
     hooks.messages = presenter_;
     hooks.chooseFile = [this](QWidget*, const QString&) { return nextChosenFile; };
+    hooks.chooseSaveFile = [this](QWidget*, const QString&, const QString&) { return nextSaveFile; };
+    hooks.askToSave = [this](QWidget*, const QString& question) {
+        saveQuestions << question;
+        return saveAnswer;
+    };
     hooks.openFile = [this](const QString& file) {
         openedFiles << file;
-        return true;
+        return desktopOpensFiles;
     };
     hooks.startProgram = [this](const QString& program) {
         startedPrograms << program;

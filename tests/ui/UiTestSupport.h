@@ -31,6 +31,8 @@ public:
     void clear() { messages_.clear(); }
     // Fails the current test, listing the messages nobody took, and forgets them.
     void cleanup(const char* file, int line);
+    // The window the last box was shown over.
+    QWidget* lastParent = nullptr;
     // Called while the "box" is up: what the windows look like at that moment.
     std::function<void(const Message&)> whileShown;
 
@@ -60,7 +62,13 @@ public:
 
     // What the next file-open dialog answers (nothing: Cancel).
     std::optional<QString> nextChosenFile;
+    // What the next file-save dialog answers, and the answer to "save the changes first?"
+    // (each question asked is recorded).
+    std::optional<QString> nextSaveFile;
+    ui::SaveAnswer saveAnswer = ui::SaveAnswer::Cancel;
+    QStringList saveQuestions;
     QStringList openedFiles;
+    bool desktopOpensFiles = true;  // false: the desktop has no application for any file
     QStringList startedPrograms;
 
 private:

@@ -254,9 +254,9 @@ private slots:
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->horizontalHeaderItem(0)->text(), QString("Label"));
         QCOMPARE(table->item(0, 0)->text(), QString("Site A"));
-        QCOMPARE(table->item(0, 1)->text(), QString("54450"));
+        QCOMPARE(table->item(0, 3)->text(), QString("54450"));
         QCOMPARE(table->item(1, 0)->text(), QString("7"));
-        QCOMPARE(table->item(1, 3)->text(), QString("Source Decay Rate has been changed to 1.35E-01"));
+        QCOMPARE(table->item(1, 5)->text(), QString("Source Decay Rate has been changed to 1.35E-01"));
     }
 
     // A LibreOffice lock left by a crash (this machine, no office process) does not trap the

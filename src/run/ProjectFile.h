@@ -1,0 +1,68 @@
+// Project files: a site's inputs saved as a JSON document (docs/project-file.md describes the
+// format). A project holds every main-window text box as typed, the options, the batch file
+// name and the unit system the texts are written in. Sections this program does not know are
+// kept and written back unchanged, so a file saved by a newer build that adds a section loses
+// nothing when an older build saves it again; a unit that owns a section reads and writes it
+// through `section`.
+//
+// Reading parses and checks the whole file before anything is returned: a missing, foreign,
+// damaged or newer file is a RunError whose description names the file and what is wrong, and
+// the caller's inputs stay as they were.
+#pragma once
+
+#include "core/MainWindowInputs.h"
+#include "run/Units.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrava {
+
+inline constexpr std::string_view kProjectFormat = "kestrava-project";
+inline constexpr int kProjectFormatVersion = 1;
+inline constexpr std::string_view kProjectExtension = ".kestrava.json";
+
+struct Project {
+    // Every text box as typed in `units`, with '.' as the decimal mark (txtrunfile, the batch
+    // input file, as named), and the options.
+    MainWindowInputs inputs = MainWindowInputs::defaults();
+    UnitSystem units = UnitSystem::US;
+    // The COC-only dialog's choice (RunMode 6 area, 7 concentration); nothing when never chosen.
+    std::optional<std::int32_t> cocOnlyRunMode;
+    // Sections owned by other units or by newer builds, by name; written back unchanged.
+    nlohmann::json otherSections = nlohmann::json::object();
+
+    // A named section of its own (created empty on first use). The names of the sections this
+    // unit writes ("format", "version", "units", "inputs", "options", "batchFile") are refused.
+    nlohmann::json& section(std::string_view name);
+    const nlohmann::json* findSection(std::string_view name) const;
+
+    bool operator==(const Project&) const = default;
+};
+
+// The project as JSON text, and back. `source` names the file in messages.
+std::string projectToJson(const Project& project);
+Project projectFromJson(std::string_view text, const std::string& source);
+
+// File forms: saving writes beside the target and renames over it (never a half-written file);
+// RunError 75 when that fails. Reading: RunError 53 when the file is missing, 321 when it is not
+// a project file this build can read.
+void saveProject(const Project& project, const std::filesystem::path& file);
+Project loadProject(const std::filesystem::path& file);
+
+// Window texts with the window's decimal mark into the file's form ('.') and back; texts that
+// are not numbers are kept as typed.
+MainWindowInputs withPeriodMark(const MainWindowInputs& inputs, char mark);
+MainWindowInputs withWindowMark(const MainWindowInputs& inputs, char mark);
+
+// One NAME=VALUE override as the command line gives it: a text box (txtK=3650), an option
+// (optdecay=0, opttrans=1, ChkDecaySr=1, chkDomenico=1, optrunsingle=0, optrunfile=1) or the
+// COC-only choice (frmCOC=area|concentration). Throws std::invalid_argument naming the problem.
+void applyOverride(Project& project, std::string_view name, std::string_view value);
+
+}  // namespace kestrava

@@ -1,0 +1,208 @@
+#include "run/Units.h"
+
+#include "core/NumberFormat.h"
+#include "core/TextToNumber.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace kestrava {
+namespace {
+
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kDaysPerYear = 365.25;
+
+// Model value × factor = SI value.
+double siFactor(Quantity quantity)
+{
+    switch (quantity) {
+    case Quantity::Length: return kMetresPerFoot;
+    case Quantity::Speed: return kMetresPerFoot / kDaysPerYear;
+    case Quantity::Area: return kMetresPerFoot * kMetresPerFoot;
+    default: return 1.0;
+    }
+}
+
+std::string withMark(std::string text, char mark)
+{
+    std::replace(text.begin(), text.end(), '.', mark);
+    return text;
+}
+
+std::string printed(double value, int digits, char mark)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+    return withMark(buf, mark);
+}
+
+}  // namespace
+
+std::optional<UnitSystem> parseUnitSystem(std::string_view text)
+{
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (upper == "US")
+        return UnitSystem::US;
+    if (upper == "SI")
+        return UnitSystem::SI;
+    return std::nullopt;
+}
+
+std::string_view unitSystemName(UnitSystem system)
+{
+    return system == UnitSystem::SI ? "SI" : "US";
+}
+
+std::string_view unitName(Quantity quantity, UnitSystem system)
+{
+    const bool si = system == UnitSystem::SI;
+    switch (quantity) {
+    case Quantity::None: return "";
+    case Quantity::Length: return si ? "m" : "ft";
+    case Quantity::Speed: return si ? "m/d" : "ft/yr";
+    case Quantity::Area: return si ? "m²" : "sft";
+    case Quantity::Concentration: return "mg/L";
+    case Quantity::FirstOrderRate: return "1/yr";
+    case Quantity::ZeroOrderRate: return "mg/L/yr";
+    case Quantity::Time: return "yr";
+    }
+    return "";
+}
+
+Quantity boxQuantity(std::string_view box)
+{
+    static const std::map<std::string, Quantity, std::less<>> quantities = {
+        {"txtK", Quantity::Speed},           {"txtgrad", Quantity::None},
+        {"txtn", Quantity::None},            {"txtvel", Quantity::Speed},
+        {"txtalfax", Quantity::Length},      {"txtalfay", Quantity::Length},
+        {"txtalfaz", Quantity::Length},      {"txtZs", Quantity::Length},
+        {"txtYs", Quantity::Length},         {"txtLd", Quantity::Length},
+        {"txtcolsp", Quantity::Length},      {"txtrowsp", Quantity::Length},
+        {"txtEthConc", Quantity::Concentration}, {"txtEthlamda", Quantity::FirstOrderRate},
+        {"txtEthGamma", Quantity::ZeroOrderRate}, {"txtEthTh", Quantity::Concentration},
+        {"txtEthRF", Quantity::None},        {"txtCOCConc", Quantity::Concentration},
+        {"txtDecaySrCOC", Quantity::FirstOrderRate}, {"txtCOCLamda", Quantity::FirstOrderRate},
+        {"txtCOCGamma", Quantity::ZeroOrderRate}, {"txtCOCMCL", Quantity::Concentration},
+        {"txtCOCRF", Quantity::None},        {"txttime", Quantity::Time},
+        {"txtx", Quantity::Length},          {"txty", Quantity::Length},
+        {"txtz", Quantity::Length},
+    };
+    auto it = quantities.find(box);
+    return it == quantities.end() ? Quantity::None : it->second;
+}
+
+double toModel(double value, Quantity quantity, UnitSystem system)
+{
+    return system == UnitSystem::SI ? value / siFactor(quantity) : value;
+}
+
+double fromModel(double value, Quantity quantity, UnitSystem system)
+{
+    return system == UnitSystem::SI ? value * siFactor(quantity) : value;
+}
+
+namespace {
+
+std::optional<double> converted(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to, char mark)
+{
+    if (from == to || siFactor(quantity) == 1.0)
+        return std::nullopt;
+    const std::optional<double> value = parseNumber(text, mark);
+    if (!value)
+        return std::nullopt;
+    return fromModel(toModel(*value, quantity, from), quantity, to);
+}
+
+}  // namespace
+
+std::string convertText(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to, char mark)
+{
+    const auto value = converted(text, quantity, from, to, mark);
+    return value ? printed(*value, 12, mark) : std::string(text);
+}
+
+std::string convertTextForDisplay(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to, char mark,
+                                  int digits)
+{
+    const auto value = converted(text, quantity, from, to, mark);
+    return value ? printed(*value, digits, mark) : std::string(text);
+}
+
+MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitSystem system, char mark)
+{
+    MainWindowInputs model = inputs;
+    if (system == UnitSystem::US)
+        return model;
+    for (auto& [box, text] : model.text)
+        text = convertText(text, boxQuantity(box), system, UnitSystem::US, mark);
+    return model;
+}
+
+namespace {
+
+// A number as an output label writes it, grouping included; nothing when it is not one.
+std::optional<double> labelNumber(std::string_view text, char mark)
+{
+    std::string plain(text);
+    const char grouping = mark == ',' ? '.' : ',';
+    plain.erase(std::remove(plain.begin(), plain.end(), grouping), plain.end());
+    return parseNumber(plain, mark);
+}
+
+std::string_view trimmed(std::string_view text, std::string_view suffix)
+{
+    return text.substr(0, text.size() - suffix.size());
+}
+
+}  // namespace
+
+std::string labelInUnits(std::string_view control, std::string_view text, UnitSystem system, char mark)
+{
+    if (system == UnitSystem::US)
+        return std::string(text);
+    if (control.ends_with("lblarea")) {
+        const auto cut = text.find(" (or, ");
+        const auto sqft = cut == std::string_view::npos ? std::nullopt : labelNumber(text.substr(0, cut), mark);
+        if (!sqft)
+            return std::string(text);
+        const double m2 = fromModel(*sqft, Quantity::Area, system);
+        return formatGeneral(std::round(m2), mark) + " (or, " + formatScientific(m2, mark) + ") m² = " +
+               formatFixed(m2 / 10000.0, mark) + " ha";
+    }
+    constexpr std::string_view feet = " ft";
+    if (!text.ends_with(feet))
+        return std::string(text);
+    const std::string_view number = trimmed(text, feet);
+    const auto ft = labelNumber(number, mark);
+    if (!ft)
+        return std::string(text);
+    const double m = fromModel(*ft, Quantity::Length, system);
+    const bool grouped = number.find(mark) != std::string_view::npos;
+    return (grouped ? formatStandard(m, mark) : formatGeneral(m, mark)) + " m";
+}
+
+std::string labelInUnits(std::string_view control, std::string_view text, UnitSystem system)
+{
+    return labelInUnits(control, text, system, decimalMark());
+}
+
+std::string relabel(std::string_view label, Quantity quantity, UnitSystem system)
+{
+    std::string text(label);
+    if (quantity == Quantity::None)
+        return text;
+    std::string us;
+    us.append(1, '(').append(unitName(quantity, UnitSystem::US)).append(1, ')');
+    const auto at = text.rfind(us);
+    if (at == std::string::npos)
+        return text;
+    std::string shown;
+    shown.append(1, '(').append(unitName(quantity, system)).append(1, ')');
+    return text.replace(at, us.size(), shown);
+}
+
+}  // namespace kestrava

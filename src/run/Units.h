@@ -1,0 +1,72 @@
+// Units at the edges: the model computes in feet, years and mg/L; the window, project files,
+// reports and the command line may show and take SI values instead. Conversion happens here and
+// nowhere else.
+//
+// US: ft, ft/yr, mg/L, sq ft.  SI: m, m/d (conductivity and velocity), mg/L, m².
+// 1 ft = 0.3048 m exactly; a year is 365.25 days (the Julian year of hydrogeology tables).
+// Times (yr), first-order rates (1/yr), zero-order rates (mg/L/yr), concentrations, the gradient,
+// the porosity and the retardation factors carry the same numbers in both systems.
+#pragma once
+
+#include "core/MainWindowInputs.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrava {
+
+enum class UnitSystem { US, SI };
+
+enum class Quantity {
+    None,           // gradient, porosity, retardation factors
+    Length,         // ft | m
+    Speed,          // ft/yr | m/d: conductivity and velocity
+    Area,           // sq ft | m²
+    Concentration,  // mg/L in both
+    FirstOrderRate, // 1/yr in both
+    ZeroOrderRate,  // mg/L/yr in both
+    Time,           // yr in both
+};
+
+// "US" or "SI" (any case); nothing for another text.
+std::optional<UnitSystem> parseUnitSystem(std::string_view text);
+std::string_view unitSystemName(UnitSystem system);
+
+// The unit a quantity is shown in: "ft", "m/d", "mg/L", ... ("" for a pure number).
+std::string_view unitName(Quantity quantity, UnitSystem system);
+
+// The quantity a main-window text box holds; None for the batch file name.
+Quantity boxQuantity(std::string_view box);
+
+// A value between the model's units and the system's.
+double toModel(double value, Quantity quantity, UnitSystem system);
+double fromModel(double value, Quantity quantity, UnitSystem system);
+
+// A typed text converted between systems. Texts that are not numbers, and quantities with the
+// same unit in both systems, are returned as they are (a run then reports the bad text itself).
+// Converted numbers are written with 12 significant digits: far beyond the 7 digits of the
+// single precision the model reads its inputs in (the domain length, read in double, moves by
+// at most a millionth of a foot per million), and few enough that a typed value converted there
+// and back gives its own text again (91.25 ft/yr -> 0.0761478439425 m/d -> 91.25 ft/yr), which
+// a 15- or 17-digit text would not.
+std::string convertText(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to, char mark);
+// The same with the shortest text of at most `digits` significant digits, for showing a
+// converted value in a window.
+std::string convertTextForDisplay(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to,
+                                  char mark, int digits = 6);
+
+// The window's texts, typed in `system`, as the model reads them (feet and years).
+MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitSystem system, char mark);
+
+// An output label as the model writes it in US units ("198.00 ft", "10 ft", the area label
+// "174400 (or, 1.74E+05) sft = 4.00 acre") shown in `system`: lengths in m with the same number
+// format, the area in m² and hectares. Other labels, and every label in US units, are unchanged.
+std::string labelInUnits(std::string_view control, std::string_view text, UnitSystem system, char mark);
+std::string labelInUnits(std::string_view control, std::string_view text, UnitSystem system);
+
+// A label such as "Hydarulic Conductivity (ft/yr)" with its unit in parentheses replaced by the
+// system's unit for the quantity; labels without that unit are returned unchanged.
+std::string relabel(std::string_view label, Quantity quantity, UnitSystem system);
+
+}  // namespace kestrava

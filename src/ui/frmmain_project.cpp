@@ -1,0 +1,363 @@
+// The main window's project files, units, checks before a run and velocity that follows its
+// inputs. The file format and the conversions are the run layer's; this unit only moves texts
+// and options between the window and a Project.
+#include "ui/frmmain.h"
+
+#include "core/NumberFormat.h"
+#include "core/RunError.h"
+#include "core/TextToNumber.h"
+#include "run/InputCheck.h"
+#include "run/RunRequest.h"
+#include "ui/frmCOC.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalBlocker>
+
+namespace kestrava::ui {
+
+namespace {
+
+constexpr int kRecentProjects = 6;
+constexpr const char* kRecentKey = "recentProjects";
+constexpr const char* kProjectFilter = "Kestrava projects (*.kestrava.json);;JSON files (*.json);;All Files (*)";
+
+QStringList recentProjects()
+{
+    return QSettings("Kestrava", "Kestrava").value(kRecentKey).toStringList();
+}
+
+}  // namespace
+
+void frmmain::buildFileMenu()
+{
+    QMenu* file = new QMenu("&File", this);
+    file->setObjectName("mnufile");
+    menuBar()->insertMenu(menuBar()->actions().value(0), file);
+    file->addAction("&New", QKeySequence::New, this, [this] { newProject(); })->setObjectName("mnunew");
+    file->addAction("&Open...", QKeySequence::Open, this, [this] { openProjectDialog(); })->setObjectName("mnuopen");
+    mnurecent_ = file->addMenu("Open &Recent");
+    mnurecent_->setObjectName("mnurecent");
+    file->addAction("&Save", QKeySequence::Save, this, [this] { saveProject(); })->setObjectName("mnusave");
+    file->addAction("Save &As...", QKeySequence::SaveAs, this, [this] { saveProjectAs(); })->setObjectName("mnusaveas");
+    file->addSeparator();
+    file->addAction("Restore &Defaults", this, [this] { restoreDefaults(); })->setObjectName("mnudefaults");
+    fillRecentMenu();
+
+    QMenu* unitsMenu = new QMenu("&Units", this);
+    unitsMenu->setObjectName("mnuunits");
+    menuBar()->insertMenu(menuBar()->actions().value(2), unitsMenu);
+    mnuunitsus_ = unitsMenu->addAction("&US (ft, ft/yr, sq ft)", this, [this] { setUnits(UnitSystem::US); });
+    mnuunitsus_->setObjectName("mnuunitsus");
+    mnuunitssi_ = unitsMenu->addAction("&SI (m, m/d, m²)", this, [this] { setUnits(UnitSystem::SI); });
+    mnuunitssi_->setObjectName("mnuunitssi");
+    for (QAction* a : {mnuunitsus_, mnuunitssi_})
+        a->setCheckable(true);
+    mnuunitsus_->setChecked(true);
+}
+
+// --- inputs -------------------------------------------------------------------------------------
+
+MainWindowInputs frmmain::inputsInModelUnits() const
+{
+    return kestrava::inputsInModelUnits(inputs(), units_, decimalMark());
+}
+
+void frmmain::setInputs(const MainWindowInputs& in)
+{
+    for (const auto& [control, text] : in.text)
+        if (auto* b = box(control.c_str()))
+            b->setText(QString::fromStdString(text));
+    {
+        const QSignalBlocker b1(optrunsingle_), b2(optrunfile_), b3(optsteady_), b4(opttrans_), b5(optdecay1_),
+            b6(optdecay0_), b7(optDecayCOC1_), b8(optDecayCOC0_), b9(ChkDecaySr_), b10(chkDomenico_);
+        (in.optrunsingle ? optrunsingle_ : optrunfile_)->setChecked(true);
+        (in.opttrans ? opttrans_ : optsteady_)->setChecked(true);
+        (in.ethFirstOrder ? optdecay1_ : optdecay0_)->setChecked(true);
+        (in.cocFirstOrder ? optDecayCOC1_ : optDecayCOC0_)->setChecked(true);
+        ChkDecaySr_->setChecked(in.ChkDecaySr);
+        chkDomenico_->setChecked(in.chkDomenico);
+    }
+    // The rules' effect on the controls, without the messages and dialogs of a click.
+    if (in.optrunsingle) {
+        runSingleSelected();
+    } else {
+        for (QWidget* w : {static_cast<QWidget*>(optsteady_), static_cast<QWidget*>(opttrans_),
+                           static_cast<QWidget*>(box("txttime"))})
+            w->setEnabled(false);
+        mnumultdset_->setEnabled(true);
+        mnusngdset_->setEnabled(false);
+        setFramesEnabled(false);
+    }
+    if (in.optrunsingle)
+        box("txttime")->setEnabled(in.opttrans || in.ChkDecaySr);
+    ethOrderSelected(in.ethFirstOrder);
+    cocOrderSelected(in.cocFirstOrder);
+    lbldecaysr_->setEnabled(in.ChkDecaySr);
+    box("txtDecaySrCOC")->setEnabled(in.ChkDecaySr);
+    if (in.ChkDecaySr)
+        optsteady_->setEnabled(false);
+    else
+        session_.state.Ks = 0;
+    for (const char* name : {"txtx", "txty", "txtz"})
+        box(name)->setEnabled(in.chkDomenico);
+    if (in.optrunsingle)
+        fraEth_->setEnabled(!in.chkDomenico);
+    if (!in.chkDomenico)
+        session_.state.RunMode = kRunTwoZone;
+    frmCOC_->setConcentrationEnabled(in.optrunsingle);
+    clearMark();
+}
+
+// --- project files ------------------------------------------------------------------------------
+
+Project frmmain::project() const
+{
+    Project p;
+    p.units = units_;
+    p.inputs = withPeriodMark(inputs(), decimalMark());
+    const std::int32_t mode = session_.state.RunMode;
+    if (p.inputs.chkDomenico && (mode == kRunCocOnlyArea || mode == kRunCocOnlyConcentration))
+        p.cocOnlyRunMode = mode;
+    p.otherSections = baseline_.otherSections;
+    return p;
+}
+
+void frmmain::applyProject(const Project& p)
+{
+    units_ = p.units;
+    mnuunitsus_->setChecked(units_ == UnitSystem::US);
+    mnuunitssi_->setChecked(units_ == UnitSystem::SI);
+    setUnits(units_);  // captions only: the texts are in the project's units already
+    setInputs(withWindowMark(p.inputs, decimalMark()));
+    if (p.inputs.chkDomenico && p.cocOnlyRunMode)
+        session_.state.RunMode = *p.cocOnlyRunMode;
+    emit unitsChanged(units_);
+}
+
+void frmmain::setBaseline()
+{
+    baseline_ = project();
+}
+
+bool frmmain::isModified() const
+{
+    return project() != baseline_;
+}
+
+bool frmmain::confirmDiscard()
+{
+    if (!isModified())
+        return true;
+    const QString name = projectFile_.isEmpty() ? QString("The inputs") : "The project " + projectFile_;
+    switch (hooks_.askToSave(this, name + " have changed. Save the changes first?")) {
+    case SaveAnswer::Save: return saveProject();
+    case SaveAnswer::Discard: return true;
+    case SaveAnswer::Cancel: break;
+    }
+    return false;
+}
+
+bool frmmain::newProject()
+{
+    if (!confirmDiscard())
+        return false;
+    Project fresh;
+    fresh.inputs.set("txtrunfile", session_.file("input.csv").string());
+    baseline_ = Project{};
+    applyProject(fresh);
+    projectFile_.clear();
+    setBaseline();
+    return true;
+}
+
+bool frmmain::restoreDefaults()
+{
+    if (!confirmDiscard())
+        return false;
+    Project defaults;
+    defaults.units = units_;
+    for (auto& [control, text] : defaults.inputs.text)
+        text = convertText(text, boxQuantity(control), UnitSystem::US, units_, '.');
+    defaults.inputs.set("txtrunfile", session_.file("input.csv").string());
+    defaults.otherSections = baseline_.otherSections;
+    applyProject(defaults);
+    return true;
+}
+
+bool frmmain::openProjectDialog()
+{
+    if (!confirmDiscard())
+        return false;
+    const auto file = hooks_.chooseFile(this, kProjectFilter);
+    return file && openProject(*file);
+}
+
+bool frmmain::openProject(const QString& file)
+{
+    Project loaded;
+    try {
+        loaded = loadProject(file.toStdString());
+    } catch (const RunError& e) {
+        // Nothing of the window changes.
+        session_.ui.showMessage({e.description(), "Open Project", Buttons::Ok, Icon::Warning});
+        return false;
+    }
+    // A batch file named relative to the project is found beside it.
+    const std::filesystem::path batch = loaded.inputs["txtrunfile"];
+    if (!batch.empty() && batch.is_relative())
+        loaded.inputs.set("txtrunfile", (std::filesystem::path(file.toStdString()).parent_path() / batch).string());
+    baseline_ = loaded;
+    applyProject(loaded);
+    projectFile_ = file;
+    setBaseline();
+    rememberRecent(file);
+    return true;
+}
+
+bool frmmain::saveTo(const QString& file)
+{
+    try {
+        kestrava::saveProject(project(), file.toStdString());
+    } catch (const RunError& e) {
+        session_.ui.showMessage({e.description(), "Save Project", Buttons::Ok, Icon::Warning});
+        return false;
+    }
+    projectFile_ = file;
+    setBaseline();
+    rememberRecent(file);
+    return true;
+}
+
+bool frmmain::saveProject()
+{
+    return projectFile_.isEmpty() ? saveProjectAs() : saveTo(projectFile_);
+}
+
+bool frmmain::saveProjectAs()
+{
+    const QString suggested = projectFile_.isEmpty() ? QString("site") + QString::fromUtf8(kProjectExtension.data())
+                                                     : projectFile_;
+    auto file = hooks_.chooseSaveFile(this, kProjectFilter, suggested);
+    if (!file)
+        return false;
+    if (!file->endsWith(".json"))
+        *file += QString::fromUtf8(kProjectExtension.data());
+    return saveTo(*file);
+}
+
+void frmmain::rememberRecent(const QString& file)
+{
+    QStringList recent = recentProjects();
+    recent.removeAll(file);
+    recent.prepend(file);
+    while (recent.size() > kRecentProjects)
+        recent.removeLast();
+    QSettings("Kestrava", "Kestrava").setValue(kRecentKey, recent);
+    fillRecentMenu();
+}
+
+void frmmain::fillRecentMenu()
+{
+    mnurecent_->clear();
+    const QStringList recent = recentProjects();
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString file = recent[i];
+        mnurecent_->addAction(QString("&%1 %2").arg(i + 1).arg(file), this, [this, file] {
+            if (confirmDiscard())
+                openProject(file);
+        })->setObjectName(QString("mnurecent%1").arg(i));
+    }
+    if (recent.isEmpty())
+        mnurecent_->addAction("(none)")->setEnabled(false);
+}
+
+// --- units --------------------------------------------------------------------------------------
+
+void frmmain::setUnits(UnitSystem units)
+{
+    if (units != units_) {
+        for (const auto& [control, defaultText] : MainWindowInputs::textBoxes())
+            if (auto* b = box(control.c_str()))
+                b->setText(QString::fromStdString(
+                    convertText(b->text().toStdString(), boxQuantity(control), units_, units, decimalMark())));
+        units_ = units;
+        emit unitsChanged(units_);
+    }
+    mnuunitsus_->setChecked(units_ == UnitSystem::US);
+    mnuunitssi_->setChecked(units_ == UnitSystem::SI);
+    // Captions name the unit of their box; the US caption is kept to relabel from.
+    for (QLabel* l : centralWidget()->findChildren<QLabel*>()) {
+        if (!l->property("usCaption").isValid())
+            l->setProperty("usCaption", l->text());
+        const std::string us = l->property("usCaption").toString().toStdString();
+        const Quantity q = us.find("(ft/yr)") != std::string::npos ? Quantity::Speed
+                           : us.find("(ft)") != std::string::npos  ? Quantity::Length
+                                                                   : Quantity::None;
+        l->setText(QString::fromStdString(relabel(us, q, units_)));
+    }
+}
+
+// --- checks and velocity ------------------------------------------------------------------------
+
+bool frmmain::checkBeforeRun()
+{
+    clearMark();
+    const auto problem =
+        checkInputs(inputs(), session_.state.RunMode == kRunCocOnlyConcentration, decimalMark());
+    if (!problem)
+        return true;
+    session_.ui.showMessage({problem->message, "Input Error", Buttons::Ok, Icon::Warning});
+    markField(QString::fromStdString(problem->box));
+    return false;
+}
+
+void frmmain::markField(const QString& name)
+{
+    QLineEdit* b = box(name.toUtf8().constData());
+    if (!b)
+        return;
+    markedField_ = name;
+    b->setStyleSheet("QLineEdit { border: 2px solid #c00000; background: #fff0f0; }");
+    b->setToolTip("Correct this value: " + QString::fromStdString(fieldName(name.toStdString())));
+    b->setFocus();
+    b->selectAll();
+}
+
+void frmmain::clearMark()
+{
+    if (markedField_.isEmpty())
+        return;
+    if (QLineEdit* b = box(markedField_.toUtf8().constData())) {
+        b->setStyleSheet({});
+        b->setToolTip({});
+    }
+    markedField_.clear();
+}
+
+void frmmain::recalculateVelocity()
+{
+    // As Calculate does, but while typing: a box that is not (yet) a number, or a porosity of 0,
+    // leaves the velocity as it is; the check before the run names such a box.
+    const MainWindowInputs in = inputsInModelUnits();
+    const char mark = decimalMark();
+    const auto n = parseNumber(in["txtn"], mark);
+    if (!parseNumber(in["txtK"], mark) || !parseNumber(in["txtgrad"], mark) || !n || *n == 0)
+        return;
+    try {
+        const std::string us = CalculateVelocity(session_.state, in);
+        box("txtvel")->setText(QString::fromStdString(
+            units_ == UnitSystem::US ? us : formatScientific(fromModel(session_.state.Vel, Quantity::Speed, units_))));
+    } catch (const RunError&) {
+        // Beyond the single-precision range: left for the check before the run.
+    }
+}
+
+}  // namespace kestrava::ui

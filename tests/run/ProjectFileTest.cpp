@@ -1,0 +1,175 @@
+// Project files: what is saved comes back exactly; foreign, damaged and newer files are refused
+// with a message naming the file and the fault; sections of other units are kept.
+#include "run/ProjectFile.h"
+
+#include "core/RunState.h"
+#include "support/RunErrorOf.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace kestrava::testing {
+namespace {
+
+Project siteProject()
+{
+    Project p;
+    p.units = UnitSystem::SI;
+    p.inputs.set("txtK", "3.0459137577002053");
+    p.inputs.set("txtvel", "0.0761478439425051");
+    p.inputs.set("txtCOCMCL", "5e-3");
+    p.inputs.set("txtalfax", " 4.5720 ");  // typed texts come back as typed, blanks and zeros included
+    p.inputs.set("txtrunfile", "/data/Grundwasser-Prüfung/input.csv");
+    p.inputs.optrunsingle = false;
+    p.inputs.optsteady = false;
+    p.inputs.opttrans = true;
+    p.inputs.ChkDecaySr = true;
+    p.inputs.chkDomenico = true;
+    p.inputs.ethFirstOrder = false;
+    p.inputs.cocFirstOrder = false;
+    p.cocOnlyRunMode = kRunCocOnlyArea;
+    return p;
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& text)
+{
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST(ProjectFile, SaveAndLoadGiveTheSameProject)
+{
+    TempFolder folder;
+    const Project saved = siteProject();
+    saveProject(saved, folder / "site.kestrava.json");
+    EXPECT_EQ(loadProject(folder / "site.kestrava.json"), saved);
+    EXPECT_FALSE(std::filesystem::exists(folder / "site.kestrava.json.saving"));
+}
+
+TEST(ProjectFile, DefaultsRoundTripAndNameTheirUnits)
+{
+    const std::string text = projectToJson(Project{});
+    const auto j = nlohmann::json::parse(text);
+    EXPECT_EQ(j["format"], "kestrava-project");
+    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["units"], "US");
+    EXPECT_EQ(j["inputs"]["txtK"]["value"], "3650");
+    EXPECT_EQ(j["inputs"]["txtK"]["unit"], "ft/yr");
+    EXPECT_FALSE(j["inputs"]["txtn"].contains("unit"));
+    EXPECT_EQ(j["options"]["dataset"], "single");
+    EXPECT_EQ(projectFromJson(text, "defaults"), Project{});
+}
+
+TEST(ProjectFile, SectionsOfOtherUnitsAreKeptAndWrittenBack)
+{
+    Project p;
+    p.section("uncertainty")["realisations"] = 1000;
+    p.otherSections["solution"] = "exact";
+    const Project back = projectFromJson(projectToJson(p), "extended");
+    ASSERT_NE(back.findSection("uncertainty"), nullptr);
+    EXPECT_EQ((*back.findSection("uncertainty"))["realisations"], 1000);
+    EXPECT_EQ(*back.findSection("solution"), "exact");
+    EXPECT_EQ(back.findSection("absent"), nullptr);
+    EXPECT_THROW(p.section("inputs"), std::invalid_argument);
+}
+
+TEST(ProjectFile, BoxesLeftOutKeepTheDefaultInTheProjectsUnits)
+{
+    const Project p = projectFromJson(R"({"format":"kestrava-project","version":1,"units":"SI",
+                                          "inputs":{"txtK":3}})",
+                                      "short");
+    EXPECT_EQ(p.inputs["txtK"], "3");
+    EXPECT_EQ(p.inputs["txtalfax"], "4.572");  // 15 ft
+    EXPECT_EQ(p.inputs["txtLd"], "304800");
+    EXPECT_EQ(p.inputs["txtn"], "0.2");
+}
+
+struct BadFile {
+    const char* name;
+    const char* text;
+    const char* says;
+};
+
+class ProjectFileRefuses : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(ProjectFileRefuses, WithAMessageNamingTheFault)
+{
+    const RunError e = runErrorOf([] { projectFromJson(GetParam().text, "site.kestrava.json"); });
+    EXPECT_EQ(e.number(), 321);
+    EXPECT_NE(e.description().find("site.kestrava.json: "), std::string::npos) << e.description();
+    EXPECT_NE(e.description().find(GetParam().says), std::string::npos) << e.description();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProjectFileRefuses,
+    ::testing::Values(
+        BadFile{"empty", "", "not valid JSON"},
+        BadFile{"truncated", R"({"format":"kestrava-project","version":1,"inputs":{)", "not valid JSON"},
+        BadFile{"foreign_json", R"({"name":"my-package","version":"1.0.0"})", "not a Kestrava project file"},
+        BadFile{"array", "[1,2]", "not a Kestrava project file"},
+        BadFile{"newer", R"({"format":"kestrava-project","version":2})", "newer version"},
+        BadFile{"version_text", R"({"format":"kestrava-project","version":"1"})", "version"},
+        BadFile{"units", R"({"format":"kestrava-project","version":1,"units":"imperial"})", "\"units\""},
+        BadFile{"unknown_box", R"({"format":"kestrava-project","version":1,"inputs":{"txtQ":"1"}})", "txtQ"},
+        BadFile{"wrong_unit",
+                R"({"format":"kestrava-project","version":1,"units":"US","inputs":{"txtK":{"value":"1","unit":"m/d"}}})",
+                "txtK"},
+        BadFile{"value_kind", R"({"format":"kestrava-project","version":1,"inputs":{"txtK":[1]}})", "txtK"},
+        BadFile{"option_value", R"({"format":"kestrava-project","version":1,"options":{"cocOnly":"yes"}})",
+                "cocOnly"},
+        BadFile{"unknown_option", R"({"format":"kestrava-project","version":1,"options":{"turbo":true}})",
+                "turbo"},
+        BadFile{"batch_file", R"({"format":"kestrava-project","version":1,"batchFile":7})", "batchFile"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProjectFile, MissingFileAndFolderAreRunErrors)
+{
+    TempFolder folder;
+    EXPECT_EQ(runErrorOf([&] { loadProject(folder / "none.kestrava.json"); }).number(), 53);
+    EXPECT_EQ(runErrorOf([&] { loadProject(folder.path()); }).number(), 75);
+}
+
+TEST(ProjectFile, AFailedSaveKeepsTheOldFile)
+{
+    TempFolder folder;
+    const auto file = folder / "site.kestrava.json";
+    writeFile(file, "old");
+    std::filesystem::create_directory(folder / "site.kestrava.json.saving");  // the temporary cannot be made
+    EXPECT_EQ(runErrorOf([&] { saveProject(Project{}, file); }).number(), 75);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+}
+
+TEST(ProjectFile, DecimalMarksOfTheWindowAndOfTheFile)
+{
+    MainWindowInputs window = withWindowMark(MainWindowInputs::defaults(), ',');
+    EXPECT_EQ(window["txtEthTh"], "3,0");
+    window.set("txtgrad", "0,005");
+    window.set("txtx", "abc,d");
+    window.set("txtrunfile", "/data/a,b.csv");
+    const MainWindowInputs file = withPeriodMark(window, ',');
+    EXPECT_EQ(file["txtgrad"], "0.005");
+    EXPECT_EQ(file["txtx"], "abc,d");
+    EXPECT_EQ(file["txtrunfile"], "/data/a,b.csv");
+    EXPECT_EQ(withWindowMark(file, ','), window);
+}
+
+TEST(ProjectFile, OverridesNameControlsAndOptions)
+{
+    Project p;
+    applyOverride(p, "txtK", "7300");
+    applyOverride(p, "opttrans", "1");
+    applyOverride(p, "optdecay", "0");
+    applyOverride(p, "frmCOC", "concentration");
+    EXPECT_EQ(p.inputs["txtK"], "7300");
+    EXPECT_TRUE(p.inputs.opttrans);
+    EXPECT_FALSE(p.inputs.optsteady);
+    EXPECT_FALSE(p.inputs.ethFirstOrder);
+    EXPECT_EQ(p.cocOnlyRunMode, kRunCocOnlyConcentration);
+    EXPECT_THROW(applyOverride(p, "txtQ", "1"), std::invalid_argument);
+    EXPECT_THROW(applyOverride(p, "opttrans", "yes"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace kestrava::testing

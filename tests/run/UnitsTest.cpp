@@ -1,0 +1,100 @@
+// Units at the edges. Reference values from the definitions 1 ft = 0.3048 m (exact) and
+// 1 yr = 365.25 d, computed independently in Python (3650 * 0.3048 / 365.25 = 3.0459137577002053).
+#include "run/Units.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrava::testing {
+namespace {
+
+struct Conversion {
+    const char* name;
+    Quantity quantity;
+    double us;
+    double si;
+};
+
+class UnitsConversion : public ::testing::TestWithParam<Conversion> {};
+
+TEST_P(UnitsConversion, BothWays)
+{
+    const Conversion& c = GetParam();
+    EXPECT_DOUBLE_EQ(fromModel(c.us, c.quantity, UnitSystem::SI), c.si);
+    EXPECT_DOUBLE_EQ(toModel(c.si, c.quantity, UnitSystem::SI), c.us);
+    EXPECT_EQ(fromModel(c.us, c.quantity, UnitSystem::US), c.us);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quantities, UnitsConversion,
+                         ::testing::Values(Conversion{"length", Quantity::Length, 15, 4.572},
+                                           Conversion{"domain", Quantity::Length, 1e6, 304800},
+                                           Conversion{"conductivity", Quantity::Speed, 3650, 3.0459137577002053},
+                                           Conversion{"velocity", Quantity::Speed, 91.25, 0.07614784394250514},
+                                           Conversion{"area", Quantity::Area, 174400, 16202.290176},
+                                           Conversion{"concentration", Quantity::Concentration, 0.005, 0.005},
+                                           Conversion{"rate", Quantity::FirstOrderRate, 2.26, 2.26},
+                                           Conversion{"time", Quantity::Time, 10, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Units, TypedTextsSurviveARoundTripBetweenSystems)
+{
+    for (const auto& [box, text] : MainWindowInputs::textBoxes()) {
+        if (box == "txtrunfile")
+            continue;
+        const Quantity q = boxQuantity(box);
+        const std::string si = convertText(text, q, UnitSystem::US, UnitSystem::SI, '.');
+        EXPECT_EQ(convertText(si, q, UnitSystem::SI, UnitSystem::US, '.'), text) << box << " via " << si;
+    }
+}
+
+TEST(Units, TextsThatAreNotNumbersAreLeftForTheRunToReport)
+{
+    EXPECT_EQ(convertText("abc", Quantity::Length, UnitSystem::US, UnitSystem::SI, '.'), "abc");
+    EXPECT_EQ(convertText("", Quantity::Length, UnitSystem::US, UnitSystem::SI, '.'), "");
+    EXPECT_EQ(convertText("4,572", Quantity::Length, UnitSystem::SI, UnitSystem::US, ','), "15");
+}
+
+TEST(Units, SiInputsReachTheModelInFeetAndYears)
+{
+    MainWindowInputs si = MainWindowInputs::defaults();
+    si.set("txtvel", "0.0761478439425");
+    si.set("txtalfax", "4.572");
+    si.set("txtLd", "304800");
+    const MainWindowInputs model = inputsInModelUnits(si, UnitSystem::SI, '.');
+    EXPECT_EQ(model["txtvel"], "91.25");
+    EXPECT_EQ(model["txtalfax"], "15");
+    EXPECT_EQ(model["txtLd"], "1000000");
+    EXPECT_EQ(model["txtCOCMCL"], "0.005");  // concentrations are the same in both systems
+    EXPECT_EQ(model["txtgrad"], "0.005");
+}
+
+TEST(Units, OutputLabelsInSi)
+{
+    struct Case {
+        const char* control;
+        const char* us;
+        const char* si;
+    };
+    for (const Case& c : {Case{"frmoutnum.lblle", "198.00 ft", "60.35 m"},
+                          Case{"lbllc", "1,000.00 ft", "304.80 m"},
+                          Case{"frmoutarea.lblgrx", "10 ft", "3.048 m"},
+                          Case{"frmoutnum.lblarea", "174400 (or, 1.74E+05) sft = 4.00 acre",
+                               "16202 (or, 1.62E+04) m² = 1.62 ha"},
+                          Case{"frmoutnum.lblcl", "9.60E+01 mg/L", "9.60E+01 mg/L"},
+                          Case{"lblle", "N/A ft", "N/A ft"}}) {
+        EXPECT_EQ(labelInUnits(c.control, c.us, UnitSystem::SI, '.'), c.si) << c.control;
+        EXPECT_EQ(labelInUnits(c.control, c.us, UnitSystem::US, '.'), c.us) << c.control;
+    }
+}
+
+TEST(Units, CaptionsNameTheSystemsUnit)
+{
+    EXPECT_EQ(relabel("Hydarulic Conductivity (ft/yr)", Quantity::Speed, UnitSystem::SI),
+              "Hydarulic Conductivity (m/d)");
+    EXPECT_EQ(relabel("Grid Spacing: Longitudinal (ft)", Quantity::Length, UnitSystem::SI),
+              "Grid Spacing: Longitudinal (m)");
+    EXPECT_EQ(relabel("Effective Porosity", Quantity::None, UnitSystem::SI), "Effective Porosity");
+    EXPECT_EQ(relabel("Velocity (ft/yr)", Quantity::Speed, UnitSystem::US), "Velocity (ft/yr)");
+}
+
+}  // namespace
+}  // namespace kestrava::testing
