@@ -190,24 +190,23 @@ TEST_P(PlumeGridThreads, CocOnlyGridIsThatOfAColumnByColumnExport)
 
 TEST_P(PlumeGridThreads, FailingColumnStopsTheProgressBeforeIt)
 {
-    // Zero order: exp(x/αx) passes the double range near x = 709.78·αx = 10,647 ft, mid-grid.
-    rs.CocOrder = 0;
-    rs.GammaCoc = 2;
-    rs.Ks = 1;
+    // A time of 1e-34 yr makes the longitudinal spread about 7.4e-16 ft, so from about 13,600 ft
+    // the exponent of the Erfc fit leaves the single range (6), mid-grid.
+    constexpr float t = 1e-34f;
     const double L = 19400;
     const double dx = 216;  // Round(19400 / 90)
     int failingColumn = 0;
     for (int i = 1; failingColumn == 0 && i <= 91; ++i) {
         try {
-            ConcZeroOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.GammaCoc, dx / 2 + dx * (i - 1), 0,
-                          0, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
+            ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, rs.LamdaCoc, dx / 2 + dx * (i - 1), 0,
+                           0, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
         } catch (const RunError&) {
             failingColumn = i;
         }
     }
     ASSERT_GT(failingColumn, 40);
     try {
-        withThreads([&] { ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, L); });
+        withThreads([&] { ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, t, L); });
         ADD_FAILURE() << "the export succeeded";
     } catch (const RunError& e) {
         EXPECT_EQ(e.number(), static_cast<int>(ErrorNumber::Overflow)) << e.what();

@@ -50,19 +50,24 @@ struct Zone {
 // (j - 1)·RowSp; columns up to k use the first zone. Returns the count, or throws the first failure.
 inline long long plainCount(const RunState& rs, float t, float mcl, int nCols, int nRows, int k, Zone first, Zone second)
 {
+    // Row by row: the grid's rows, then, while the last row counted holds a cell at or above mcl,
+    // the rows further out (a plume wider than the grid is counted whole).
     long long n = 0;
-    for (int i = 1; i <= nCols; ++i) {
-        const Zone& z = i <= k ? first : second;
-        const float x = rs.ColSp / 2 + static_cast<float>(i - 1) * rs.ColSp;
-        for (int j = 1; j <= nRows; ++j) {
-            const float y = static_cast<float>(j - 1) * rs.RowSp;
+    long long lastRow = 0;
+    for (int j = 1; j <= nRows || (lastRow > 0 && mcl > 0); ++j) {
+        lastRow = 0;
+        const float y = static_cast<float>(j - 1) * rs.RowSp;
+        for (int i = 1; i <= nCols; ++i) {
+            const Zone& z = i <= k ? first : second;
+            const float x = rs.ColSp / 2 + static_cast<float>(i - 1) * rs.ColSp;
             const double c = rs.cocFirstOrder()
                                  ? ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
                                                   rs.Ys, rs.Zs, z.source, rs.Ks)
                                  : ConcZeroOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
                                                  rs.Ys, rs.Zs, z.source, rs.Ks);
-            n += c >= mcl;
+            lastRow += c >= mcl;
         }
+        n += lastRow;
     }
     return n;
 }

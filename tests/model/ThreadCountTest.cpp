@@ -90,22 +90,21 @@ TEST_P(ThreadCount, FineGridCountsAndReportsAsCellByCell)
 
 TEST_P(ThreadCount, FailingColumnStopsTheProgressBeforeIt)
 {
-    // Zero order: exp(x/αx) passes the double range in a column well inside the grid.
-    rs.CocOrder = 0;
-    rs.LamdaCoc = 0;
-    rs.GammaCoc = 2;
-    rs.Ks = 1;
+    // A time of 1e-34 yr makes the longitudinal spread about 7.4e-16 ft, so from about 13,600 ft
+    // the exponent of the Erfc fit leaves the single range (6), in a column well inside the grid.
+    constexpr float t = 1e-34f;
     rs.ColSp = 100;
     int failingColumn = 0;
     for (int i = 1; failingColumn == 0; ++i) {
         try {
-            ConcZeroOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100, 2, 50.0f + (i - 1) * 100.0f, 0, 0, rs.Ys,
-                          rs.Zs, 100, 1);
+            ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, 2.26f, 50.0f + (i - 1) * 100.0f, 0, 0, rs.Ys,
+                           rs.Zs, 100, 0);
         } catch (const RunError&) {
             failingColumn = i;
         }
     }
-    withThreads([&] { EXPECT_RUN_ERROR(ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 60000), 6); });
+    ASSERT_GT(failingColumn, 50);
+    withThreads([&] { EXPECT_RUN_ERROR(ComputeCocOnlyArea(rs, ui, 100, 0.005f, t, 60000), 6); });
     EXPECT_GT(601 * (rs.PlotWidth / rs.RowSp + 1), 20000) << "small enough for the calling thread alone";
     const std::vector<double> progress = ui.progressValues;
     ASSERT_EQ(progress.size(), static_cast<std::size_t>(failingColumn));
