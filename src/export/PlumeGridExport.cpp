@@ -107,6 +107,9 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
                 return false;
             },
             [&](int k) { ui.setProgressValue(k + 1); });
+        // Columns taken by other threads may all be done before the progress reaches a stop
+        // request heard on the way: it still ends the export before anything is written.
+        ui.stopRequest().throwIfRequested();
         bool outermostReached = false;
         for (const auto& column : reached)
             outermostReached = outermostReached || column[kHalfRows - 1];

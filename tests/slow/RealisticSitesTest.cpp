@@ -123,6 +123,7 @@ TEST_F(RealisticSites, EverySiteGetsAnAnswerOrALegitimateStop)
     int completed = 0;
     int stopped = 0;
     int compared = 0;
+    int refusedGrids = 0;
     for (int n = 1; n <= kSites; ++n) {
         drawSite(sites, in, rs);
         std::vector<Message> messages;
@@ -141,6 +142,13 @@ TEST_F(RealisticSites, EverySiteGetsAnAnswerOrALegitimateStop)
                 site << ' ' << name << '=' << value;
         site << " eth " << in.ethFirstOrder << " coc " << in.cocFirstOrder << " trans " << in.opttrans << " decay "
              << in.ChkDecaySr << " cocOnly " << in.chkDomenico;
+        // A grid beyond the most cells a plume area counts is refused before the count, naming the
+        // spacing to raise: the one failure a realistic site may meet (a plume tens of miles long
+        // on a grid of a few feet), and a rare one.
+        if (outcome == RunOutcome::Failed && rs.ErrMsg.find("the plume grid would have") != std::string::npos) {
+            ++refusedGrids;
+            continue;
+        }
         ASSERT_NE(outcome, RunOutcome::Failed) << site.str() << "\n" << rs.ErrMsg;
         if (outcome == RunOutcome::Stopped) {
             EXPECT_TRUE(legitimateStop(messages)) << site.str();
@@ -156,6 +164,7 @@ TEST_F(RealisticSites, EverySiteGetsAnAnswerOrALegitimateStop)
     }
     EXPECT_GT(completed, kSites / 2);
     EXPECT_GT(compared, 5);
+    EXPECT_LE(refusedGrids, kSites / 1000) << "grids refused as too large";
     RecordProperty("completed", completed);
     RecordProperty("stopped", stopped);
 }
