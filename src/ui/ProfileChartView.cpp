@@ -89,7 +89,6 @@ void ProfileChartView::load(const std::filesystem::path& file)
     // The references: the target as a line across the chart, Le as a line from bottom to top.
     const ProfileReferences references = references_ ? references_() : ProfileReferences{};
     std::vector<QLineSeries*> referenceLines;
-    const double right = farthest > 0 ? farthest : 1;
     if (references.target > 0) {
         auto* target = new QLineSeries;
         target->setObjectName("targetLine");
@@ -97,7 +96,7 @@ void ProfileChartView::load(const std::filesystem::path& file)
                             .arg(QString::fromStdString(formatGeneral(static_cast<float>(references.target)))));
         target->setPen(QPen(QColor(0x00, 0x80, 0x00), 1.5, Qt::DashLine));
         target->append(0, references.target);
-        target->append(std::max(right, references.le.value_or(0)), references.target);
+        target->append(0, references.target);  // moved to the axis' end once the axis is laid out
         lowest = lowest > 0 ? std::min(lowest, references.target) : references.target;
         highest = std::max(highest, references.target);
         referenceLines.push_back(target);
@@ -110,6 +109,8 @@ void ProfileChartView::load(const std::filesystem::path& file)
         farthest = std::max(farthest, *references.le);
     xAxis->setRange(0, farthest > 0 ? farthest : 1);
     xAxis->applyNiceNumbers();
+    if (!referenceLines.empty())
+        referenceLines.front()->replace(1, QPointF(xAxis->max(), references.target));
     auto* yAxis = new QLogValueAxis;
     yAxis->setTitleText("Concentration (mg/L)");
     yAxis->setBase(10);

@@ -132,10 +132,13 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("file");
-        QTest::newRow("plume figure, PNG") << "frmoutarea" << "plume.png";
-        QTest::newRow("plume figure, SVG") << "frmoutarea" << "plume.svg";
-        QTest::newRow("profile chart, PNG") << "frmoutconc" << "profile.PNG";
-        QTest::newRow("profile chart, SVG") << "frmoutconc" << "profile.svg";
+        QTest::addColumn<QString>("caption");  // a text of the figure, kept as text in an SVG
+        const QString plumeAxis = "Distance along the flow direction (ft)";
+        const QString profileAxis = "Distance from the source along the centerline (ft)";
+        QTest::newRow("plume figure, PNG") << "frmoutarea" << "plume.png" << plumeAxis;
+        QTest::newRow("plume figure, SVG") << "frmoutarea" << "plume.svg" << plumeAxis;
+        QTest::newRow("profile chart, PNG") << "frmoutconc" << "profile.PNG" << profileAxis;
+        QTest::newRow("profile chart, SVG") << "frmoutconc" << "profile.svg" << profileAxis;
     }
 
     // "Export Figure..." in each window writes the chosen file: a PNG that loads with something
@@ -144,6 +147,7 @@ private slots:
     {
         QFETCH(QString, window);
         QFETCH(QString, file);
+        QFETCH(QString, caption);
         TestDesktop d;
         runDefaultSiteAndProfile(d);
         const QString path = QString::fromStdString((d.folder() / file.toStdString()).string());
@@ -157,7 +161,10 @@ private slots:
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         if (file.endsWith(".svg")) {
-            QXmlStreamReader xml(&written);
+            const QByteArray svg = written.readAll();
+            QVERIFY(svg.contains(caption.toUtf8()));  // vectors and text, not a picture of them
+            QVERIFY(!svg.contains("<image"));
+            QXmlStreamReader xml(svg);
             QVERIFY(xml.readNextStartElement());
             QCOMPARE(xml.name().toString(), QString("svg"));
             int elements = 0;
