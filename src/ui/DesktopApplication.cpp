@@ -16,6 +16,7 @@
 #include "ui/frmmultrundecay.h"
 #include "ui/frmoutarea.h"
 #include "ui/frmoutconc.h"
+#include "ui/ProfileChartView.h"
 #include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
@@ -69,6 +70,17 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         });
     }
 
+    for (OutputWindow* w : {static_cast<OutputWindow*>(outarea_.get()), static_cast<OutputWindow*>(outconc_.get())})
+        w->setSaveFileChooser([this](QWidget* parent, const QString& filter, const QString& suggested) {
+            return hooks_.chooseSaveFile(parent, filter, suggested);
+        });
+    // The profile's reference lines: the target of the run, and Le when a two-zone run found one.
+    outconc_->profile()->setReferenceSource([this] {
+        ProfileReferences references{.target = state_.CocMCL, .le = std::nullopt};
+        if (state_.RunMode == kRunTwoZone && state_.Le > 0)
+            references.le = state_.Le;
+        return references;
+    });
     connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
     connect(main_.get(), &frmmain::profileRequested, this, &DesktopApplication::profileRequest);
     connect(main_.get(), &frmmain::outputWindowRequested, this, &DesktopApplication::showOutputWindow);

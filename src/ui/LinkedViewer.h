@@ -35,6 +35,8 @@ public:
     void update();
 
     const std::filesystem::path& linkedFile() const { return file_; }
+    // The widget that draws the contents (what a figure export writes).
+    QWidget* content() const { return content_; }
     bool appIsRunning() const { return !file_.empty() && spreadsheetHoldsOpen(file_); }
     // What the last read reported when the file could not be drawn; empty after a good read.
     const QString& problem() const { return problem_; }

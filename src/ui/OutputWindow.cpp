@@ -1,10 +1,12 @@
 #include "ui/OutputWindow.h"
 
+#include "ui/FigureExport.h"
 #include "ui/LinkedViewer.h"
 #include "ui/WindowPrinter.h"
 #include "ui/WindowStyle.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,6 +81,39 @@ void OutputWindow::closeWindow()
         return;
     }
     hide();
+}
+
+void OutputWindow::addFigureExport(QWidget* figure, const QString& baseName)
+{
+    figure_ = figure;
+    figureBaseName_ = baseName;
+    auto* button = new QPushButton("&Export Figure...", buttons_);
+    button->setObjectName("cmdexport");
+    auto* row = static_cast<QHBoxLayout*>(buttons_->layout());
+    row->insertWidget(1, button);  // after the stretch, before Print
+    connect(button, &QPushButton::clicked, this, &OutputWindow::exportFigure);
+}
+
+bool OutputWindow::exportFigure()
+{
+    if (!figure_ || !chooseSaveFile_)
+        return false;
+    if (viewer_ && !viewer_->problem().isEmpty()) {
+        frontend_.showMessage({"There is no figure to export: " + viewer_->problem().toStdString(), "Export Figure",
+                               Buttons::Ok, Icon::Warning});
+        return false;
+    }
+    const QString suggested = QString::fromStdString((appFolder_ / (figureBaseName_.toStdString() + ".png")).string());
+    auto file = chooseSaveFile_(this, kFigureFilter, suggested);
+    if (!file)
+        return false;
+    if (QFileInfo(*file).suffix().isEmpty())
+        *file += ".png";
+    if (const auto problem = kestrava::ui::exportFigure(*figure_, *file)) {
+        frontend_.showMessage({problem->toStdString(), "Export Figure", Buttons::Ok, Icon::Warning});
+        return false;
+    }
+    return true;
 }
 
 void OutputWindow::closeEvent(QCloseEvent* event)

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -46,6 +48,14 @@ public:
     bool runTagIsCurrent() const { return runTagCurrent_; }
 
     void print();
+
+    // The file-save dialog the figure export asks: the chosen file, or nothing after Cancel.
+    using SaveFileChooser = std::function<std::optional<QString>(QWidget* parent, const QString& filter,
+                                                                 const QString& suggested)>;
+    void setSaveFileChooser(SaveFileChooser chooser) { chooseSaveFile_ = std::move(chooser); }
+    // "Export Figure...": asks for a PNG or SVG file and writes the figure to it. False after
+    // Cancel, and when nothing was written (the user has been told why).
+    bool exportFigure();
     // Hides the window unless the viewer's file is open in a spreadsheet program.
     void closeWindow();
 
@@ -53,6 +63,9 @@ protected:
     // The derived window puts its viewer, labels and the button row (buttonRow()) in place.
     void setViewer(LinkedViewer* viewer) { viewer_ = viewer; }
     QWidget* buttonRow() const { return buttons_; }
+    // Puts "Export Figure..." (`cmdexport`) before Print for the figure the viewer draws; the
+    // suggested file is `baseName`.png in the application folder.
+    void addFigureExport(QWidget* figure, const QString& baseName);
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -63,6 +76,9 @@ private:
     std::filesystem::path linkTarget_;
     QLabel* runTag_ = nullptr;
     bool runTagCurrent_ = false;
+    QWidget* figure_ = nullptr;
+    QString figureBaseName_;
+    SaveFileChooser chooseSaveFile_;
 };
 
 }  // namespace kestrava::ui

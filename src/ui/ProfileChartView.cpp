@@ -1,13 +1,17 @@
 #include "ui/ProfileChartView.h"
 
+#include "core/NumberFormat.h"
 #include "export/Workbook.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
+#include <QMouseEvent>
 #include <QScatterSeries>
 #include <QPen>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -18,6 +22,8 @@ namespace kestrava::ui {
 namespace {
 
 constexpr int kSamples = 101;
+// How near (pixels) the pointer must come to a sample for its values to show.
+constexpr double kPointerReach = 24;
 
 std::optional<double> numberAt(const SheetCells& cells, int row, int column)
 {
@@ -35,6 +41,8 @@ ProfileChartView::ProfileChartView(QWidget* parent)
     view_->setObjectName("profileChart");
     view_->setRenderHint(QPainter::Antialiasing);
     setContent(view_);
+    view_->setMouseTracking(true);
+    view_->viewport()->setMouseTracking(true);
 }
 
 QChart* ProfileChartView::chart() const
@@ -56,8 +64,8 @@ void ProfileChartView::load(const std::filesystem::path& file)
 
     auto* chart = new QChart;
     chart->setTitle("COC Concentration Along the Centerline of the Plume");
-    chart->legend()->hide();
     auto* line = new QLineSeries;
+    line->setName("COC on the centerline");
     auto* marks = new QScatterSeries;
     line->setPen(QPen(QColor(0x00, 0x00, 0x80), 2));
     marks->setMarkerSize(5);
@@ -73,14 +81,36 @@ void ProfileChartView::load(const std::filesystem::path& file)
         highest = std::max(highest, sample.y());
         farthest = std::max(farthest, sample.x());
     }
+    const QList<QPointF> plotted = line->points();
+    plotted_.assign(plotted.begin(), plotted.end());
     chart->addSeries(line);
     chart->addSeries(marks);
+
+    // The references: the target as a line across the chart, Le as a line from bottom to top.
+    const ProfileReferences references = references_ ? references_() : ProfileReferences{};
+    std::vector<QLineSeries*> referenceLines;
+    if (references.target > 0) {
+        auto* target = new QLineSeries;
+        target->setObjectName("targetLine");
+        target->setName(QString("Target concentration (%1 mg/L)")
+                            .arg(QString::fromStdString(formatGeneral(static_cast<float>(references.target)))));
+        target->setPen(QPen(QColor(0x00, 0x80, 0x00), 1.5, Qt::DashLine));
+        target->append(0, references.target);
+        target->append(0, references.target);  // moved to the axis' end once the axis is laid out
+        lowest = lowest > 0 ? std::min(lowest, references.target) : references.target;
+        highest = std::max(highest, references.target);
+        referenceLines.push_back(target);
+    }
 
     auto* xAxis = new QValueAxis;
     xAxis->setTitleText("Distance from the source along the centerline (ft)");
     xAxis->setLabelFormat("%.0f");
+    if (references.le)
+        farthest = std::max(farthest, *references.le);
     xAxis->setRange(0, farthest > 0 ? farthest : 1);
     xAxis->applyNiceNumbers();
+    if (!referenceLines.empty())
+        referenceLines.front()->replace(1, QPointF(xAxis->max(), references.target));
     auto* yAxis = new QLogValueAxis;
     yAxis->setTitleText("Concentration (mg/L)");
     yAxis->setBase(10);
@@ -91,15 +121,65 @@ void ProfileChartView::load(const std::filesystem::path& file)
         yAxis->setRange(low, high > low ? high : low * 10);
         yAxis->setMinorTickCount(8);
     }
+    if (references.le && highest > 0) {
+        auto* le = new QLineSeries;
+        le->setObjectName("leMarker");
+        le->setName(QString("Le = %1 ft").arg(QString::fromStdString(formatGeneral(*references.le))));
+        le->setPen(QPen(QColor(0xE0, 0x80, 0x00), 1.5, Qt::DashDotLine));
+        le->append(*references.le, yAxis->min());
+        le->append(*references.le, yAxis->max());
+        referenceLines.push_back(le);
+    }
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
-    for (auto* series : {static_cast<QXYSeries*>(line), static_cast<QXYSeries*>(marks)}) {
+    for (QLineSeries* reference : referenceLines)
+        chart->addSeries(reference);
+    for (QAbstractSeries* series : chart->series()) {
         series->attachAxis(xAxis);
         series->attachAxis(yAxis);
     }
+    // The samples' dots need no legend entry of their own.
+    for (QLegendMarker* marker : chart->legend()->markers(marks))
+        marker->setVisible(false);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     QChart* old = view_->chart();
     view_->setChart(chart);
     delete old;
+}
+
+QString ProfileChartView::valuesNear(QPoint viewPosition) const
+{
+    QChart* chart = view_->chart();
+    if (!chart || chart->series().isEmpty() || plotted_.empty())
+        return {};
+    const QPointF onChart = chart->mapFromScene(view_->mapToScene(viewPosition));
+    QAbstractSeries* line = chart->series().front();
+    const QPointF* nearest = nullptr;
+    double nearestDistance = kPointerReach;
+    for (const QPointF& sample : plotted_) {
+        const double distance = QLineF(chart->mapToPosition(sample, line), onChart).length();
+        if (distance <= nearestDistance) {
+            nearestDistance = distance;
+            nearest = &sample;
+        }
+    }
+    if (!nearest)
+        return {};
+    return QString("x = %1 ft, C = %2 mg/L")
+        .arg(QString::fromStdString(formatFixed(nearest->x())), QString::fromStdString(formatScientific(nearest->y())));
+}
+
+bool ProfileChartView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        const QString text = valuesNear(move->position().toPoint());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(move->globalPosition().toPoint(), text, view_->viewport());
+    }
+    return LinkedViewer::eventFilter(watched, event);
 }
 
 }  // namespace kestrava::ui

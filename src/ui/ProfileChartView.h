@@ -1,17 +1,29 @@
 // The centerline profile of "CvsX-1.xlsx": concentration against distance from the source, on
-// a logarithmic concentration axis (99999 marks a sample whose concentration was not positive).
+// a logarithmic concentration axis (99999 marks a sample whose concentration was not positive),
+// with the run's target concentration as a horizontal line and Le as a vertical marker; the
+// pointer shows the distance and concentration of the nearest sample.
 #pragma once
 
 #include "ui/LinkedViewer.h"
 
 #include <QPointF>
+#include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QChart;
 class QChartView;
 
 namespace kestrava::ui {
+
+// What the profile is drawn against: the target concentration (mg/L; none when not positive)
+// and Le (ft), only for a two-zone run that found one.
+struct ProfileReferences {
+    double target = 0;
+    std::optional<double> le;
+};
 
 class ProfileChartView : public LinkedViewer {
     Q_OBJECT
@@ -21,12 +33,22 @@ public:
     const std::vector<QPointF>& samples() const { return samples_; }
     QChart* chart() const;
 
+    // Asked at every read of the workbook: the references of the run that wrote it.
+    void setReferenceSource(std::function<ProfileReferences()> source) { references_ = std::move(source); }
+
+    // "x = ... ft, C = ... mg/L" of the plotted sample nearest to a point of the chart view
+    // (view coordinates), when one lies within a few pixels of it; empty otherwise.
+    QString valuesNear(QPoint viewPosition) const;
+
 protected:
     void load(const std::filesystem::path& file) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QChartView* view_;
     std::vector<QPointF> samples_;
+    std::vector<QPointF> plotted_;
+    std::function<ProfileReferences()> references_;
 };
 
 }  // namespace kestrava::ui

@@ -34,6 +34,7 @@ frmoutarea::frmoutarea(Frontend& frontend, std::filesystem::path appFolder)
     layout->addWidget(hint);
     layout->addLayout(values);
     layout->addWidget(buttonRow());
+    addFigureExport(figure_->content(), "PlumeFigure");
 }
 
 }  // namespace kestrava::ui

@@ -23,6 +23,7 @@ frmoutconc::frmoutconc(Frontend& frontend, std::filesystem::path appFolder)
     layout->addWidget(profile_, 1);
     layout->addWidget(makeLabel(this, "Label3", "'Double Click' on the Figure to Open the Workbook", kPurple));
     layout->addWidget(buttonRow());
+    addFigureExport(profile_->content(), "ConcentrationProfile");
 }
 
 }  // namespace kestrava::ui
