@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LaneCase{"FirstOrderWithoutBiodegradation", true, 100000, 0, 0, 1, 3000, false},
                       // A source decaying faster than the COC degrades: exp(x·(1 - Q)/(2·αx))
                       // exceeds the double range from 51,372 ft.
-                      LaneCase{"FirstOrderSourceOutpacingDecay", true, 100, 0, 1, 51001, 52000, false, true},
+                      LaneCase{"FirstOrderSourceOutpacingDecay", true, 100, 0, 1, 1, 52000, false, true},
                       LaneCase{"ZeroOrderTwoYears", false, 2, 2, 0, 1, 1500, false},
                       LaneCase{"ZeroOrderDecayingSource", false, 100, 1e-3f, 0.05f, 9001, 12000, false, true}),
     [](const ::testing::TestParamInfo<LaneCase>& info) { return std::string(info.param.name); });
