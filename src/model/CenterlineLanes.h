@@ -13,6 +13,10 @@
 // Branches of the point evaluation that depend on a value (an Erfc factor that is exactly 0, an
 // exponent that is exactly 0, an Erfc argument beyond 28) are taken lane by lane.
 //
+// A term dropped where its Erfc factor is exactly 0 stays dropped in a lane only where the point
+// evaluation provably drops it too (coef·exp(a) inside the double range); a lane beyond that leaves
+// the plain path, and the point evaluation forms the far-field product.
+//
 // The evaluation runs in stages so that the long chains of all lanes and of all Erfc arguments
 // are in flight together: all Erfc arguments, all Erfc polynomials, their exponentials in one
 // call, then the source term with its exponentials in one call, then the product.
@@ -230,6 +234,13 @@ inline void erfcMagnitudes(const Lanes (&z)[K], Lanes (&m)[K])
 
 inline Lanes erfcFromMagnitudes(const Lanes& q, const Lanes& m) { return select(q < 0.0, 2.0 - m, m); }
 
+// Requires, in the lanes where the Erfc factor is exactly 0 (not inUse), that coef·exp(a) is
+// inside the double range, as expErfcTerm's drop requires: exp(700) < 1.02e304, exp(600) < 3.8e260.
+inline void requireDroppable(LaneChecks& check, const LaneMask& inUse, const Lanes& a, const Lanes& coefMagnitude)
+{
+    check.require(inUse | ((a <= 700.0) & (coefMagnitude <= 1e4)) | ((a <= 600.0) & (coefMagnitude <= 1e40)));
+}
+
 // ---- sourceTerm lane by lane ----------------------------------------------------------------
 //
 // erfcShifts(c): the s of the Erfc pairs Erfc((x - s)/D), Erfc((x + s)/D) of the source term, in
@@ -252,6 +263,7 @@ inline Lanes sourceLanes(const FirstOrderConstants& c, const Lanes& x, const Lan
     const LaneMask inUse[2] = {E2 != 0.0, ~LaneMask{}};
     check(arguments[0], inUse[0]);
     check(arguments[1]);
+    requireDroppable(check, inUse[0], arguments[0], Lanes{} + 1.0);
     Lanes X[2];
     exponentials(arguments, inUse, X, 2);
     const Lanes S = X[1] * E1 + X[0] * E2;
@@ -284,6 +296,8 @@ inline Lanes sourceLanes(const ZeroOrderConstants& c, const Lanes& x, const Lane
     const LaneMask inUse[3] = {E2 != 0.0, ~LaneMask{}, F2 != 0.0};
     for (int g = 0; g < 3; ++g)
         check(arguments[g], inUse[g]);
+    requireDroppable(check, inUse[0], arguments[0], magnitude(ahead));
+    requireDroppable(check, inUse[2], arguments[2], Lanes{} + 0.5);
     Lanes exps[3];
     exponentials(arguments, inUse, exps, 3);
 

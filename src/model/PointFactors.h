@@ -139,6 +139,31 @@ inline double expErfcProduct(double coef, double a, const ErfcFactor& E)
     return mul(coef, mul(exp(add(a, fit.e)), fit.t));
 }
 
+// expErfcProduct(coef(), a(), E) for a term that is dropped where Erfc(q) is exactly 0 far ahead
+// of the front. The drop holds only where coef·exp(a) is inside the double range: there the term
+// is below ~1e-16 of the others. Where coef·exp(a) exceeds the range, exp(a + e)·t is formed as
+// above even though the fit's own exp(e)·t underflows to 0: just past the overflow window it is a
+// significant part of the sum. A term whose coef or exponent cannot be computed stays dropped.
+template <class Coef, class Exponent>
+inline double expErfcTerm(Coef&& coef, Exponent&& a, const ErfcFactor& E)
+{
+    if (E.value != 0) [[likely]] {
+        const double c = coef();
+        return expErfcProduct(c, a(), E);
+    }
+    double c;
+    double exponent;
+    try {
+        c = coef();
+        exponent = a();
+    } catch (const RunError&) {
+        return 0.0;
+    }
+    if (std::isfinite(c * (exponent == 0 ? 1.0 : std::exp(exponent))))
+        return 0.0;
+    return expErfcProduct(c, exponent, E);
+}
+
 // What one distance x (and depth z) contributes; the same shape for both decay orders.
 struct ColumnFactors {
     Deferred<double> source;  // first order: (C0·exp(-Ks·t))·S; zero order: C0·A - P
@@ -225,8 +250,8 @@ inline Deferred<double> sourceTerm(const FirstOrderConstants& c, std::type_ident
     ErfcFactor E1;
     ErfcFactor E2;
     erfcArguments(x, c.vtQ, c.D, E1, E2);
-    // X2·E2 with X2 = exp(x·(1 + Q)/(2·αx)), skipped where E2 is exactly 0; then X1·E1.
-    const double X2E2 = E2.value != 0 ? expErfcProduct(1, div(mul(x, c.onePlusQ), c.twoAx.get()), E2) : 0.0;
+    // X2·E2 with X2 = exp(x·(1 + Q)/(2·αx)), dropped where E2 is exactly 0 and X2 finite; then X1·E1.
+    const double X2E2 = expErfcTerm([] { return 1.0; }, [&] { return div(mul(x, c.onePlusQ), c.twoAx.get()); }, E2);
     const double X1E1 = expErfcProduct(1, div(mul(x, c.oneMinusQ), c.twoAx.get()), E1);
     const double S = add(X1E1, X2E2);
     return defer([&] { return mul(c.sourceDecay.get(), S); });
@@ -284,20 +309,21 @@ inline Deferred<double> sourceTerm(const ZeroOrderConstants& c, std::type_identi
     ErfcFactor E2;
     erfcArguments(x, c.vpt, c.D, E1, E2);
 
-    // Biodegradation term B; exp(x/αx) is skipped where E2 is exactly 0, far ahead of the front.
+    // Biodegradation term B; exp(x/αx) is dropped where E2 is exactly 0 far ahead of the front
+    // (and the product with it finite).
     const float twoVp = c.twoVp.get();
     const auto ahead = div(add(x, c.vpt), twoVp);
-    const double lead = E2.value != 0 ? expErfcProduct(ahead, div(x, c.ax), E2) : 0.0;
+    const double lead = expErfcTerm([&] { return ahead; }, [&] { return div(x, c.ax); }, E2);
     const double B = add(sub(c.t, lead), mul(div(sub(x, c.vpt), twoVp), E1.value));
     const double P = mul(c.gammaOverR.get(), B);
 
-    // A with (0.5·G1)·F1 and (0.5·G2)·F2, the latter skipped where F2 is exactly 0.
+    // A with (0.5·G1)·F1 and (0.5·G2)·F2, the latter dropped as the lead above.
     ErfcFactor F1;
     ErfcFactor F2;
     erfcArguments(x, c.ut.get(), c.D, F1, F2);
     const double G1exponent = div(mul(c.vpMinusU.get(), x), c.twoAxVp.get());
     const double second =
-        F2.value != 0 ? expErfcProduct(0.5, div(mul(c.vpPlusU.get(), x), c.twoAxVp.get()), F2) : 0.0;
+        expErfcTerm([] { return 0.5; }, [&] { return div(mul(c.vpPlusU.get(), x), c.twoAxVp.get()); }, F2);
     const double A = mul(c.decay.get(), add(expErfcProduct(0.5, G1exponent, F1), second));
     return Deferred<double>::of(sub(mul(c.C0, A), P));
 }

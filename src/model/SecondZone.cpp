@@ -11,7 +11,7 @@ using namespace checked;
 using detail::erfc;
 using detail::erfcArguments;
 using detail::ErfcFactor;
-using detail::expErfcProduct;
+using detail::expErfcTerm;
 using detail::spreadFactorAt;
 
 double Zone2ConcFirstOrder(float /*v*/, float vp, float ax, float ay, float az, float t, float lambda, double x,
@@ -29,8 +29,8 @@ double Zone2ConcFirstOrder(float /*v*/, float vp, float ax, float ay, float az, 
     ErfcFactor F1;
     ErfcFactor F2;
     erfcArguments(x, vts, D, F1, F2);
-    // E2·F2 is formed only where F2 is non-zero; far ahead of the front F2 is exactly 0.
-    const double second = F2.value != 0 ? expErfcProduct(1, e2Exponent, F2) : 0.0;
+    // E2·F2 is dropped where F2 is exactly 0 far ahead of the front (and E2 finite).
+    const double second = expErfcTerm([] { return 1.0; }, [&] { return e2Exponent; }, F2);
     const double X = add(expErfcProduct(1, e1Exponent, F1), second);
     const double Y = spreadFactorAt(y, Ys / 2, 2 * root(mul(ay, x)), x);
     const double Z = spreadFactorAt(z, Zs, 2 * root(mul(az, x)), x);
@@ -44,7 +44,8 @@ double Zone2ConcZeroOrder(float v, float vp, float ax, float ay, float az, float
     const double D = 2 * root(mul(mul(ax, vp), t));
     const float twoAxVp = mul(mul(2, ax), vp);
 
-    // Xs: the source part; its second exponential is formed only where Erfc((x + u·t)/D) is non-zero.
+    // Xs: the source part; its second product is dropped where Erfc((x + u·t)/D) is exactly 0 (and
+    // the exponential finite).
     const double decay = exp(mul(-Ks, t));
     const double ut = mul(u, t);
     const double G1exponent = div(mul(sub(vp, u), x), twoAxVp);
@@ -53,16 +54,16 @@ double Zone2ConcZeroOrder(float v, float vp, float ax, float ay, float az, float
     ErfcFactor F1;
     ErfcFactor F2;
     erfcArguments(x, ut, D, F1, F2);
-    const double second = F2.value != 0 ? expErfcProduct(0.5, div(mul(add(vp, u), x), twoAxVp), F2) : 0.0;
+    const double second = expErfcTerm([] { return 0.5; }, [&] { return div(mul(add(vp, u), x), twoAxVp); }, F2);
     const double Xs = mul(decay, add(expErfcProduct(0.5, G1exponent, F1), second));
 
-    // T: the biodegradation part; exp(x/αx) likewise only where Erfc((x + v·t)/D) is non-zero.
+    // T: the biodegradation part; exp(x/αx) dropped likewise where Erfc((x + v·t)/D) is exactly 0.
     const float vt = mul(vp, t);
     const float twoVp = mul(2, vp);
     ErfcFactor E2;
     E2.q = div(add(x, vt), D);
     E2.value = erfc(E2.q);
-    const double lead = E2.value != 0 ? expErfcProduct(div(add(x, vt), twoVp), div(x, ax), E2) : 0.0;
+    const double lead = expErfcTerm([&] { return div(add(x, vt), twoVp); }, [&] { return div(x, ax); }, E2);
     const double T = add(sub(t, lead), mul(div(sub(x, vt), twoVp), erfc(div(sub(x, vt), D))));
 
     const float G = div(gamma, div(v, vp));

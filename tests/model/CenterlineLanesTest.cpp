@@ -92,7 +92,9 @@ TEST_P(CenterlineLanesTest, EveryLaneEqualsThePointSolution)
 // factor becomes exactly 0 inside a block (first order t = 100: (x + v·t·Q)/D passes 28 near
 // 6,330 ft), arguments beyond 28 in some lanes only, and for the zero order the exponential
 // exp(x/αx) beyond the double range from 10,647 ft while its factor is not yet 0 (up to about
-// 11,080 ft): those blocks go to the point evaluation, which forms the product there.
+// 11,080 ft): those blocks go to the point evaluation, which forms the product there, as it
+// does beyond, where the Erfc factor is exactly 0 and the exponential still beyond the range.
+// The first-order range from 1 ft reaches such blocks too (exp(x·(1 + Q)/(2·αx)) with E2 = 0).
 INSTANTIATE_TEST_SUITE_P(
     DefaultInputs, CenterlineLanesTest,
     ::testing::Values(LaneCase{"FirstOrderTwoYears", true, 2, 2.26f, 0, 1, 2000, false},
@@ -100,9 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LaneCase{"FirstOrderWithoutBiodegradation", true, 100000, 0, 0, 1, 3000, false},
                       // A source decaying faster than the COC degrades: exp(x·(1 - Q)/(2·αx))
                       // exceeds the double range from 51,372 ft.
-                      LaneCase{"FirstOrderSourceOutpacingDecay", true, 100, 0, 1, 51001, 52000, false, true},
+                      LaneCase{"FirstOrderSourceOutpacingDecay", true, 100, 0, 1, 1, 52000, false, true},
                       LaneCase{"ZeroOrderTwoYears", false, 2, 2, 0, 1, 1500, false},
-                      LaneCase{"ZeroOrderDecayingSource", false, 100, 1e-3f, 0.05f, 9001, 12000, false, true}),
+                      LaneCase{"ZeroOrderDecayingSource", false, 100, 1e-3f, 0.05f, 9001, 12000, false, true},
+                      // Without biodegradation the G2 product past about 11,030 ft, where its Erfc
+                      // factor is exactly 0 but the product exp(a + e)·t is not.
+                      LaneCase{"ZeroOrderPastTheFactor", false, 100, 0, 0, 9001, 12000, false, true}),
     [](const ::testing::TestParamInfo<LaneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

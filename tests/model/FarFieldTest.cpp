@@ -47,8 +47,10 @@ TEST_P(FarField, ProductFormedWithoutTheOverflowingExponential)
     EXPECT_NEAR(conc / c.reference, 1.0, 1e-4) << conc;
 }
 
-// Each case at the first distance where the exponential exceeds the range, in the middle and at
-// the last distance where the fit's Erfc factor, exp(e)·t, is not yet 0.
+// Each case at the first distance where the exponential exceeds the range, in the middle, at the
+// last distance where the fit's Erfc factor, exp(e)·t, is not yet 0, and past it: there the
+// factor alone underflows to 0 but exp(a + e)·t is still a large part of the concentration
+// (dropping it left the values 2 to 10 % low).
 INSTANTIATE_TEST_SUITE_P(
     Sites, FarField,
     ::testing::Values(
@@ -59,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                      5.49166678834304, 2594, 0.017906456354860847},
         FarFieldCase{"TwoZoneScanLast", true, 31.27f, 1.1f, 3.59f, 0.117f, 0.161f, 100, 0.0278f, 13.8f, 6.97f,
                      5.49166678834304, 2638, 0.016411722624168328},
+        FarFieldCase{"TwoZoneScanPastTheFactor", true, 31.27f, 1.1f, 3.59f, 0.117f, 0.161f, 100, 0.0278f, 13.8f,
+                     6.97f, 5.49166678834304, 2897, 0.005102805321402452},
+        FarFieldCase{"TwoZoneScanFarPastTheFactor", true, 31.27f, 1.1f, 3.59f, 0.117f, 0.161f, 100, 0.0278f, 13.8f,
+                     6.97f, 5.49166678834304, 3200, 8.04353329047008e-05},
         // COC-only area (velocity 144.9 ft/yr, R 2.25, ...): the width search at x = v·t/R.
         FarFieldCase{"WidthSearchFirst", true, 144.9f, 2.25f, 9.26f, 0.562f, 0.0158f, 100, 0.171f, 14.4f, 18.6f, 2.22,
                      6419, 5.995086556129506e-09},
@@ -73,13 +79,19 @@ INSTANTIATE_TEST_SUITE_P(
                      0.00018241989061051604},
         FarFieldCase{"SlowDecayLast", true, 91.25f, 1, 15, 1.5f, 0.0001f, 100, 0.05f, 100, 10, 100, 10871,
                      7.29883117025607e-05},
+        FarFieldCase{"SlowDecayPastTheFactor", true, 91.25f, 1, 15, 1.5f, 0.0001f, 100, 0.05f, 100, 10, 100, 11000,
+                     2.9062911916557882e-05},
         // Zero order without biodegradation: exp(x/αx) from 10,647 ft.
         FarFieldCase{"ZeroOrderFirst", false, 91.25f, 1, 15, 1.5f, 0.0001f, 100, 0, 100, 10, 100, 10647,
                      0.043331330949269706},
         FarFieldCase{"ZeroOrderMiddle", false, 91.25f, 1, 15, 1.5f, 0.0001f, 100, 0, 100, 10, 100, 10851,
                      0.011584907930180192},
         FarFieldCase{"ZeroOrderLast", false, 91.25f, 1, 15, 1.5f, 0.0001f, 100, 0, 100, 10, 100, 11020,
-                     0.003486765097345297}),
+                     0.003486765097345297},
+        FarFieldCase{"ZeroOrderPastTheFactor", false, 91.25f, 1, 15, 1.5f, 0.0001f, 100, 0, 100, 10, 100, 11056,
+                     0.0026657283003838424},
+        FarFieldCase{"ZeroOrderFarPastTheFactor", false, 91.25f, 1, 15, 1.5f, 0.0001f, 100, 0, 100, 10, 100, 11300,
+                     0.00038371225232523387}),
     [](const ::testing::TestParamInfo<FarFieldCase>& info) { return std::string(info.param.name); });
 
 // ---- Observation point ----------------------------------------------------------------------

@@ -47,8 +47,9 @@ TEST(ConcZeroOrder, WorkedValues)
 
 TEST(PointSolutions, FarAheadOfTheFrontNeitherOverflows)
 {
-    // The first-order solution skips its second exponential where E2 is 0; the zero-order
-    // solution does the same for exp(x/αx) and its second exponential.
+    // Beyond the double range the first-order solution forms its second product as exp(a + e)·t
+    // from the Erfc fit's parts, even where E2 alone is 0; the zero-order solution does the same
+    // for exp(x/αx) and its second exponential.
     const double firstOrder = first(at(20000, 2.26f));
     EXPECT_GT(firstOrder, 0.0);
     EXPECT_LT(firstOrder, 1e-100);

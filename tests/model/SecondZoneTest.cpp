@@ -72,8 +72,9 @@ TEST(SecondZone, VirtualSourceOfTheDefaultRun)
 
 TEST(SecondZone, FarAheadTheVanishingTermDoesNotOverflow)
 {
-    // At 20,000 ft exp(x·(1 + s)/(2·αx)) and exp(x/αx) are beyond the double range, but the
-    // error-function factors they multiply are exactly 0: the results stay finite and invertible.
+    // At 20,000 ft exp(x·(1 + s)/(2·αx)) and exp(x/αx) are beyond the double range while the
+    // error-function factors they multiply are exactly 0: the products are formed from the fit's
+    // parts, and the results stay finite and invertible.
     for (bool firstOrder : {true, false}) {
         PointArgs a;
         a.x = 20000;
@@ -82,6 +83,29 @@ TEST(SecondZone, FarAheadTheVanishingTermDoesNotOverflow)
         EXPECT_TRUE(std::isfinite(C0)) << firstOrder;
         a.C0 = C0;
         EXPECT_NEAR(forward(a, firstOrder), 1.0, 1e-9) << firstOrder;
+    }
+}
+
+TEST(SecondZone, PastTheFactorTheFarFieldProductIsKept)
+{
+    // Where exp(a) is beyond the double range and the fit's Erfc factor alone underflows to 0, the
+    // product exp(a + e)·t is still a large part of the concentration. Inverting the independent
+    // far-field values (reference_far_field.py) gives back the source concentration that produced
+    // them, to the fit's accuracy; dropping the product made it 2 % (first order) and 10 % high.
+    struct Case {
+        bool firstOrder;
+        PointArgs a;
+        double reference;  // mg/L at a.x from a.C0
+    };
+    PointArgs twoZone{.v = 31.27f, .ax = 3.59f, .ay = 0.117f, .az = 0.161f, .t = 100, .rate = 0.0278f,
+                      .x = 2897, .Ys = 13.8f, .Zs = 6.97f, .C0 = 5.49166678834304};
+    twoZone.vp = twoZone.v / 1.1f;
+    PointArgs zeroOrder{.rate = 0, .x = 11056};
+    for (const Case& c : {Case{true, twoZone, 0.005102805321402452}, Case{false, zeroOrder, 0.0026657283003838424}}) {
+        EXPECT_NEAR(inverse(c.a, c.reference, c.firstOrder) / c.a.C0, 1.0, 1e-4) << c.firstOrder;
+        PointArgs roundTrip = c.a;
+        roundTrip.C0 = inverse(c.a, 1e-3, c.firstOrder);
+        EXPECT_NEAR(forward(roundTrip, c.firstOrder) / 1e-3, 1.0, kRoundTrip) << c.firstOrder;
     }
 }
 

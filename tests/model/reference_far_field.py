@@ -3,7 +3,8 @@
 # log space, so that neither an exponential nor the error function leaves the double range.
 # Single-precision inputs are rounded with struct round-trips. Run by hand:
 #   python3 tests/model/reference_far_field.py
-# Its output is the source of the far-field values in FarFieldTest.cpp.
+# Its output is the source of the far-field values in FarFieldTest.cpp, also past the distance where
+# the fit's own erfc underflows to 0 while exp(a) is beyond the double range.
 import math, struct
 
 def f32(v): return struct.unpack('f', struct.pack('f', v))[0]
@@ -48,13 +49,13 @@ def zero(v, vp, ax, ay, az, t, gamma, x, y, z, Ys, Zs, C0, Ks):
 # name, order, (v, R, ax, ay, az, t, rate, Ys, Zs, C0, Ks), distances
 cases = [
     # the two-zone reproducer's second zone: Cv = 5.49166678834304 from the COC rate 0.0278
-    ("TwoZoneScan", "first", (31.27, 1.1, 3.59, 0.117, 0.161, 100, 0.0278, 13.8, 6.97, 5.49166678834304, 0), [2540, 2594, 2638]),
+    ("TwoZoneScan", "first", (31.27, 1.1, 3.59, 0.117, 0.161, 100, 0.0278, 13.8, 6.97, 5.49166678834304, 0), [2540, 2594, 2638, 2897, 3200]),
     # the width-search reproducer at x = v·t/R
     ("WidthSearch", "first", (144.9, 2.25, 9.26, 0.562, 0.0158, 100, 0.171, 14.4, 18.6, 2.22, 0), [6419, 6495, 6547]),
     # the defaults with the COC rate 0.05
-    ("DefaultsSlowDecay", "first", (91.25, 1, 15, 1.5, 0.0001, 100, 0.05, 100, 10, 100, 0), [10561, 10734, 10871]),
+    ("DefaultsSlowDecay", "first", (91.25, 1, 15, 1.5, 0.0001, 100, 0.05, 100, 10, 100, 0), [10561, 10734, 10871, 11000]),
     # zero order, the defaults without biodegradation: exp(x/αx) beyond the range from 10,647 ft
-    ("ZeroOrderNoBiodegradation", "zero", (91.25, 1, 15, 1.5, 0.0001, 100, 0, 100, 10, 100, 0), [10647, 10851, 11020]),
+    ("ZeroOrderNoBiodegradation", "zero", (91.25, 1, 15, 1.5, 0.0001, 100, 0, 100, 10, 100, 0), [10647, 10851, 11020, 11056, 11300]),
 ]
 for name, order, (v, R, ax, ay, az, t, rate, Ys, Zs, C0, Ks), xs in cases:
     v, R, ax, ay, az, t, rate, Ys, Zs, Ks = map(f32, (v, R, ax, ay, az, t, rate, Ys, Zs, Ks))
