@@ -312,7 +312,7 @@ void frmmain::buildFrames(QWidget* central)
         g->addWidget(opttrans_, 0, 1, 1, 2);
         g->addWidget(label(frarun_, "Label12", "Simulation Time (yr):"), 0, 3, 1, 3, Qt::AlignRight);
         g->addWidget(textBox(frarun_, "txttime"), 0, 6);
-        g->addWidget(chkDomenico_, 1, 0, 1, 3);
+        g->addWidget(chkDomenico_, 1, 0);
         g->addWidget(label(frarun_, "Label21", "Observation Point (ft):"), 2, 0);
         g->addWidget(label(frarun_, "Label22", "X"), 2, 1, Qt::AlignRight);
         g->addWidget(textBox(frarun_, "txtx"), 2, 2);
@@ -320,8 +320,10 @@ void frmmain::buildFrames(QWidget* central)
         g->addWidget(textBox(frarun_, "txty"), 2, 4);
         g->addWidget(label(frarun_, "Label23", "Z"), 2, 5, Qt::AlignRight);
         g->addWidget(textBox(frarun_, "txtz"), 2, 6);
-        g->addWidget(label(frarun_, "lblSolution", "Solution:"), 1, 3, Qt::AlignRight);
-        g->addWidget(cboSolution_, 1, 4, 1, 2);
+        // The solution choice spans the columns of the observation point's boxes: squeezed into
+        // the last three it took the width the captions of the first column need.
+        g->addWidget(label(frarun_, "lblSolution", "Solution:"), 1, 1, Qt::AlignRight);
+        g->addWidget(cboSolution_, 1, 2, 1, 4);
         g->addWidget(cmdrun_, 1, 6);
     }
 

@@ -19,6 +19,7 @@
 #include "ui/frmrun.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -123,6 +124,27 @@ private slots:
             QCOMPARE(d.main().findChild<QAction*>(name)->text(), QString(caption));
         QCOMPARE(d.main().outputMenu()->title(), QString("&Output"));
         QCOMPARE(d.control<QPushButton>("cmdrun")->text(), QString("&Run "));
+    }
+
+    // At the window's size every caption of the frames shows in full: no label, option or check
+    // box narrower than its text needs.
+    void mainWindowCaptionsShowInFull()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&d.main()));
+        QWidget* central = d.main().centralWidget();
+        int checked = 0;
+        for (QWidget* w : central->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLabel*>(w) && !qobject_cast<QRadioButton*>(w) && !qobject_cast<QCheckBox*>(w))
+                continue;
+            if (!w->isVisible() || (qobject_cast<QLabel*>(w) && qobject_cast<QLabel*>(w)->text().isEmpty()))
+                continue;
+            QVERIFY2(w->width() >= w->sizeHint().width(),
+                     qPrintable(w->objectName() + QString(": %1 of %2 px").arg(w->width()).arg(w->sizeHint().width())));
+            ++checked;
+        }
+        QVERIFY(checked > 30);
     }
 
     void calculateVelocity()
