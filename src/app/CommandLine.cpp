@@ -449,8 +449,9 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     // The model reads feet and years whatever units the texts were given in.
     MainWindowInputs in = inputsInModelUnits(project.inputs, project.units, '.');
     LoadMainWindow(session, in);
+    in.choices = RunChoices{};  // as the window loads: first order for both, RunMode 1
     if (project.cocOnlyRunMode)
-        rs.RunMode = *project.cocOnlyRunMode;
+        in.choices->RunMode = *project.cocOnlyRunMode;
 
     InterruptStopsRun interrupt(ui.stopRequest());
     RunOutcome outcome = RunOutcome::Completed;
@@ -466,9 +467,8 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     } else {  // batch: the decay-conditions dialog's choice and the file named like txtrunfile
         in.optrunsingle = false;
         in.set("txtrunfile", options.batchFile.empty() ? std::string() : fs::absolute(options.batchFile).string());
-        rs.EthOrder = ethFirst ? 1 : 0;
-        rs.CocOrder = cocFirst ? 1.0f : 0.0f;
-        rs.RunMode = options.cocOnly ? kRunCocOnlyArea : kRunTwoZone;
+        in.choices = RunChoices{options.cocOnly ? kRunCocOnlyArea : kRunTwoZone,
+                                static_cast<std::int16_t>(ethFirst ? 1 : 0), cocFirst ? 1.0f : 0.0f};
         outcome = RunRequest(session, in);
     }
     // The exact counterpart reads the same inputs on its own; Domenico's results stay as they are.

@@ -3,12 +3,28 @@
 // never read a widget.
 #pragma once
 
+#include "core/RunState.h"
+
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kestrava {
+
+// The choices the windows hold beside their boxes: the COC-only dialog's AREA/CONCENTRATION
+// (RunMode) and the last decay orders chosen, by the main window's options or by the decay-conditions
+// dialog of a multiple-dataset run (EthOrder, CocOrder). The run request applies them to the run
+// state on the thread that runs it, so that no window writes the run state.
+struct RunChoices {
+    std::int32_t RunMode = kRunTwoZone;
+    std::int16_t EthOrder = 1;
+    float CocOrder = 1.0f;
+
+    bool operator==(const RunChoices&) const = default;
+};
 
 struct MainWindowInputs {
     // Every text box by its control name ("txtvel", "txtLd", ...), with the window's default texts.
@@ -21,6 +37,9 @@ struct MainWindowInputs {
     bool chkDomenico = false;   // "COC Only [No Ethanol]"
     bool ethFirstOrder = true;  // optdecay(1) selected; optdecay(0) otherwise
     bool cocFirstOrder = true;  // OptDecayCOC(1) selected; OptDecayCOC(0) otherwise
+
+    // Set by the window and the command line for a run; empty: the run state keeps its own.
+    std::optional<RunChoices> choices;
 
     // The window as it stands after start-up.
     static MainWindowInputs defaults();

@@ -48,6 +48,15 @@ void ReadInputs(RunState& rs, const MainWindowInputs& in)
     }
 }
 
+void ApplyRunChoices(RunState& rs, const MainWindowInputs& in)
+{
+    if (!in.choices)
+        return;
+    rs.RunMode = in.choices->RunMode;
+    rs.EthOrder = in.choices->EthOrder;
+    rs.CocOrder = in.choices->CocOrder;
+}
+
 RunState ReadSingleRunState(const MainWindowInputs& in)
 {
     const char mark = decimalMark();

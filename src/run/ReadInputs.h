@@ -10,6 +10,9 @@ namespace kestrava {
 // (the fields before it keep their new values, the later ones their old ones).
 void ReadInputs(RunState& rs, const MainWindowInputs& inputs);
 
+// Applies the window's choices (RunMode and the decay orders), when the snapshot has them.
+void ApplyRunChoices(RunState& rs, const MainWindowInputs& inputs);
+
 // A fresh run state as a single run reads the window: DomainLen, ReadInputs, the source decay
 // rate Ks (0 unless the source decays) and SimTime (100 yr in steady state, else the box). For
 // the computations that run beside the Run request (exact solution, uncertainty realisations);

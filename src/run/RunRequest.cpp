@@ -171,6 +171,8 @@ RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
 
 RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs)
 {
+    // Before the guard: a cancelled run keeps the choices, as it keeps the window's texts.
+    ApplyRunChoices(session.state, inputs);
     return guarded(session, [&] {
         session.state.DomainLen = boxDouble(inputs, "txtLd");
         session.ui.showProgress();
@@ -180,6 +182,7 @@ RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs)
 
 RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& inputs)
 {
+    ApplyRunChoices(session.state, inputs);
     return guarded(session, [&] { return concVsDistance(session, inputs); });
 }
 

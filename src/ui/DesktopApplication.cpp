@@ -240,8 +240,8 @@ QString DesktopApplication::describeRun(const MainWindowInputs& in) const
     };
     if (!in.optrunsingle)
         return "Multiple datasets from " + QString::fromStdString(in["txtrunfile"]);
-    QString mode = in.chkDomenico ? (state_.RunMode == kRunCocOnlyConcentration ? "COC only, concentration at a point"
-                                                                                 : "COC only, plume area")
+    const bool atPoint = main_->runChoices().RunMode == kRunCocOnlyConcentration;
+    QString mode = in.chkDomenico ? (atPoint ? "COC only, concentration at a point" : "COC only, plume area")
                                   : "Single dataset, ethanol two-zone";
     mode += in.opttrans ? ", transient " + value("txttime") : QString(", steady state");
     mode += "; velocity " + value("txtvel") + ", COC source " + value("txtCOCConc") + ", target " + value("txtCOCMCL");

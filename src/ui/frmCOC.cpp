@@ -9,8 +9,8 @@
 
 namespace kestrava::ui {
 
-frmCOC::frmCOC(RunState& state, QWidget* parent)
-    : QDialog(parent), state_(state)
+frmCOC::frmCOC(RunChoices& choices, QWidget* parent)
+    : QDialog(parent), choices_(choices)
 {
     setObjectName("frmCOC");
     setWindowTitle("Simulation Options for the COC without Ethanol");
@@ -57,7 +57,7 @@ void frmCOC::setConcentrationEnabled(bool enabled)
 
 void frmCOC::choose(std::int32_t runMode)
 {
-    state_.RunMode = runMode;
+    choices_.RunMode = runMode;
     hide();
 }
 

@@ -1,9 +1,9 @@
 // The COC-only dialog: a "COC Only [No Ethanol]" run computes either the plume area (RunMode 6)
 // or the concentration at the observation point (RunMode 7). Closing it by its close box leaves
-// RunMode as it was.
+// RunMode as it was. The choice goes to the main window's run choices, which the run applies.
 #pragma once
 
-#include "core/RunState.h"
+#include "core/MainWindowInputs.h"
 
 #include <QDialog>
 
@@ -14,7 +14,7 @@ namespace kestrava::ui {
 class frmCOC : public QDialog {
     Q_OBJECT
 public:
-    explicit frmCOC(RunState& state, QWidget* parent = nullptr);
+    explicit frmCOC(RunChoices& choices, QWidget* parent = nullptr);
 
     // The main window enables CONCENTRATION only for a single dataset.
     void setConcentrationEnabled(bool enabled);
@@ -22,7 +22,7 @@ public:
 private:
     void choose(std::int32_t runMode);
 
-    RunState& state_;
+    RunChoices& choices_;
     QPushButton* cmdfrmCOCArea_;
     QPushButton* cmdfrmCOCconc_;
 };

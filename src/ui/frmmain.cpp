@@ -153,8 +153,8 @@ frmmain::frmmain(Session& session, DesktopHooks& hooks)
     buildFileMenu();
     connectRules();
 
-    frmCOC_ = new frmCOC(session_.state, this);
-    frmmultrundecay_ = new frmmultrundecay(session_.state, this);
+    frmCOC_ = new frmCOC(choices_, this);
+    frmmultrundecay_ = new frmmultrundecay(choices_, this);
     frmmultrundecay_->setAfterOk([this] { cmdrunbrowse_->setFocus(); });
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -442,6 +442,7 @@ void frmmain::ensureLoaded()
     optDecayCOC1_->setChecked(true);
     cocOrderSelected(true);
     // LamdaEth, LamdaCoc, the orders, Ks = 0, RunMode = 1 and the reset of the profile workbook.
+    choices_.RunMode = kRunTwoZone;
     LoadMainWindow(session_, inputs());
 }
 
@@ -578,14 +579,14 @@ void frmmain::ethOrderSelected(bool firstOrder)
 {
     box("txtEthlamda")->setEnabled(firstOrder);
     box("txtEthGamma")->setEnabled(!firstOrder);
-    session_.state.EthOrder = firstOrder ? 1 : 0;
+    choices_.EthOrder = firstOrder ? 1 : 0;
 }
 
 void frmmain::cocOrderSelected(bool firstOrder)
 {
     box("txtCOCLamda")->setEnabled(firstOrder);
     box("txtCOCGamma")->setEnabled(!firstOrder);
-    session_.state.CocOrder = firstOrder ? 1.0f : 0.0f;
+    choices_.CocOrder = firstOrder ? 1.0f : 0.0f;
 }
 
 void frmmain::decayingSourceChanged(bool checked)
@@ -626,7 +627,7 @@ void frmmain::cocOnlyChanged(bool checked)
         frmCOC_->raise();
         frmCOC_->activateWindow();
     } else {
-        session_.state.RunMode = kRunTwoZone;
+        choices_.RunMode = kRunTwoZone;
     }
     frmCOC_->setConcentrationEnabled(!optrunfile_->isChecked());
 }

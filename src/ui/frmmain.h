@@ -59,8 +59,10 @@ public:
     MainWindowInputs inputs() const;
     // "Solution: Domenico (as published) / exact / both" (`cboSolution`).
     Solution solution() const;
-    // The same in feet and years, as a run reads them.
+    // The snapshot a run is given: the boxes in feet and years, with the window's run choices.
     MainWindowInputs inputsInModelUnits() const;
+    // The dialogs' and options' choices as the next run will apply them.
+    const RunChoices& runChoices() const { return choices_; }
     // Texts and options into the window, with the enabling rules' effect on the controls but
     // without their messages and dialogs.
     void setInputs(const MainWindowInputs& inputs);
@@ -161,6 +163,7 @@ private:
     QComboBox* cboSolution_;
     QMenu* mnuout_;
     QAction *mnusngdset_, *mnumultdset_;
+    RunChoices choices_;  // written on this thread only; runs get a copy in their snapshot
     frmCOC* frmCOC_;
     frmmultrundecay* frmmultrundecay_;
 

@@ -67,7 +67,9 @@ void frmmain::buildFileMenu()
 
 MainWindowInputs frmmain::inputsInModelUnits() const
 {
-    return kestrava::inputsInModelUnits(inputs(), units_, decimalMark());
+    MainWindowInputs in = kestrava::inputsInModelUnits(inputs(), units_, decimalMark());
+    in.choices = choices_;
+    return in;
 }
 
 void frmmain::setInputs(const MainWindowInputs& in)
@@ -111,7 +113,7 @@ void frmmain::setInputs(const MainWindowInputs& in)
     if (in.optrunsingle)
         fraEth_->setEnabled(!in.chkDomenico);
     if (!in.chkDomenico)
-        session_.state.RunMode = kRunTwoZone;
+        choices_.RunMode = kRunTwoZone;
     frmCOC_->setConcentrationEnabled(in.optrunsingle);
     clearMark();
 }
@@ -123,7 +125,7 @@ Project frmmain::project() const
     Project p;
     p.units = units_;
     p.inputs = withPeriodMark(inputs(), decimalMark());
-    const std::int32_t mode = session_.state.RunMode;
+    const std::int32_t mode = choices_.RunMode;
     if (p.inputs.chkDomenico && (mode == kRunCocOnlyArea || mode == kRunCocOnlyConcentration))
         p.cocOnlyRunMode = mode;
     p.otherSections = baseline_.otherSections;
@@ -138,7 +140,7 @@ void frmmain::applyProject(const Project& p)
     setUnits(units_);  // captions only: the texts are in the project's units already
     setInputs(withWindowMark(p.inputs, decimalMark()));
     if (p.inputs.chkDomenico && p.cocOnlyRunMode)
-        session_.state.RunMode = *p.cocOnlyRunMode;
+        choices_.RunMode = *p.cocOnlyRunMode;
     emit unitsChanged(units_);
 }
 
@@ -311,7 +313,7 @@ bool frmmain::checkBeforeRun()
 {
     clearMark();
     const auto problem =
-        checkInputs(inputs(), session_.state.RunMode == kRunCocOnlyConcentration, decimalMark());
+        checkInputs(inputs(), choices_.RunMode == kRunCocOnlyConcentration, decimalMark());
     if (!problem)
         return true;
     session_.ui.showMessage({problem->message, "Input Error", Buttons::Ok, Icon::Warning});

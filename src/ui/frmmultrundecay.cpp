@@ -39,8 +39,8 @@ QGroupBox* orderFrame(QWidget* parent, const char* labelName, const char* captio
 
 }  // namespace
 
-frmmultrundecay::frmmultrundecay(RunState& state, QWidget* parent)
-    : QDialog(parent), state_(state)
+frmmultrundecay::frmmultrundecay(RunChoices& choices, QWidget* parent)
+    : QDialog(parent), choices_(choices)
 {
     setObjectName("frmmultrundecay");
     setWindowTitle("Decay Conditions for Mutiple Simulations");
@@ -76,16 +76,16 @@ void frmmultrundecay::showDialog()
 void frmmultrundecay::load()
 {
     ethFirst_->setChecked(true);
-    state_.EthOrder = 1;
+    choices_.EthOrder = 1;
     cocFirst_->setChecked(true);
-    state_.CocOrder = 1.0f;
+    choices_.CocOrder = 1.0f;
     loaded_ = true;
 }
 
 void frmmultrundecay::ok()
 {
-    state_.EthOrder = ethFirst_->isChecked() ? 1 : 0;
-    state_.CocOrder = cocFirst_->isChecked() ? 1.0f : 0.0f;
+    choices_.EthOrder = ethFirst_->isChecked() ? 1 : 0;
+    choices_.CocOrder = cocFirst_->isChecked() ? 1.0f : 0.0f;
     hide();
     if (afterOk_)
         afterOk_();

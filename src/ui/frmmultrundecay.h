@@ -1,9 +1,10 @@
 // The decay-conditions dialog of a multiple-dataset run: the decay order of ethanol and of the
 // COC, which a batch does not read from the main window. The flags change only on OK; hiding
-// keeps the choice, closing by the close box makes the next showing start from first order.
+// keeps the choice, closing by the close box makes the next showing start from first order. The
+// orders go to the main window's run choices, which the run applies.
 #pragma once
 
-#include "core/RunState.h"
+#include "core/MainWindowInputs.h"
 
 #include <QDialog>
 
@@ -16,7 +17,7 @@ namespace kestrava::ui {
 class frmmultrundecay : public QDialog {
     Q_OBJECT
 public:
-    explicit frmmultrundecay(RunState& state, QWidget* parent = nullptr);
+    explicit frmmultrundecay(RunChoices& choices, QWidget* parent = nullptr);
 
     // Shows the dialog without blocking, loading it first when it is not loaded.
     void showDialog();
@@ -31,7 +32,7 @@ private:
     void load();
     void ok();
 
-    RunState& state_;
+    RunChoices& choices_;
     QRadioButton* ethFirst_;
     QRadioButton* ethZero_;
     QRadioButton* cocFirst_;

@@ -96,6 +96,34 @@ TEST_F(RunRequestTest, CocOnlyConcentrationReportsThePointValue)
     EXPECT_NEAR(rs.CObs, 97.4275, 5e-5);
 }
 
+// The window's choices travel in the snapshot: the request applies them to the run state before
+// it branches, and the batch's decay orders stay as chosen (ReadInputs does not run for a batch).
+TEST_F(RunRequestTest, TheSnapshotsChoicesReachTheRunState)
+{
+    in.chkDomenico = true;
+    rs.RunMode = kRunTwoZone;
+    in.choices = RunChoices{kRunCocOnlyConcentration, 1, 1.0f};
+    EXPECT_EQ(run(), RunOutcome::Completed);
+    EXPECT_EQ(rs.RunMode, kRunCocOnlyConcentration);
+    EXPECT_EQ(ui.takeMessage().prompt, "Concentration at (100,0,0) ft is equal to 1.46E+01 mg/L");
+
+    MainWindowInputs batch = in;
+    batch.optrunsingle = false;
+    batch.choices = RunChoices{kRunCocOnlyConcentration, 0, 0.0f};
+    EXPECT_EQ(RunRequest(session, batch), RunOutcome::Completed);
+    EXPECT_EQ(rs.EthOrder, 0);
+    EXPECT_EQ(rs.CocOrder, 0.0f);
+    EXPECT_TRUE(ui.takeMessage().prompt.starts_with("Multiple Datasets Option can be used for Estimating Area Only."));
+
+    // Without choices (callers that set the run state themselves) the state keeps its own.
+    rs.RunMode = kRunCocOnlyConcentration;
+    in.choices.reset();
+    in.cocFirstOrder = true;
+    EXPECT_EQ(run(), RunOutcome::Completed);
+    EXPECT_EQ(rs.RunMode, kRunCocOnlyConcentration);
+    EXPECT_EQ(ui.takeMessage().prompt, "Concentration at (100,0,0) ft is equal to 1.46E+01 mg/L");
+}
+
 TEST_F(RunRequestTest, FailuresAreReportedByNumberWithTheirAdvice)
 {
     const struct {

@@ -138,9 +138,10 @@ private slots:
         TestDesktop d;
         d.startAndEnterMainWindow();
         chooseCocOnly(d, "cmdfrmCOCArea");
-        QCOMPARE(d.app().state().RunMode, kestrava::kRunCocOnlyArea);
+        QCOMPARE(d.main().runChoices().RunMode, kestrava::kRunCocOnlyArea);
         d.control<QPushButton>("cmdrun")->click();
         QVERIFY(d.waitForRun());
+        QCOMPARE(d.app().state().RunMode, kestrava::kRunCocOnlyArea);  // applied by the run
         QCOMPARE(label(d.app().numericWindow(), "lblle"), QString("0 ft"));
         QVERIFY(d.main().outputMenu()->isVisible());
         QCOMPARE(d.messages().pending(), std::size_t(0));
@@ -153,7 +154,8 @@ private slots:
         TestDesktop d;
         d.startAndEnterMainWindow();
         chooseCocOnly(d, "cmdfrmCOCconc");
-        QCOMPARE(d.app().state().RunMode, kestrava::kRunCocOnlyConcentration);
+        QCOMPARE(d.main().runChoices().RunMode, kestrava::kRunCocOnlyConcentration);
+        QCOMPARE(d.app().state().RunMode, kestrava::kRunTwoZone);  // the window does not write the run state
         bool inputDisabledWhileShown = false;
         d.messages().whileShown = [&](const kestrava::Message&) {
             inputDisabledWhileShown = d.app().runInProgress() && !d.control("cmdrun")->isEnabled();
@@ -177,7 +179,7 @@ private slots:
         QVERIFY(d.main().cocDialog()->isVisible());
         d.main().cocDialog()->close();
         QVERIFY(!d.main().cocDialog()->isVisible());
-        QCOMPARE(d.app().state().RunMode, kestrava::kRunTwoZone);
+        QCOMPARE(d.main().runChoices().RunMode, kestrava::kRunTwoZone);
     }
 
     void concentrationChoiceRefusesABatch()
@@ -201,19 +203,19 @@ private slots:
         TestDesktop d;
         d.startAndEnterMainWindow();
         d.control<QRadioButton>("optdecay_0")->click();
-        QCOMPARE(d.app().state().EthOrder, std::int16_t(0));
+        QCOMPARE(d.main().runChoices().EthOrder, std::int16_t(0));
         selectMultipleDatasets(d);
         auto& dialog = *d.main().decayDialog();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(d.app().state().EthOrder, std::int16_t(1));
-        QCOMPARE(d.app().state().CocOrder, 1.0f);
+        QCOMPARE(d.main().runChoices().EthOrder, std::int16_t(1));
+        QCOMPARE(d.main().runChoices().CocOrder, 1.0f);
 
         dialog.findChild<QRadioButton*>("OptMultDEth_0")->click();
-        QCOMPARE(d.app().state().EthOrder, std::int16_t(1));  // only OK sets the flags
+        QCOMPARE(d.main().runChoices().EthOrder, std::int16_t(1));  // only OK sets the flags
         dialog.findChild<QPushButton*>("CmdMultDone")->click();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(d.app().state().EthOrder, std::int16_t(0));
-        QCOMPARE(d.app().state().CocOrder, 1.0f);
+        QCOMPARE(d.main().runChoices().EthOrder, std::int16_t(0));
+        QCOMPARE(d.main().runChoices().CocOrder, 1.0f);
         QCOMPARE(d.main().focusWidget(), d.control("cmdrunbrowse"));
 
         d.control<QRadioButton>("optrunsingle")->click();
@@ -224,7 +226,7 @@ private slots:
         d.control<QRadioButton>("optrunsingle")->click();
         selectMultipleDatasets(d);
         QVERIFY(dialog.findChild<QRadioButton*>("OptMultDEth_1")->isChecked());
-        QCOMPARE(d.app().state().EthOrder, std::int16_t(1));
+        QCOMPARE(d.main().runChoices().EthOrder, std::int16_t(1));
     }
 
     // The default input.csv from the window: records in the results window read back from

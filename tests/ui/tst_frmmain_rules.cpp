@@ -100,22 +100,22 @@ const std::vector<Rule>& rules()
          [](TestDesktop& d) { click(d, "optdecay_0"); },
          [](TestDesktop& d) { click(d, "optdecay_1"); },
          {{"txtEthlamda", true}, {"txtEthGamma", false}},
-         [](TestDesktop& d) { QCOMPARE(d.app().state().EthOrder, std::int16_t(1)); }},
+         [](TestDesktop& d) { QCOMPARE(d.main().runChoices().EthOrder, std::int16_t(1)); }},
         {"optdecay index 0",
          {},
          [](TestDesktop& d) { click(d, "optdecay_0"); },
          {{"txtEthlamda", false}, {"txtEthGamma", true}},
-         [](TestDesktop& d) { QCOMPARE(d.app().state().EthOrder, std::int16_t(0)); }},
+         [](TestDesktop& d) { QCOMPARE(d.main().runChoices().EthOrder, std::int16_t(0)); }},
         {"OptDecayCOC index 1",
          [](TestDesktop& d) { click(d, "OptDecayCOC_0"); },
          [](TestDesktop& d) { click(d, "OptDecayCOC_1"); },
          {{"txtCOCLamda", true}, {"txtCOCGamma", false}},
-         [](TestDesktop& d) { QCOMPARE(d.app().state().CocOrder, 1.0f); }},
+         [](TestDesktop& d) { QCOMPARE(d.main().runChoices().CocOrder, 1.0f); }},
         {"OptDecayCOC index 0",
          {},
          [](TestDesktop& d) { click(d, "OptDecayCOC_0"); },
          {{"txtCOCLamda", false}, {"txtCOCGamma", true}},
-         [](TestDesktop& d) { QCOMPARE(d.app().state().CocOrder, 0.0f); }},
+         [](TestDesktop& d) { QCOMPARE(d.main().runChoices().CocOrder, 0.0f); }},
         {"ChkDecaySr checked while Steady State is selected",
          {},
          [](TestDesktop& d) { click(d, "ChkDecaySr"); },
@@ -155,12 +155,12 @@ const std::vector<Rule>& rules()
          [](TestDesktop& d) {
              click(d, "chkDomenico");
              d.main().cocDialog()->findChild<QPushButton*>("cmdfrmCOCArea")->click();
-             QCOMPARE(d.app().state().RunMode, kestrava::kRunCocOnlyArea);
+             QCOMPARE(d.main().runChoices().RunMode, kestrava::kRunCocOnlyArea);
          },
          [](TestDesktop& d) { click(d, "chkDomenico"); },
          {{"txtx", false}, {"txty", false}, {"txtz", false}, {"fraEth", true}},
          [](TestDesktop& d) {
-             QCOMPARE(d.app().state().RunMode, kestrava::kRunTwoZone);
+             QCOMPARE(d.main().runChoices().RunMode, kestrava::kRunTwoZone);
              QVERIFY(d.main().cocDialog()->findChild<QPushButton*>("cmdfrmCOCconc")->isEnabled());
          }},
     };
@@ -218,6 +218,7 @@ private slots:
         QCOMPARE(desktop.app().state().Ks, 0.0f);
         QCOMPARE(desktop.app().state().EthOrder, std::int16_t(1));
         QCOMPARE(desktop.app().state().CocOrder, 1.0f);
+        QVERIFY(desktop.main().runChoices() == kestrava::RunChoices{});  // RunMode 1, first order for both
         QCOMPARE(desktop.main().focusWidget(), desktop.control("optrunsingle"));
     }
 
