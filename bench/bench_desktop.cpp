@@ -28,6 +28,7 @@ namespace {
 class CountingPresenter : public ui::MessagePresenter {
 public:
     void present(const Message&, QWidget*) override { ++count; }
+    bool ask(const Message&, const QString&, QWidget*) override { ++count; return false; }
     int count = 0;
 };
 

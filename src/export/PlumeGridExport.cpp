@@ -68,7 +68,7 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     WorkbookWriter book(session.file(kPlumeWorkbook));
     const GridStyles styles = drawGrid(book);
 
-    FindPlotWidth(rs, twoZone ? Cv : C0, target, t, L, rs.Ks);
+    FindPlotWidth(rs, ui, twoZone ? Cv : C0, target, t, L, rs.Ks);
     const double dx = figureSpacing(L / 90, decimals);
     // The half-width is held between L/5 and 1.25 L for the plot only: PlotWidth keeps the
     // search's value. The quotient by 45 is taken in single precision before it is rounded.

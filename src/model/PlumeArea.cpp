@@ -301,11 +301,11 @@ void checkCellCount(const RunState& rs, long long nCols, long long nRows)
                                 : "grid spacing across the flow (now " + formatGeneral(rs.RowSp) + " ft)"));
 }
 
-Grid layGrid(RunState& rs, double source, float mcl, float t, double plumeLen)
+Grid layGrid(RunState& rs, Frontend& ui, double source, float mcl, float t, double plumeLen)
 {
     checkSpacing(rs.ColSp, "grid spacing along the flow");
     checkSpacing(rs.RowSp, "grid spacing across the flow");
-    FindPlotWidth(rs, source, mcl, t, plumeLen, rs.Ks);
+    FindPlotWidth(rs, ui, source, mcl, t, plumeLen, rs.Ks);
     const std::int32_t nCols = toInt32(div(plumeLen, rs.ColSp));
     if (nCols == INT32_MAX)
         fail(ErrorNumber::Overflow);
@@ -342,7 +342,7 @@ std::string AreaLabelText(float area)
 
 void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float mcl, float t, double plumeLen)
 {
-    const Grid grid = layGrid(rs, cv, mcl, t, plumeLen);
+    const Grid grid = layGrid(rs, ui, cv, mcl, t, plumeLen);
     // Columns 1..k lie in the ethanol zone (no COC biodegradation, real source), the rest in the
     // second zone (COC rate, virtual source), at their true distance from the source.
     const std::int16_t k = toInt16(div(rs.Le, rs.ColSp));
@@ -392,7 +392,7 @@ void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float 
 
 void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float t, double plumeLen)
 {
-    const Grid grid = layGrid(rs, c0, mcl, t, plumeLen);
+    const Grid grid = layGrid(rs, ui, c0, mcl, t, plumeLen);
     ui.setProgressMaximum(grid.nCols);
     ui.setProgressValue(0);
 

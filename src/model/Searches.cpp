@@ -1,5 +1,7 @@
 #include "model/Searches.h"
 
+#include "core/NumberFormat.h"
+#include "core/RunError.h"
 #include "model/CenterlineLanes.h"
 #include "model/PointFactors.h"
 #include "model/OrderedWork.h"
@@ -140,9 +142,11 @@ void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gam
     });
 }
 
-void FindPlotWidth(RunState& rs, double C0, float Ctarget, float t, double bound, float Ks)
+void FindPlotWidth(RunState& rs, Frontend& ui, double C0, float Ctarget, float t, double bound, float Ks)
 {
     using namespace checked;
+    // The steps between two looks at the stop request: a few thousand lateral distances.
+    constexpr long kStepsBetweenStopChecks = 4096;
     const float end = toSingle(bound);
     float y = 10;
     if (!(y <= end)) {
@@ -153,14 +157,26 @@ void FindPlotWidth(RunState& rs, double C0, float Ctarget, float t, double bound
     // At x = v·t/R, the distance the flow carries the COC in time t; every y shares its column.
     const float x = div(mul(t, rs.Vel), rs.RCoc);
     const float vp = div(rs.Vel, rs.RCoc);
+    const StopRequest& stop = ui.stopRequest();
     auto scan = [&](const auto& c) {
         const ColumnFactors f = columnFactors(c, x, 0.0f);
-        for (; y <= end; y = y + 10) {
+        for (long steps = 1; y <= end; ++steps) {
             if (concentration(f, transverseFactor(f, y, c.halfYs)) <= Ctarget) {
                 rs.PlotWidth = mul(30, y);
                 return;
             }
             rs.PlotWidth = 20 * bound;
+            // y is single precision: from 2^28 ft on, y + 10 rounds back to y and the scan
+            // would stand still for ever.
+            const float next = y + 10;
+            if (next == y)
+                throw RunError(ErrorNumber::Overflow,
+                               standardDescription(6) + ": the plume's width cannot be found: the COC is still above " +
+                                   formatGeneral(Ctarget) + " mg/L at " + formatGeneral(static_cast<double>(y)) +
+                                   " ft beside the centre line, the farthest lateral distance a width search reaches");
+            y = next;
+            if (steps % kStepsBetweenStopChecks == 0)
+                stop.throwIfRequested();
         }
         rs.PlotWidth = 2 * rs.PlotWidth;
     };

@@ -16,7 +16,9 @@ void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float la
 void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks);
 
 // PlotWidth: three times the first lateral distance (a multiple of 10 ft, up to bound) at which
-// the COC at x = v·t/R has fallen to the target, else 40 × bound.
-void FindPlotWidth(RunState& rs, double C0, float Ctarget, float t, double bound, float Ks);
+// the COC at x = v·t/R has fallen to the target, else 40 × bound. A bound beyond the lateral
+// distances a single-precision step of 10 ft reaches (about 2.7e8 ft) with the target not met
+// there is an Overflow (6); a stop requested on the front end ends a long scan with RunCancelled.
+void FindPlotWidth(RunState& rs, Frontend& ui, double C0, float Ctarget, float t, double bound, float Ks);
 
 }  // namespace kestrava

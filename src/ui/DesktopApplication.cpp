@@ -70,6 +70,11 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         });
     }
 
+    for (OutputWindow* w : {static_cast<OutputWindow*>(outarea_.get()), static_cast<OutputWindow*>(outnum_.get()),
+                            static_cast<OutputWindow*>(outconc_.get()), static_cast<OutputWindow*>(outmult_.get())})
+        w->setCloseAnywayAsker([this](QWidget* parent, const Message& refusal) {
+            return hooks_.messages->ask(refusal, "Close anyway", parent);
+        });
     for (OutputWindow* w : {static_cast<OutputWindow*>(outarea_.get()), static_cast<OutputWindow*>(outconc_.get())})
         w->setSaveFileChooser([this](QWidget* parent, const QString& filter, const QString& suggested) {
             return hooks_.chooseSaveFile(parent, filter, suggested);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
 namespace kestrava::ui {
@@ -37,6 +38,17 @@ void MessageBoxPresenter::present(const Message& message, QWidget* parent)
     box.raise();
     box.activateWindow();
     box.exec();
+}
+
+bool MessageBoxPresenter::ask(const Message& message, const QString& accept, QWidget* parent)
+{
+    QMessageBox box(boxIcon(message.icon), QString::fromStdString(message.title),
+                    QString::fromStdString(message.prompt), QMessageBox::Ok, parent);
+    box.setObjectName("message");
+    QPushButton* acceptButton = box.addButton(accept, QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Ok);  // Enter keeps the safe choice
+    box.exec();
+    return box.clickedButton() == acceptButton;
 }
 
 std::string noApplicationMessage(const QString& file)

@@ -22,12 +22,15 @@ class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual void present(const Message& message, QWidget* parent) = 0;
+    // The message with two buttons, `accept` and OK; true when the user picked `accept`.
+    virtual bool ask(const Message& message, const QString& accept, QWidget* parent) = 0;
 };
 
 // A modal QMessageBox with the message's title, buttons and icon.
 class MessageBoxPresenter : public MessagePresenter {
 public:
     void present(const Message& message, QWidget* parent) override;
+    bool ask(const Message& message, const QString& accept, QWidget* parent) override;
 };
 
 // The answer to "save the changes first?".

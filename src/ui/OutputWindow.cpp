@@ -76,9 +76,14 @@ void OutputWindow::print()
 void OutputWindow::closeWindow()
 {
     if (viewer_ && viewer_->appIsRunning()) {
-        frontend_.showMessage({"The Output file is open. Close the output file and then click Close to close this window",
-                               "ERROR: Excel file is Open", Buttons::Ok, Icon::Error});
-        return;
+        const Message refusal{"The Output file is open. Close the output file and then click Close to close this window",
+                              "ERROR: Excel file is Open", Buttons::Ok, Icon::Error};
+        if (!askCloseAnyway_) {
+            frontend_.showMessage(refusal);
+            return;
+        }
+        if (!askCloseAnyway_(this, refusal))
+            return;
     }
     hide();
 }

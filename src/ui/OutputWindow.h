@@ -56,7 +56,13 @@ public:
     // "Export Figure...": asks for a PNG or SVG file and writes the figure to it. False after
     // Cancel, and when nothing was written (the user has been told why).
     bool exportFigure();
-    // Hides the window unless the viewer's file is open in a spreadsheet program.
+    // Asks the user, over `parent`, whether to close although the message says the file is open:
+    // true for "Close anyway".
+    using CloseAnywayAsker = std::function<bool(QWidget* parent, const Message& refusal)>;
+    void setCloseAnywayAsker(CloseAnywayAsker asker) { askCloseAnyway_ = std::move(asker); }
+    // Hides the window unless the viewer's file is open in a spreadsheet program and the user
+    // does not choose "Close anyway" (a lock left by a crashed program cannot always be told
+    // from a live one).
     void closeWindow();
 
 protected:
@@ -79,6 +85,7 @@ private:
     QWidget* figure_ = nullptr;
     QString figureBaseName_;
     SaveFileChooser chooseSaveFile_;
+    CloseAnywayAsker askCloseAnyway_;
 };
 
 }  // namespace kestrava::ui

@@ -75,7 +75,7 @@ TEST_P(ReferenceLength, FoundAndPointerRestored)
     EXPECT_EQ(ui.pointer, (std::vector<bool>{true, false}));
     EXPECT_TRUE(ui.progressVisible);
     if (c.plotWidth > 0) {
-        FindPlotWidth(rs, c.C0, c.target, c.t, rs.PlumeLen, 0);
+        FindPlotWidth(rs, ui, c.C0, c.target, c.t, rs.PlumeLen, 0);
         EXPECT_EQ(rs.PlotWidth, c.plotWidth);
     }
 }
@@ -150,16 +150,61 @@ TEST_F(Searches, ZeroOrderScanGoesOnPastTheExponentialRange)
 
 TEST_F(Searches, PlotWidthWithoutALateralCrossing)
 {
-    FindPlotWidth(rs, 100, 0.005f, 100, 7.5, 0);  // bound below 10 ft: no lateral distance examined
+    FindPlotWidth(rs, ui, 100, 0.005f, 100, 7.5, 0);  // bound below 10 ft: no lateral distance examined
     EXPECT_EQ(rs.PlotWidth, 300);
     rs.LamdaCoc = 0;  // a COC that does not degrade stays above 1e-30 mg/L up to 50 ft aside
-    FindPlotWidth(rs, 100, 1e-30f, 100, 50, 0);
+    FindPlotWidth(rs, ui, 100, 1e-30f, 100, 50, 0);
     EXPECT_EQ(rs.PlotWidth, 2000);
     rs.CocOrder = 0;
     rs.GammaCoc = 0;
-    FindPlotWidth(rs, 100, 1e-30f, 100, 50, 0);
+    FindPlotWidth(rs, ui, 100, 1e-30f, 100, 50, 0);
     EXPECT_EQ(rs.PlotWidth, 2000);
 }
+
+// Width searches whose target is not met across the whole bound. With αy = 1e12 ft and no decay
+// the COC at 2.7e8 ft aside is still far above 1e-30 mg/L. A single-precision y stops growing at
+// 2^28 ft (268,435,456: from there y + 10 rounds back to y), the end of a search that would
+// otherwise never end; a stop is heard between blocks of 4096 distances, not before the first.
+struct UnendingWidthCase {
+    const char* name;
+    double bound;
+    bool stopRequested;
+    enum class End { Width, Overflow, Cancelled } end;
+    double plotWidth;  // End::Width only
+};
+
+class UnendingWidth : public Searches, public ::testing::WithParamInterface<UnendingWidthCase> {};
+
+TEST_P(UnendingWidth, EndsAndSaysWhy)
+{
+    const UnendingWidthCase& c = GetParam();
+    rs.AlfaY = 1e12f;
+    rs.LamdaCoc = 0;  // a COC that does not degrade
+    if (c.stopRequested)
+        ui.stopRequest().request();
+    using End = UnendingWidthCase::End;
+    try {
+        FindPlotWidth(rs, ui, 100, 1e-30f, 100, c.bound, 0);
+        ASSERT_EQ(c.end, End::Width);
+        EXPECT_EQ(rs.PlotWidth, c.plotWidth);
+    } catch (const RunError& e) {
+        ASSERT_EQ(c.end, End::Overflow) << e.what();
+        EXPECT_EQ(e.number(), 6);
+        EXPECT_EQ(e.description().rfind("Overflow: the plume's width cannot be found", 0), 0u) << e.description();
+        EXPECT_NE(e.description().find(" 268435456 ft "), std::string::npos) << e.description();
+    } catch (const RunCancelled&) {
+        EXPECT_EQ(c.end, End::Cancelled);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WidthSearch, UnendingWidth,
+    ::testing::Values(UnendingWidthCase{"ShortBoundNotMet", 50, false, UnendingWidthCase::End::Width, 2000},
+                      UnendingWidthCase{"ShortBoundNotMetStopLeftForLater", 50, true, UnendingWidthCase::End::Width, 2000},
+                      UnendingWidthCase{"LastSingleStepNotMet", 268435440, false, UnendingWidthCase::End::Width, 2 * 20 * 268435440.0},
+                      UnendingWidthCase{"BoundBeyondTheSingleSteps", 1e9, false, UnendingWidthCase::End::Overflow, 0},
+                      UnendingWidthCase{"StopDuringALongScan", 1e9, true, UnendingWidthCase::End::Cancelled, 0}),
+    [](const ::testing::TestParamInfo<UnendingWidthCase>& info) { return std::string(info.param.name); });
 
 // ---- Long scans against a plain foot-by-foot loop -----------------------------------------
 

@@ -19,6 +19,13 @@ void RecordingPresenter::present(const Message& message, QWidget* parent)
         whileShown(message);
 }
 
+bool RecordingPresenter::ask(const Message& message, const QString& accept, QWidget* parent)
+{
+    lastChoice = accept;
+    present(message, parent);
+    return acceptNext;
+}
+
 void RecordingPresenter::cleanup(const char* file, int line)
 {
     QStringList unchecked;

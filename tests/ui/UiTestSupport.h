@@ -23,6 +23,10 @@ namespace kestrava::testing {
 class RecordingPresenter : public ui::MessagePresenter {
 public:
     void present(const Message& message, QWidget* parent) override;
+    // Records the question like a message; the answer is acceptNext (false: the other button).
+    bool ask(const Message& message, const QString& accept, QWidget* parent) override;
+    bool acceptNext = false;
+    QString lastChoice;  // the accepting button of the last question
 
     // The oldest message not yet taken; an empty message when there is none (and the test fails
     // on comparing it).

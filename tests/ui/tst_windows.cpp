@@ -307,17 +307,22 @@ private slots:
         QCOMPARE(kestrava::ui::staleOfficeLock(lock, "this-host", [&] { return officeRuns; }), stale);
     }
 
-    // Close refuses while a spreadsheet program holds the workbook (its lock file beside it).
+    // Close refuses while a spreadsheet program holds the workbook (its lock file beside it),
+    // unless the user picks "Close anyway": a stale lock never traps the window.
     void closeRefusesWhileTheWorkbookIsOpen_data()
     {
         QTest::addColumn<QString>("lockFile");
-        QTest::newRow("LibreOffice") << ".~lock.OutArea-1.xlsx#";
-        QTest::newRow("Excel") << "~$OutArea-1.xlsx";
+        QTest::addColumn<bool>("closeAnyway");
+        QTest::newRow("LibreOffice") << ".~lock.OutArea-1.xlsx#" << false;
+        QTest::newRow("Excel") << "~$OutArea-1.xlsx" << false;
+        QTest::newRow("LibreOfficeCloseAnyway") << ".~lock.OutArea-1.xlsx#" << true;
+        QTest::newRow("ExcelCloseAnyway") << "~$OutArea-1.xlsx" << true;
     }
 
     void closeRefusesWhileTheWorkbookIsOpen()
     {
         QFETCH(QString, lockFile);
+        QFETCH(bool, closeAnyway);
         TestDesktop d;
         d.startAndEnterMainWindow();
         d.main().findChild<QAction*>("mnuplume")->trigger();
@@ -329,13 +334,19 @@ private slots:
 
         const auto lock = d.folder() / lockFile.toStdString();
         touch(lock);
+        d.messages().acceptNext = closeAnyway;
         window.findChild<QPushButton*>("cmdclose")->click();
         auto refusal = d.messages().take();
         QCOMPARE(prompt(refusal),
                  QString("The Output file is open. Close the output file and then click Close to close this window"));
         QCOMPARE(title(refusal), QString("ERROR: Excel file is Open"));
         QVERIFY(refusal.icon == Icon::Error);
-        QVERIFY(window.isVisible());
+        QCOMPARE(d.messages().lastChoice, QString("Close anyway"));
+        QCOMPARE(window.isVisible(), !closeAnyway);
+        if (closeAnyway) {
+            QCOMPARE(d.messages().pending(), std::size_t(0));
+            return;
+        }
 
         std::filesystem::remove(lock);
         window.findChild<QPushButton*>("cmdclose")->click();
