@@ -72,4 +72,18 @@ inline long long plainCount(const RunState& rs, float t, float mcl, int nCols, i
     return n;
 }
 
+// The first column (1-based, 100 ft spacing) whose centre-line point fails, for a COC-only grid of
+// source 100 mg/L and rate 2.26 /yr at time t: where a failing-column test expects the count to end.
+inline int firstFailingColumn(const RunState& rs, float t)
+{
+    for (int i = 1;; ++i) {
+        try {
+            ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, 2.26f, 50.0f + (i - 1) * 100.0f, 0, 0, rs.Ys,
+                           rs.Zs, 100, 0);
+        } catch (const RunError&) {
+            return i;
+        }
+    }
+}
+
 }  // namespace kestrava::testing

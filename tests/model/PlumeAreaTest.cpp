@@ -333,15 +333,7 @@ TEST_F(PlumeArea, FailureInAFineGridStopsAtItsColumn)
     constexpr float t = 1e-34f;
     rs.ColSp = 100;
     rs.RowSp = 1000;
-    int failingColumn = 0;
-    for (int i = 1; failingColumn == 0; ++i) {
-        try {
-            ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, 2.26f, 50.0f + (i - 1) * 100.0f, 0, 0, rs.Ys,
-                           rs.Zs, 100, 0);
-        } catch (const RunError&) {
-            failingColumn = i;
-        }
-    }
+    const int failingColumn = testing::firstFailingColumn(rs, t);
     ASSERT_GT(failingColumn, 50);
     EXPECT_RUN_ERROR(ComputeCocOnlyArea(rs, ui, 100, 0.005f, t, 60000), 6);
     EXPECT_EQ(ui.progressValues, progressFrom0To(failingColumn - 1));

@@ -94,15 +94,7 @@ TEST_P(ThreadCount, FailingColumnStopsTheProgressBeforeIt)
     // the exponent of the Erfc fit leaves the single range (6), in a column well inside the grid.
     constexpr float t = 1e-34f;
     rs.ColSp = 100;
-    int failingColumn = 0;
-    for (int i = 1; failingColumn == 0; ++i) {
-        try {
-            ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, 2.26f, 50.0f + (i - 1) * 100.0f, 0, 0, rs.Ys,
-                           rs.Zs, 100, 0);
-        } catch (const RunError&) {
-            failingColumn = i;
-        }
-    }
+    const int failingColumn = testing::firstFailingColumn(rs, t);
     ASSERT_GT(failingColumn, 50);
     withThreads([&] { EXPECT_RUN_ERROR(ComputeCocOnlyArea(rs, ui, 100, 0.005f, t, 60000), 6); });
     EXPECT_GT(601 * (rs.PlotWidth / rs.RowSp + 1), 20000) << "small enough for the calling thread alone";
