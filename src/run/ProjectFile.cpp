@@ -29,6 +29,11 @@ bool isOwnSection(std::string_view name)
     throw RunError(ErrorNumber::InvalidFileFormat, source + ": " + what);
 }
 
+// A project's own sections nest three levels deep and the sections of other units a few more
+// (uncertainty, distributions, one box's distribution); a file nested far deeper is damaged or
+// hostile.
+constexpr int kMaxProjectNesting = 64;
+
 const char* orderName(bool firstOrder) { return firstOrder ? "first" : "zero"; }
 
 // "first" or "zero" for a decay order.
@@ -182,11 +187,21 @@ std::string projectToJson(const Project& project)
 
 Project projectFromJson(std::string_view text, const std::string& source)
 {
+    // Refused while parsing: copying and writing back a section recurse once per level.
+    const json::parser_callback_t refuseDeepNesting = [&](int depth, json::parse_event_t event, json&) {
+        const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (opens && depth >= kMaxProjectNesting)
+            invalid(source, "not a Kestrava project file (nested deeper than " + std::to_string(kMaxProjectNesting) +
+                                " levels)");
+        return true;
+    };
     json j;
     try {
-        j = json::parse(text.begin(), text.end());
+        j = json::parse(text.begin(), text.end(), refuseDeepNesting);
     } catch (const json::parse_error& e) {
         invalid(source, "not a Kestrava project file (not valid JSON: error at byte " + std::to_string(e.byte) + ")");
+    } catch (const json::out_of_range&) {  // a bare number beyond the double range, 1e400
+        invalid(source, "not a Kestrava project file (it holds a number too large to read)");
     }
     if (!j.is_object() || !j.contains("format") || j["format"] != kProjectFormat)
         invalid(source, "not a Kestrava project file (it has no \"format\": \"" + std::string(kProjectFormat) + "\")");

@@ -120,8 +120,31 @@ INSTANTIATE_TEST_SUITE_P(
                 "cocOnly"},
         BadFile{"unknown_option", R"({"format":"kestrava-project","version":1,"options":{"turbo":true}})",
                 "turbo"},
-        BadFile{"batch_file", R"({"format":"kestrava-project","version":1,"batchFile":7})", "batchFile"}),
+        BadFile{"batch_file", R"({"format":"kestrava-project","version":1,"batchFile":7})", "batchFile"},
+        BadFile{"number_overflow", R"({"format":"kestrava-project","version":1,"inputs":{"txtLd":1e400}})",
+                "number too large"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A project whose section "x" holds arrays nested `levels` deep below the top-level object.
+std::string nestedProject(int levels)
+{
+    return R"({"format":"kestrava-project","version":1,"x":)" + std::string(levels, '[') + std::string(levels, ']') +
+           "}";
+}
+
+TEST(ProjectFile, NestingIsBoundedBeforeAnythingRecursesOverIt)
+{
+    // 63 arrays below the top-level object: 64 levels, kept and written back.
+    const Project kept = projectFromJson(nestedProject(63), "deep.kestrava.json");
+    EXPECT_EQ(projectFromJson(projectToJson(kept), "again"), kept);
+    // One more level, and a file deep enough to overflow the stack when copied: refused.
+    for (int levels : {64, 100000}) {
+        const RunError e = runErrorOf([&] { projectFromJson(nestedProject(levels), "deep.kestrava.json"); });
+        EXPECT_EQ(e.number(), 321);
+        EXPECT_NE(e.description().find("deep.kestrava.json: "), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find("nested deeper than 64 levels"), std::string::npos) << e.description();
+    }
+}
 
 TEST(ProjectFile, MissingFileAndFolderAreRunErrors)
 {
