@@ -84,19 +84,6 @@ float singleField(const BatchDatasetFields& dataset, int field)
     return static_cast<float>(*value);
 }
 
-FieldValue labelOf(const SequentialField& field)
-{
-    switch (field.kind) {
-    case SequentialField::Kind::Empty: return FieldValue::empty();
-    case SequentialField::Kind::Quoted: return FieldValue::ofText(field.text);
-    case SequentialField::Kind::Bare: break;
-    }
-    std::optional<double> number = parseNumber(field.text);
-    if (number && std::isfinite(*number))
-        return FieldValue::ofNumber(*number);
-    return FieldValue::ofText(field.text);
-}
-
 }  // namespace
 
 std::string_view batchFieldName(int field) { return kFieldNames.at(field - 1); }

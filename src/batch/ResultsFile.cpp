@@ -62,13 +62,7 @@ ResultRecord ResultRecordReader::next()
 {
     ++read_;
     ResultRecord record;
-    SequentialField label = reader_.next();
-    if (label.kind == SequentialField::Kind::Quoted) {
-        record.label = FieldValue::ofText(label.text);
-    } else if (label.kind == SequentialField::Kind::Bare) {
-        std::optional<double> number = parseNumber(label.text);
-        record.label = number ? FieldValue::ofNumber(*number) : FieldValue::ofText(label.text);
-    }
+    record.label = labelOf(reader_.next());
     SequentialField area = reader_.next();
     std::optional<double> value = area.kind == SequentialField::Kind::Empty ? 0.0 : parseNumber(area.text);
     if (!value || !std::isfinite(*value))

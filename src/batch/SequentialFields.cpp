@@ -1,6 +1,10 @@
 #include "batch/SequentialFields.h"
 
 #include "core/RunError.h"
+#include "core/TextToNumber.h"
+
+#include <cmath>
+#include <optional>
 
 namespace kestrava {
 
@@ -73,6 +77,19 @@ std::string SequentialFieldReader::restOfLine()
         consumeLineEnd();
     afterComma_ = false;
     return text;
+}
+
+FieldValue labelOf(const SequentialField& field)
+{
+    switch (field.kind) {
+    case SequentialField::Kind::Empty: return FieldValue::empty();
+    case SequentialField::Kind::Quoted: return FieldValue::ofText(field.text);
+    case SequentialField::Kind::Bare: break;
+    }
+    const std::optional<double> number = parseNumber(field.text);
+    if (number && std::isfinite(*number))
+        return FieldValue::ofNumber(*number);
+    return FieldValue::ofText(field.text);
 }
 
 }  // namespace kestrava

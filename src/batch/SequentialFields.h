@@ -7,6 +7,8 @@
 // The reader works on a buffer held by the caller and never reads outside it.
 #pragma once
 
+#include "core/RunState.h"
+
 #include <cstddef>
 #include <concepts>
 #include <string>
@@ -52,5 +54,10 @@ private:
     int line_ = 1;
     bool afterComma_ = false;  // a comma promises one more field, even at the end of the buffer
 };
+
+// A dataset label as its field gives it, in the batch input and in output.txt alike: a quoted
+// field is text, a bare field a number when it is one within the double range, and text as
+// written otherwise ("1e999" stays a label, never an infinite number).
+FieldValue labelOf(const SequentialField& field);
 
 }  // namespace kestrava

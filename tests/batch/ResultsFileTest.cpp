@@ -79,6 +79,19 @@ TEST(ResultRecords, FewerRecordsThanTheCountIsInputPastTheEnd)
     }
 }
 
+// A bare label beyond the double range (an edited output.txt) is read as the text it is, as the
+// batch input reads it, and written back as that text: never as an infinite number, which
+// would be written as "Inf" and read back as another label.
+TEST(ResultRecords, ABareLabelBeyondTheDoubleRangeIsItsText)
+{
+    const std::string line = "1e999,5,\"OK\"\r\n";
+    const ResultRecord record = ResultRecordReader(line).next();
+    EXPECT_EQ(record.label, FieldValue::ofText("1e999"));
+    const std::string written = formatResultRecord(record.label, 5, record.status);
+    EXPECT_EQ(written, "\"1e999\",5,\"OK\"\r\n");
+    EXPECT_EQ(ResultRecordReader(written).next(), record);
+}
+
 TEST(ResultsFileWriter, StartsEveryBatchWithAnEmptyFile)
 {
     testing::TempFolder folder;
