@@ -12,6 +12,7 @@
 #include "export/ConcVsDistanceExport.h"
 #include "export/PlumeGridExport.h"
 #include "model/OrderedWork.h"
+#include "model/Searches.h"
 
 #include <algorithm>
 #include <exception>
@@ -197,6 +198,7 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
     Frontend& ui = session.ui;
 
     rs.DomainLen = toDouble(request.domainLength, decimalMark());
+    checkLengthScanDomain(rs.DomainLen);  // every dataset's length search walks it: refused before any output
     if (!request.runFile.empty())
         refuseInputThatIsAnOutput(session, request.runFile);
     rs.PlumeArea = 0;

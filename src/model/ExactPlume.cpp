@@ -2,6 +2,7 @@
 
 #include "core/Rounding.h"
 #include "model/CheckedMath.h"
+#include "model/Searches.h"
 
 #include <tbb/parallel_reduce.h>
 #include <tbb/blocked_range.h>
@@ -39,6 +40,7 @@ double firstCrossing(const ExactSolution& s, double end, double target, bool mon
     const long long last = static_cast<long long>(std::floor(std::min(end, 9.0e15)));
     auto reached = [&](long long x) { return s.concentration(static_cast<double>(x), 0, 0) <= target; };
     if (!monotone) {
+        checkLengthScanDomain(end);  // foot by foot, as Domenico's length search
         for (long long x = 1; x <= last; ++x)
             if (reached(x))
                 return static_cast<double>(x);

@@ -67,7 +67,7 @@ Stretch scanStretch(const Constants& c, double first, double last, float target)
 // outcome is its first block, in distance order, that reached the target or failed, so the result
 // is that of the sequential scan. Blocks after a block with an outcome are skipped.
 template <class Constants>
-double firstCrossing(const Constants& c, double end, float target, const StopRequest& stop)
+double firstCrossing(const Constants& c, double end, float target, Frontend& ui)
 {
     constexpr double kAlone = 4096;
     constexpr double kBlock = 4096;
@@ -83,8 +83,11 @@ double firstCrossing(const Constants& c, double end, float target, const StopReq
     if (head.kind != Stretch::Kind::Passed)
         return conclude(head);
 
+    if (kAlone < end)
+        ui.setProgressMaximum(end);
     for (double next = kAlone + 1; next <= end;) {
-        stop.throwIfRequested();  // between rounds of at most 64 blocks
+        ui.setProgressValue(next - 1);  // the feet scanned, from the calling thread
+        ui.stopRequest().throwIfRequested();  // between rounds of at most 64 blocks
         const int blocks = static_cast<int>(std::min<double>(kBlocksPerRound, std::ceil((end - next + 1) / kBlock)));
         std::array<Stretch, kBlocksPerRound> results;
         const int ending = forEachInOrder(
@@ -107,13 +110,14 @@ template <class MakeConstants>
 void findLength(RunState& rs, Frontend& ui, float R, float Ctarget, MakeConstants makeConstants)
 {
     {
-        BusyPointer hourglass(ui);  // also restored when a distance fails
         const double end = rs.DomainLen;
+        checkLengthScanDomain(end);
+        BusyPointer hourglass(ui);  // also restored when a distance fails
         // A domain shorter than 1 ft examines no distance; it then counts as not reached.
         rs.PlumeLen = 0;
         if (1 <= end) {
             const float vp = checked::div(rs.Vel, R);
-            const double x = firstCrossing(makeConstants(vp), end, Ctarget, ui.stopRequest());
+            const double x = firstCrossing(makeConstants(vp), end, Ctarget, ui);
             if (x > 0) {
                 rs.PlumeLen = x;
                 return;  // the progress window stays shown
@@ -127,6 +131,16 @@ void findLength(RunState& rs, Frontend& ui, float R, float Ctarget, MakeConstant
 }
 
 }  // namespace
+
+void checkLengthScanDomain(double domainLength)
+{
+    if (!(domainLength > kMaxLengthScanFeet))
+        return;
+    throw RunError(ErrorNumber::Overflow,
+                   standardDescription(6) + ": a length search walks at most " + formatGeneral(kMaxLengthScanFeet) +
+                       " ft along the plume, foot by foot; lower the Approximate Domain Length (now " +
+                       formatGeneral(domainLength) + " ft) to " + formatGeneral(kMaxLengthScanFeet) + " ft or less");
+}
 
 void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks)
 {

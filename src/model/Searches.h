@@ -4,13 +4,23 @@
 // PlumeLen the first distance at which the concentration is at or below the target. "No answer"
 // is a normal outcome: when the scan reaches the end of the domain, PlumeLen is 0, the progress
 // window is hidden and the end-of-domain message has been shown. A stop requested on the front end
-// ends a scan between rounds of distances with RunCancelled.
+// ends a scan between rounds of distances with RunCancelled. A scan that goes on past its first
+// few thousand feet reports its progress: the maximum is DomainLen, the value the feet scanned.
 #pragma once
 
 #include "core/Frontend.h"
 #include "core/RunState.h"
 
 namespace kestrava {
+
+// The farthest a length search walks, foot by foot: a target that is never met would keep a walk
+// over a huge domain (DomainLen = 1e300) going for ever, so a longer domain is refused before the
+// search starts, as a grid beyond kMaxGridCells is. 10^8 ft (about 19,000 miles) is far beyond any
+// site and as many distances as the largest grid has cells.
+inline constexpr double kMaxLengthScanFeet = 100'000'000;
+
+// RunError 6 (Overflow) naming the domain length and the limit when the domain is longer.
+void checkLengthScanDomain(double domainLength);
 
 void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks);
 void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks);

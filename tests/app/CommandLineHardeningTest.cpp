@@ -1,6 +1,6 @@
 // kestrava-cli against hostile files and unlucky folders: text in other encodings, folder names
-// that are not UTF-8, a folder another run holds, an empty --workdir, a wrong control value and
-// Ctrl+C in the middle of a batch.
+// that are not UTF-8, a folder another run holds, an empty --workdir, a wrong control value, a
+// domain no length search walks and Ctrl+C in the middle of a batch or a length search.
 #include "app/CommandLine.h"
 #include "run/ApplicationFolder.h"
 #include "support/TempFolder.h"
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -159,18 +160,32 @@ TEST(CommandLineValues, AWrongValueNamesItsControl)
     }
 }
 
-// Ctrl+C in the middle of a batch: the program stops with status 130 and the folder's outputs
-// keep their earlier contents whole, with no temporary file left.
-TEST(CommandLineInterrupt, CtrlCStopsABatchAndLeavesTheFilesAsBefore)
+// Ctrl+C in the middle of a long run: the program stops with status 130 and the folder's outputs
+// keep their earlier contents whole, with no temporary file left. The signal is sent once the
+// run has shown its progress on standard error.
+struct InterruptCase {
+    const char* name;
+    std::function<std::vector<std::string>(const fs::path& folder)> arguments;
+    const char* progress;  // the progress text after which Ctrl+C is pressed
+};
+
+class CommandLineInterrupt : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
 {
     TempFolder folder;
     prepareApplicationFolder(folder.path());
-    std::string batch = "5000,Site\r\n";
-    for (int i = 1; i <= 5000; ++i)
-        batch += std::to_string(i) + "," + kSite;
-    write(folder / "sites.csv", batch);
     write(folder / "output.txt", "earlier records\r\n");
     write(folder / "OutMult.xlsx", "earlier workbook");
+    write(folder / "OutArea-1.xlsx", "earlier plume workbook");
+    std::vector<std::string> args = GetParam().arguments(folder.path());
+    args.insert(args.begin(), KESTRAVA_CLI);
+    for (const char* option : {"--progress", "--workdir", folder.path().c_str()})
+        args.emplace_back(option);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     int errPipe[2];
     ASSERT_EQ(::pipe(errPipe), 0);
@@ -178,8 +193,7 @@ TEST(CommandLineInterrupt, CtrlCStopsABatchAndLeavesTheFilesAsBefore)
     if (child == 0) {
         ::dup2(errPipe[1], STDERR_FILENO);
         ::close(errPipe[0]);
-        ::execl(KESTRAVA_CLI, KESTRAVA_CLI, "batch", (folder / "sites.csv").c_str(), "--progress", "--workdir",
-                folder.path().c_str(), static_cast<char*>(nullptr));
+        ::execv(KESTRAVA_CLI, argv.data());
         ::_exit(127);
     }
     ::close(errPipe[1]);
@@ -188,7 +202,7 @@ TEST(CommandLineInterrupt, CtrlCStopsABatchAndLeavesTheFilesAsBefore)
     bool interrupted = false;
     for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;) {
         err.append(buf, static_cast<std::size_t>(n));
-        if (!interrupted && err.find("progress: dataset") != std::string::npos) {
+        if (!interrupted && err.find(GetParam().progress) != std::string::npos) {
             ::kill(child, SIGINT);
             interrupted = true;
         }
@@ -203,8 +217,43 @@ TEST(CommandLineInterrupt, CtrlCStopsABatchAndLeavesTheFilesAsBefore)
     EXPECT_NE(err.find("stopped on request"), std::string::npos) << err;
     EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
     EXPECT_EQ(read(folder / "OutMult.xlsx"), "earlier workbook");
+    EXPECT_EQ(read(folder / "OutArea-1.xlsx"), "earlier plume workbook");
     for (const auto& e : fs::directory_iterator(folder.path()))
         EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongRuns, CommandLineInterrupt,
+    ::testing::Values(
+        InterruptCase{"Batch",
+                      [](const fs::path& folder) {
+                          std::string batch = "5000,Site\r\n";
+                          for (int i = 1; i <= 5000; ++i)
+                              batch += std::to_string(i) + "," + kSite;
+                          write(folder / "sites.csv", batch);
+                          return std::vector<std::string>{"batch", (folder / "sites.csv").string()};
+                      },
+                      "progress: dataset"},
+        // A COC that does not degrade, 10^7 years after the release, and a target it never
+        // meets: the length search would walk the whole domain of 10^8 ft (seconds of work),
+        // reporting the feet scanned.
+        InterruptCase{"LengthScan",
+                      [](const fs::path&) {
+                          return std::vector<std::string>{"run",        "chkDomenico=1", "frmCOC=area",
+                                                          "txtCOCLamda=0", "txtCOCMCL=1e-30", "opttrans=1",
+                                                          "txttime=1e7", "txtLd=1e8"};
+                      },
+                      "progress: 0%"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A domain longer than a length search walks is refused before the run starts, naming the field.
+TEST(CommandLineValues, ADomainBeyondTheLengthSearchIsRefusedBeforeTheRun)
+{
+    TempFolder folder;
+    const CliResult r = cli({"run", "--workdir", folder.path().string(), "txtLd=1e300"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Approximate Domain Length (now 1E+300 ft)"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "OutArea-1.xlsx"));
 }
 
 }  // namespace

@@ -287,12 +287,13 @@ namespace kestrava {
 namespace {
 
 // What a failing batch says: the dataset and its line for a model error, that the file is empty,
-// which input is an output.
+// which input is an output, the domain length no length search walks.
 struct SaidCase {
     const char* name;
     std::string contents;
     int number;
     std::string said;
+    std::string domainLength = "1000000";
 };
 
 std::ostream& operator<<(std::ostream& os, const SaidCase& c) { return os << c.name; }
@@ -304,7 +305,7 @@ TEST_P(BatchFailureMessage, SaysWhatAndWhere)
     const SaidCase& c = GetParam();
     for (unsigned threads : {1u, 2u}) {
         SCOPED_TRACE(threads);
-        const RunError e = runErrorOf([&] { runTwoZone(writeInput(c.contents), "1000000", threads); });
+        const RunError e = runErrorOf([&] { runTwoZone(writeInput(c.contents), c.domainLength, threads); });
         EXPECT_EQ(e.number(), c.number);
         EXPECT_NE(e.description().find(c.said), std::string::npos) << e.description();
     }
@@ -319,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "the grid spacing along the flow is -10 ft; it must be a number above 0 (dataset 2 on line 3 of the "
                  "batch file)"},
         SaidCase{"EmptyFile", "", 62, "input.csv is empty"},
-        SaidCase{"BlankFile", "\r\n  \r\n", 62, "input.csv is empty"}),
+        SaidCase{"BlankFile", "\r\n  \r\n", 62, "input.csv is empty"},
+        SaidCase{"DomainBeyondTheLengthSearch", batchFile({defaultSite("1")}), 6,
+                 "lower the Approximate Domain Length (now 1E+300 ft) to 100000000 ft or less", "1e300"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A batch input that is one of the folder's outputs would be replaced by the results: refused

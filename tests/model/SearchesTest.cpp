@@ -7,7 +7,9 @@
 #include "ModelInputs.h"
 #include "PlainLoops.h"
 #include "RunErrorMatchers.h"
+#include "core/NumberFormat.h"
 #include "model/CenterlineLanes.h"
+#include "model/ExactPlume.h"
 #include "model/PointSolution.h"
 #include "model/SecondZone.h"
 #include "support/RecordingFrontend.h"
@@ -16,6 +18,8 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +210,78 @@ INSTANTIATE_TEST_SUITE_P(
                       UnendingWidthCase{"StopDuringALongScan", 1e9, true, UnendingWidthCase::End::Cancelled, 0}),
     [](const ::testing::TestParamInfo<UnendingWidthCase>& info) { return std::string(info.param.name); });
 
+// Length searches over a domain longer than the 10^8 ft a search walks foot by foot: refused
+// before the first foot (no pointer, no progress), naming the domain length and the limit; a
+// never-met target (COC without decay, 1e-30 mg/L) would otherwise walk 1e300 ft. A domain at the
+// limit is walked and its scan hears a stop. The exact solution walks foot by foot where its
+// centre line may rise (a source decaying faster than the COC biodegrades) and is bounded alike.
+struct LengthBoundCase {
+    const char* name;
+    enum class Search { FirstOrder, ZeroOrder, Exact } search;
+    double domainLen;
+    float rate;
+    float target;
+    bool stopRequested;
+    enum class End { Length, Overflow, Cancelled } end;
+    double length;  // End::Length only
+};
+
+class LengthBound : public Searches, public ::testing::WithParamInterface<LengthBoundCase> {};
+
+TEST_P(LengthBound, RefusedBeforeTheFirstFootOrWalked)
+{
+    const LengthBoundCase& c = GetParam();
+    using Search = LengthBoundCase::Search;
+    using End = LengthBoundCase::End;
+    rs.DomainLen = c.domainLen;
+    rs.PlumeLen = 504;  // an earlier search's result
+    if (c.stopRequested)
+        ui.stopRequest().request();
+    try {
+        if (c.search == Search::FirstOrder) {
+            FindLengthFirstOrder(rs, ui, 1, 100, c.rate, 100, c.target, 0);
+        } else if (c.search == Search::ZeroOrder) {
+            FindLengthZeroOrder(rs, ui, 1, 100, c.rate, 100, c.target, 0);
+        } else {
+            rs.Ks = 0.5f;  // the source decays faster than the COC: the centre line may rise
+            const ExactSolution s(ExactCocSite(rs, 100, c.rate));
+            rs.PlumeLen = ExactFirstCrossing(s, c.domainLen, c.target);
+            EXPECT_EQ(rs.PlumeLen, ExactFirstCrossing(s, 10000, c.target));  // the bound changes no result
+        }
+        ASSERT_EQ(c.end, End::Length);
+        EXPECT_EQ(rs.PlumeLen, c.length);
+    } catch (const RunError& e) {
+        ASSERT_EQ(c.end, End::Overflow) << e.what();
+        EXPECT_EQ(e.number(), 6);
+        EXPECT_EQ(e.description().rfind("Overflow: a length search walks at most 100000000 ft", 0), 0u) << e.description();
+        EXPECT_NE(e.description().find("lower the Approximate Domain Length (now " + formatGeneral(c.domainLen) + " ft)"),
+                  std::string::npos)
+            << e.description();
+        EXPECT_TRUE(ui.pointer.empty());
+        EXPECT_TRUE(ui.progressValues.empty());
+        EXPECT_EQ(rs.PlumeLen, 504);  // nothing computed
+    } catch (const RunCancelled&) {
+        EXPECT_EQ(c.end, End::Cancelled);
+        EXPECT_EQ(ui.progressMaximum, c.domainLen);
+        EXPECT_EQ(ui.progressValues, std::vector<double>{4096});  // heard before the first shared round
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DomainLength, LengthBound,
+    ::testing::Values(
+        LengthBoundCase{"NeverMetOverAHugeDomain", LengthBoundCase::Search::FirstOrder, 1e300, 0, 1e-30f, false,
+                        LengthBoundCase::End::Overflow, 0},
+        LengthBoundCase{"ZeroOrderOneFootBeyondTheLimit", LengthBoundCase::Search::ZeroOrder, 100000001, 0, 1e-30f,
+                        false, LengthBoundCase::End::Overflow, 0},
+        LengthBoundCase{"ExactFootByFootOverAHugeDomain", LengthBoundCase::Search::Exact, 1e300, 0.1f, 0.005f, false,
+                        LengthBoundCase::End::Overflow, 0},
+        LengthBoundCase{"MetEarlyInADomainAtTheLimit", LengthBoundCase::Search::FirstOrder, 100000000, 2.26f, 0.005f,
+                        false, LengthBoundCase::End::Length, 504},
+        LengthBoundCase{"NeverMetInADomainAtTheLimitStops", LengthBoundCase::Search::FirstOrder, 100000000, 0, 1e-30f,
+                        true, LengthBoundCase::End::Cancelled, 0}),
+    [](const ::testing::TestParamInfo<LengthBoundCase>& info) { return std::string(info.param.name); });
+
 // ---- Long scans against a plain foot-by-foot loop -----------------------------------------
 
 Outcome search(RunState& rs, RecordingFrontend& ui, const Scan& s, float target)
@@ -219,6 +295,20 @@ Outcome search(RunState& rs, RecordingFrontend& ui, const Scan& s, float target)
     } catch (const RunError& e) {
         return {0, e.number()};
     }
+}
+
+// A scan past the part the calling thread scans alone reports the feet scanned out of the domain
+// length before each shared round, from the calling thread; a short scan reports nothing.
+TEST_F(Searches, LongScanReportsTheFeetScanned)
+{
+    const Scan s{true, 100000, 1e-7f, 1e-6f, 100};
+    rs.DomainLen = 400000;
+    search(rs, ui, s, static_cast<float>(centerline(rs, s, 3000.5)));
+    EXPECT_TRUE(ui.progressValues.empty());
+    const Outcome found = search(rs, ui, s, static_cast<float>(centerline(rs, s, 300000.5)));
+    ASSERT_GT(found.length, 266240);  // in the second shared round of 64 blocks of 4096 ft
+    EXPECT_EQ(ui.progressMaximum, 400000);
+    EXPECT_EQ(ui.progressValues, (std::vector<double>{4096, 4096 + 262144}));
 }
 
 TEST_F(Searches, LongScansMatchTheFootByFootLoop)
