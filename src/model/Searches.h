@@ -9,9 +9,15 @@
 
 #include "core/Frontend.h"
 #include "core/RunState.h"
+#include "model/PointParameters.h"
 
 namespace kestrava {
 
+// The centre-line length search of a substance with retardation factor R and the given decay,
+// from source concentration C0 down to Ctarget, with source decay rate Ks.
+void FindLength(RunState& rs, Frontend& ui, float R, float t, const Decay& decay, double C0, float Ctarget, float Ks);
+
+// The same for one order.
 void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks);
 void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks);
 
