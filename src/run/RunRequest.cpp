@@ -216,13 +216,21 @@ void LoadMainWindow(Session& session, const MainWindowInputs& inputs)
     }
 }
 
-std::string CalculateVelocity(RunState& state, const MainWindowInputs& inputs)
+void LoadMainWindowFiles(Session& session)
+{
+    try {
+        ResetConcVsDistanceWorkbook(session.appFolder);
+    } catch (const RunError& error) {
+        session.ui.showMessage({failureMessage(error), "Error", Buttons::Ok, Icon::Warning});
+    }
+}
+
+float CalculateVelocity(const MainWindowInputs& inputs)
 {
     const float k = boxSingle(inputs, "txtK");
     const float i = boxSingle(inputs, "txtgrad");
     const float n = boxSingle(inputs, "txtn");
-    state.Vel = checked::div(checked::mul(k, i), n);
-    return formatScientific(state.Vel);
+    return checked::div(checked::mul(k, i), n);
 }
 
 }  // namespace kestrava
