@@ -13,8 +13,8 @@
 #include "model/PlumeArea.h"
 #include "model/PointSolution.h"
 #include "model/Searches.h"
-#include "model/SecondZone.h"
 #include "model/SourceDecay.h"
+#include "model/TwoZoneChain.h"
 #include "run/ReadInputs.h"
 
 #include <benchmark/benchmark.h>
@@ -38,15 +38,9 @@ RunState defaultState()
 // The steps of the default two-zone run that compute (no workbook).
 void twoZoneComputation(RunState& rs, Frontend& ui)
 {
-    FindLengthFirstOrder(rs, ui, rs.REth, rs.SimTime, rs.LamdaEth, rs.C0Eth, rs.EthTh, 0);
-    rs.Le = rs.PlumeLen;
-    CheckZone2SourceDecay(rs, ui, rs.Le, rs.C0Coc, 0, 0);
-    const float vp = rs.Vel / rs.RCoc;
-    rs.Cl = ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, 0, rs.Le, 0, 0, rs.Ys, rs.Zs, rs.C0Coc,
-                           rs.Ks);
-    rs.Cv = Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.Le, 0, 0, rs.Ys,
-                                rs.Zs, rs.Cl, rs.Ks);
-    FindLengthFirstOrder(rs, ui, rs.RCoc, rs.SimTime, rs.LamdaCoc, rs.Cv, rs.CocMCL, rs.Ks);
+    FindEthanolZone(rs, ui, EthanolDecay(rs));
+    CheckZone2SourceDecay(rs, ui, rs.Le, rs.C0Coc, 0);
+    FindSecondZone(rs, ui);
     ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
 }
 
@@ -89,7 +83,9 @@ void BM_ConcFirstOrder(benchmark::State& state)
 {
     double x = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ConcFirstOrder(91.25f, 91.25f, 15, 1.5f, 0.0001f, 100, 2.26f, x, 5, 0, 100, 10, 100, 0));
+        benchmark::DoNotOptimize(
+            ConcFirstOrder(Transport{91.25f, 91.25f, 15, 1.5f, 0.0001f, 100}, Source{100, 10, 0},
+                           FirstOrderDecay{2.26f}, Point{x, 5, 0}, 100));
         x = x < 900 ? x + 1 : 1;
     }
 }
@@ -99,7 +95,9 @@ void BM_ConcZeroOrder(benchmark::State& state)
 {
     double x = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ConcZeroOrder(91.25f, 91.25f, 15, 1.5f, 0.0001f, 100, 2, x, 5, 0, 100, 10, 100, 0));
+        benchmark::DoNotOptimize(
+            ConcZeroOrder(Transport{91.25f, 91.25f, 15, 1.5f, 0.0001f, 100}, Source{100, 10, 0}, ZeroOrderDecay{2},
+                          Point{x, 5, 0}, 100));
         x = x < 900 ? x + 1 : 1;
     }
 }

@@ -30,7 +30,8 @@ json centerline(float v, float R, float ax, float ay, float az, float t, float l
     json rows = json::array();
     for (double x = step; x <= xMax; x += step)
         rows.push_back({{"x", x},
-                        {"domenico", ConcFirstOrder(v, vp, ax, ay, az, t, lambda, x, 0, 0, Ys, Zs, C0, 0)},
+                        {"domenico", ConcFirstOrder(Transport{v, vp, ax, ay, az, t}, Source{Ys, Zs, 0},
+                                                    FirstOrderDecay{lambda}, Point{x, 0, 0}, C0)},
                         {"exact", exact.concentration(x, 0, 0)}});
     return rows;
 }

@@ -4,34 +4,31 @@
 #pragma once
 
 #include "core/RunState.h"
-#include "model/CheckedMath.h"
+#include "model/PointParameters.h"
 #include "model/PointSolution.h"
 
 namespace kestrava {
 
-// The COC's own biodegradation rate: 1/yr under first order, mg/L/yr under zero order.
-inline float cocRate(const RunState& rs) { return rs.cocFirstOrder() ? rs.LamdaCoc : rs.GammaCoc; }
-
 class CocPointSolution {
 public:
+    // RunError 11 when RCoc is 0.
     explicit CocPointSolution(const RunState& rs)
-        : rs_(rs), retardedVelocity_(checked::div(rs.Vel, rs.RCoc))
+        : transport_(TransportOf(rs, rs.RCoc, 0)), source_(SourceOf(rs, rs.Ks)), coc_(CocDecay(rs))
     {
     }
 
-    // The concentration at (x, y, 0), mg/L.
+    // The concentration at (x, y, 0) at time t with the COC's biodegradation rate `rate`, mg/L.
     double operator()(float t, float rate, double x, float y, double C0) const
     {
-        return rs_.cocFirstOrder()
-                   ? ConcFirstOrder(rs_.Vel, retardedVelocity_, rs_.AlfaX, rs_.AlfaY, rs_.AlfaZ, t, rate, x, y, 0,
-                                    rs_.Ys, rs_.Zs, C0, rs_.Ks)
-                   : ConcZeroOrder(rs_.Vel, retardedVelocity_, rs_.AlfaX, rs_.AlfaY, rs_.AlfaZ, t, rate, x, y, 0,
-                                   rs_.Ys, rs_.Zs, C0, rs_.Ks);
+        Transport transport = transport_;
+        transport.t = t;
+        return Concentration(transport, source_, WithRate(coc_, rate), Point{x, y, 0}, C0);
     }
 
 private:
-    const RunState& rs_;
-    float retardedVelocity_;  // Vel / RCoc in single precision; RunError 11 when RCoc is 0
+    Transport transport_;  // the time is the caller's
+    Source source_;
+    Decay coc_;            // the order; the rate is the caller's
 };
 
 }  // namespace kestrava

@@ -79,7 +79,7 @@ void ExportConcVsDistance(Session& session, float t, double C1, double C2, float
     for (int k = 0; k <= std::min(n, kLastSample); ++k)
         sample(k, k1, C1);
     for (int k = n + 1; k <= kLastSample; ++k)
-        sample(k, cocRate(rs), C2);
+        sample(k, Rate(CocDecay(rs)), C2);
 
     book.save();
     ui.refreshViewer("frmoutconc");

@@ -100,7 +100,7 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
                 ui.stopRequest().throwIfRequested();  // a stop ends the export between columns
                 const int i = k + 1;
                 const bool firstZone = i <= firstZoneColumns;
-                const float rate = firstZone ? 0.0f : cocRate(rs);
+                const float rate = firstZone ? 0.0f : Rate(CocDecay(rs));
                 const double source = (firstZone || !twoZone) ? C0 : Cv;
                 for (int j = 1; j <= kHalfRows; ++j)
                     reached[k][j - 1] = concentration(t, rate, x[k], y[j - 1], source) >= target;

@@ -3,7 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/RunError.h"
-#include "model/PointFactors.h"
+#include "model/DecayConstants.h"
 #include "model/Searches.h"
 #include "model/OrderedWork.h"
 
@@ -259,14 +259,11 @@ void appendColumns(std::vector<ColumnFactors>& columns, const Constants& c, floa
         columns.push_back(columnFactors(c, columnDistance(colSp, i), 0.0f));
 }
 
-// The point solution of the COC for one zone, by CocOrder.
+// The point solution of the COC for one zone.
 template <class Count>
-long long countZone(const RunState& rs, float t, float rate, double source, Count&& count)
+long long countZone(const RunState& rs, float t, const Decay& decay, double source, Count&& count)
 {
-    const float vp = div(rs.Vel, rs.RCoc);
-    if (rs.cocFirstOrder())
-        return count(firstOrderConstants(vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, rate, rs.Ys, rs.Zs, source, rs.Ks));
-    return count(zeroOrderConstants(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, rate, rs.Ys, rs.Zs, source, rs.Ks));
+    return withConstants(TransportOf(rs, rs.RCoc, t), SourceOf(rs, rs.Ks), decay, source, std::forward<Count>(count));
 }
 
 struct Grid {
@@ -346,6 +343,8 @@ void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float 
     // Columns 1..k lie in the ethanol zone (no COC biodegradation, real source), the rest in the
     // second zone (COC rate, virtual source), at their true distance from the source.
     const std::int16_t k = toInt16(div(rs.Le, rs.ColSp));
+    const Decay secondZone = CocDecay(rs);
+    const Decay firstZone = WithRate(secondZone, 0);
     ui.setProgressMaximum(grid.nCols);
     ui.setProgressValue(0);
 
@@ -353,7 +352,7 @@ void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float 
     bool outermost = false;
     const int firstZoneEnd = std::min<int>(k, grid.nCols);
     if (firstZoneEnd >= 1)
-        cells += countZone(rs, t, 0.0f, c0, [&](const auto& c) {
+        cells += countZone(rs, t, firstZone, c0, [&](const auto& c) {
             return countColumns(ui, c, grid.rows, rs.ColSp, 1, firstZoneEnd, mcl, outermost);
         });
     if (k > grid.nCols)
@@ -362,21 +361,20 @@ void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float 
         fail(ErrorNumber::Overflow);  // k + 1 as a 16-bit integer
     if (k + 1 < 1)
         fail(ErrorNumber::SubscriptOutOfRange);
-    const float rate = rs.cocFirstOrder() ? rs.LamdaCoc : rs.GammaCoc;
     if (k + 1 <= grid.nCols) {
-        cells += countZone(rs, t, rate, cv, [&](const auto& c) {
+        cells += countZone(rs, t, secondZone, cv, [&](const auto& c) {
             return countColumns(ui, c, grid.rows, rs.ColSp, k + 1, grid.nCols, mcl, outermost);
         });
     }
     if (outermost && mcl > 0) {
         std::vector<ColumnFactors> columns;
         if (firstZoneEnd >= 1)
-            countZone(rs, t, 0.0f, c0, [&](const auto& c) {
+            countZone(rs, t, firstZone, c0, [&](const auto& c) {
                 appendColumns(columns, c, rs.ColSp, 1, firstZoneEnd);
                 return 0LL;
             });
         if (k + 1 <= grid.nCols)
-            countZone(rs, t, rate, cv, [&](const auto& c) {
+            countZone(rs, t, secondZone, cv, [&](const auto& c) {
                 appendColumns(columns, c, rs.ColSp, k + 1, grid.nCols);
                 return 0LL;
             });
@@ -398,14 +396,14 @@ void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float 
 
     long long cells = 0;
     if (grid.nCols >= 1) {
-        const float rate = rs.cocFirstOrder() ? rs.LamdaCoc : rs.GammaCoc;
+        const Decay decay = CocDecay(rs);
         bool outermost = false;
-        cells = countZone(rs, t, rate, c0, [&](const auto& c) {
+        cells = countZone(rs, t, decay, c0, [&](const auto& c) {
             return countColumns(ui, c, grid.rows, rs.ColSp, 1, grid.nCols, mcl, outermost);
         });
         if (outermost && mcl > 0) {
             std::vector<ColumnFactors> columns;
-            countZone(rs, t, rate, c0, [&](const auto& c) {
+            countZone(rs, t, decay, c0, [&](const auto& c) {
                 appendColumns(columns, c, rs.ColSp, 1, grid.nCols);
                 return 0LL;
             });

@@ -1,35 +1,42 @@
 #include "model/PointSolution.h"
 
-#include "model/PointFactors.h"
+#include "model/DecayConstants.h"
 
 namespace kestrava {
 
-double ConcFirstOrder(float /*v*/, float vp, float ax, float ay, float az, float t, float lambda, double x, float y,
-                      float z, float Ys, float Zs, double C0, float Ks)
+double ConcFirstOrder(const Transport& tr, const Source& source, FirstOrderDecay decay, const Point& p, double C0)
 {
-    const auto c = detail::firstOrderConstants(vp, ax, ay, az, t, lambda, Ys, Zs, C0, Ks);
-    return detail::pointConcentration(c, x, y, z);
+    return detail::pointConcentration(detail::constantsOf(tr, source, decay, C0), p.x, p.y, p.z);
 }
 
-double ConcZeroOrder(float v, float vp, float ax, float ay, float az, float t, float gamma, double x, float y, float z,
-                     float Ys, float Zs, double C0, float Ks)
+double ConcZeroOrder(const Transport& tr, const Source& source, ZeroOrderDecay decay, const Point& p, double C0)
 {
-    const auto c = detail::zeroOrderConstants(v, vp, ax, ay, az, t, gamma, Ys, Zs, C0, Ks);
-    return detail::pointConcentration(c, x, y, z);
+    return detail::pointConcentration(detail::constantsOf(tr, source, decay, C0), p.x, p.y, p.z);
 }
 
-double ConcFirstOrderAtPoint(float /*v*/, float vp, float ax, float ay, float az, float t, float lambda, float x,
-                             float y, float z, float Ys, float Zs, double C0, float Ks)
+double ConcFirstOrderAtPoint(const Transport& tr, const Source& source, FirstOrderDecay decay,
+                             const ObservationPoint& p, double C0)
 {
-    const auto c = detail::firstOrderConstants(vp, ax, ay, az, t, lambda, Ys, Zs, C0, Ks);
-    return detail::pointConcentration<float>(c, x, y, z);
+    return detail::pointConcentration<float>(detail::constantsOf(tr, source, decay, C0), p.x, p.y, p.z);
 }
 
-double ConcZeroOrderAtPoint(float v, float vp, float ax, float ay, float az, float t, float gamma, float x, float y,
-                            float z, float Ys, float Zs, double C0, float Ks)
+double ConcZeroOrderAtPoint(const Transport& tr, const Source& source, ZeroOrderDecay decay,
+                            const ObservationPoint& p, double C0)
 {
-    const auto c = detail::zeroOrderConstants(v, vp, ax, ay, az, t, gamma, Ys, Zs, C0, Ks);
-    return detail::pointConcentration<float>(c, x, y, z);
+    return detail::pointConcentration<float>(detail::constantsOf(tr, source, decay, C0), p.x, p.y, p.z);
+}
+
+double Concentration(const Transport& tr, const Source& source, const Decay& decay, const Point& p, double C0)
+{
+    return detail::withConstants(tr, source, decay, C0,
+                                 [&](const auto& c) { return detail::pointConcentration(c, p.x, p.y, p.z); });
+}
+
+double Concentration(const Transport& tr, const Source& source, const Decay& decay, const ObservationPoint& p,
+                     double C0)
+{
+    return detail::withConstants(tr, source, decay, C0,
+                                 [&](const auto& c) { return detail::pointConcentration<float>(c, p.x, p.y, p.z); });
 }
 
 }  // namespace kestrava

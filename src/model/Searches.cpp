@@ -3,7 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
 #include "model/CenterlineLanes.h"
-#include "model/PointFactors.h"
+#include "model/DecayConstants.h"
 #include "model/OrderedWork.h"
 
 #include <algorithm>
@@ -105,9 +105,9 @@ double firstCrossing(const Constants& c, double end, float target, Frontend& ui)
     return 0;
 }
 
-// The length search of both orders: makeConstants(v') gives the point solution's constants.
-template <class MakeConstants>
-void findLength(RunState& rs, Frontend& ui, float R, float Ctarget, MakeConstants makeConstants)
+}  // namespace
+
+void FindLength(RunState& rs, Frontend& ui, float R, float t, const Decay& decay, double C0, float Ctarget, float Ks)
 {
     {
         const double end = rs.DomainLen;
@@ -116,8 +116,9 @@ void findLength(RunState& rs, Frontend& ui, float R, float Ctarget, MakeConstant
         // A domain shorter than 1 ft examines no distance; it then counts as not reached.
         rs.PlumeLen = 0;
         if (1 <= end) {
-            const float vp = checked::div(rs.Vel, R);
-            const double x = firstCrossing(makeConstants(vp), end, Ctarget, ui);
+            const double x = withConstants(TransportOf(rs, R, t), SourceOf(rs, Ks), decay, C0, [&](const auto& c) {
+                return firstCrossing(c, end, Ctarget, ui);
+            });
             if (x > 0) {
                 rs.PlumeLen = x;
                 return;  // the progress window stays shown
@@ -129,8 +130,6 @@ void findLength(RunState& rs, Frontend& ui, float R, float Ctarget, MakeConstant
         ui.showMessage({"Plume has reached the end of the domain. Increase the 'Domain Length' and Run Again",
                         "Error!", Buttons::Ok, Icon::None});
 }
-
-}  // namespace
 
 void checkLengthScanDomain(double domainLength)
 {
@@ -144,16 +143,12 @@ void checkLengthScanDomain(double domainLength)
 
 void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks)
 {
-    findLength(rs, ui, R, Ctarget, [&](float vp) {
-        return firstOrderConstants(vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, lambda, rs.Ys, rs.Zs, C0, Ks);
-    });
+    FindLength(rs, ui, R, t, FirstOrderDecay{lambda}, C0, Ctarget, Ks);
 }
 
 void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks)
 {
-    findLength(rs, ui, R, Ctarget, [&](float vp) {
-        return zeroOrderConstants(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, gamma, rs.Ys, rs.Zs, C0, Ks);
-    });
+    FindLength(rs, ui, R, t, ZeroOrderDecay{gamma}, C0, Ctarget, Ks);
 }
 
 void FindPlotWidth(RunState& rs, Frontend& ui, double C0, float Ctarget, float t, double bound, float Ks)
@@ -170,7 +165,7 @@ void FindPlotWidth(RunState& rs, Frontend& ui, double C0, float Ctarget, float t
     }
     // At x = v·t/R, the distance the flow carries the COC in time t; every y shares its column.
     const float x = div(mul(t, rs.Vel), rs.RCoc);
-    const float vp = div(rs.Vel, rs.RCoc);
+    const Transport transport = TransportOf(rs, rs.RCoc, t);
     const StopRequest& stop = ui.stopRequest();
     auto scan = [&](const auto& c) {
         const ColumnFactors f = columnFactors(c, x, 0.0f);
@@ -194,10 +189,7 @@ void FindPlotWidth(RunState& rs, Frontend& ui, double C0, float Ctarget, float t
         }
         rs.PlotWidth = 2 * rs.PlotWidth;
     };
-    if (rs.cocFirstOrder())
-        scan(firstOrderConstants(vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, rs.LamdaCoc, rs.Ys, rs.Zs, C0, Ks));
-    else
-        scan(zeroOrderConstants(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, rs.GammaCoc, rs.Ys, rs.Zs, C0, Ks));
+    withConstants(transport, SourceOf(rs, Ks), CocDecay(rs), C0, scan);
 }
 
 }  // namespace kestrava

@@ -10,6 +10,7 @@
 
 #include "core/Frontend.h"
 #include "core/RunState.h"
+#include "model/PointParameters.h"
 
 namespace kestrava {
 
@@ -22,6 +23,11 @@ inline constexpr double kMaxLengthScanFeet = 100'000'000;
 // RunError 6 (Overflow) naming the domain length and the limit when the domain is longer.
 void checkLengthScanDomain(double domainLength);
 
+// The centre-line length search of a substance with retardation factor R and the given decay,
+// from source concentration C0 down to Ctarget, with source decay rate Ks.
+void FindLength(RunState& rs, Frontend& ui, float R, float t, const Decay& decay, double C0, float Ctarget, float Ks);
+
+// The same for one order.
 void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks);
 void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks);
 

@@ -5,6 +5,9 @@
 
 #include "model/PointFactors.h"
 
+#include <type_traits>
+#include <variant>
+
 namespace kestrava {
 
 using namespace checked;
@@ -14,9 +17,13 @@ using detail::ErfcFactor;
 using detail::expErfcTerm;
 using detail::spreadFactorAt;
 
-double Zone2ConcFirstOrder(float /*v*/, float vp, float ax, float ay, float az, float t, float lambda, double x,
-                           float y, float z, float Ys, float Zs, double C, float Ks)
+double Zone2ConcFirstOrder(const Transport& tr, const Source& source, FirstOrderDecay decay, const Point& p, double C)
 {
+    const float vp = tr.vp, ax = tr.ax, ay = tr.ay, az = tr.az, t = tr.t;
+    const float Ys = source.Ys, Zs = source.Zs, Ks = source.Ks;
+    const float lambda = decay.lambda;
+    const double x = p.x;
+    const float y = p.y, z = p.z;
     const double s = root(add(1, div(mul(mul(4, sub(lambda, Ks)), ax), vp)));
     const float twoAx = mul(2, ax);
     const double e1Exponent = div(mul(x, 1 - s), twoAx);
@@ -37,9 +44,14 @@ double Zone2ConcFirstOrder(float /*v*/, float vp, float ax, float ay, float az, 
     return div(mul(8, C), mul(mul(mul(exp(mul(-Ks, t)), X), Y), Z));
 }
 
-double Zone2ConcZeroOrder(float v, float vp, float ax, float ay, float az, float t, float gamma, double x, float y,
-                          float z, float Ys, float Zs, double C, float Ks)
+double Zone2ConcZeroOrder(const Transport& tr, const Source& source, ZeroOrderDecay biodegradation, const Point& p,
+                          double C)
 {
+    const float v = tr.v, vp = tr.vp, ax = tr.ax, ay = tr.ay, az = tr.az, t = tr.t;
+    const float Ys = source.Ys, Zs = source.Zs, Ks = source.Ks;
+    const float gamma = biodegradation.gamma;
+    const double x = p.x;
+    const float y = p.y, z = p.z;
     const double u = mul(vp, root(sub(1, div(mul(mul(4, Ks), ax), vp))));
     const double D = 2 * root(mul(mul(ax, vp), t));
     const float twoAxVp = mul(mul(2, ax), vp);
@@ -70,6 +82,18 @@ double Zone2ConcZeroOrder(float v, float vp, float ax, float ay, float az, float
     const double Y = spreadFactorAt(y, Ys / 2, 2 * root(mul(ay, x)), x);
     const double Z = spreadFactorAt(z, Zs, 2 * root(mul(az, x)), x);
     return div(add(div(mul(4, C), mul(Y, Z)), mul(G, T)), Xs);
+}
+
+double Zone2Concentration(const Transport& tr, const Source& source, const Decay& decay, const Point& p, double C)
+{
+    return std::visit(
+        [&](const auto& d) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(d)>, FirstOrderDecay>)
+                return Zone2ConcFirstOrder(tr, source, d, p, C);
+            else
+                return Zone2ConcZeroOrder(tr, source, d, p, C);
+        },
+        decay);
 }
 
 }  // namespace kestrava

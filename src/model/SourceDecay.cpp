@@ -3,11 +3,13 @@
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
 #include "model/CheckedMath.h"
+#include "model/PointParameters.h"
 #include "model/SecondZone.h"
 
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <variant>
 
 namespace kestrava {
 namespace {
@@ -60,17 +62,21 @@ void reportRateTooHigh(Frontend& ui, const std::string& lead, const std::string&
     ui.showMessage({lead + rate + " 1/yr and Run Again", kRateTooHigh, Buttons::Ok, Icon::None});
 }
 
+// 0.8 × the rate at which the root of the COC's point solution vanishes: λ + v'/(4·αx) for first
+// order (the root 1 + 4·(λ - Ks)·αx/v'), v'/(4·αx) for zero order (1 - 4·Ks·αx/v').
+double rootBound(const RunState& rs, const Decay& decay)
+{
+    const float retardedDispersion = mul(rs.RCoc, mul(4, rs.AlfaX));
+    if (const auto* first = std::get_if<FirstOrderDecay>(&decay))
+        return 0.8 * add(first->lambda, div(rs.Vel, retardedDispersion));
+    return div(0.8 * rs.Vel, retardedDispersion);
+}
+
 }  // namespace
 
 void CheckSourceDecay(RunState& rs, Frontend& ui)
 {
-    // 0.8 × the rate at which the root of the point solution vanishes: λ + v'/(4·αx) for first
-    // order (the root 1 + 4·(λ - Ks)·αx/v'), v'/(4·αx) for zero order (1 - 4·Ks·αx/v').
-    const float retardedDispersion = mul(rs.RCoc, mul(4, rs.AlfaX));
-    if (rs.cocFirstOrder())
-        rs.KsMax = 0.8 * add(rs.LamdaCoc, div(rs.Vel, retardedDispersion));
-    else
-        rs.KsMax = div(0.8 * rs.Vel, retardedDispersion);
+    rs.KsMax = rootBound(rs, CocDecay(rs));
 
     if (rs.Ks > rs.KsMax)
         reportRateTooHigh(ui, "To Obtain a Solution, Lower the Source Decay Rate for COC to <= ",
@@ -89,11 +95,11 @@ std::string Zone2NoBoundStatus(Zone2Plume plume)
                : "COC does not stay above 1.1 times the target up to the plume length; source decay rate kept";
 }
 
-void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, float rateFirst, float rateZero,
-                           Zone2Plume plume)
+void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, float rate, Zone2Plume plume)
 {
     const double target = 1.1 * rs.CocMCL;
-    const float vp = div(rs.Vel, rs.RCoc);
+    const Transport transport = TransportOf(rs, rs.RCoc, rs.SimTime);
+    const Decay decay = WithRate(CocDecay(rs), rate);
 
     // b: the source concentration that, without source decay, puts the target on the centre line
     // at x when SimTime is reached. Far ahead of the COC's front (an ethanol zone longer than the
@@ -103,11 +109,7 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
     float b = 0;
     bool reached = true;
     try {
-        const double needed =
-            rs.cocFirstOrder() ? Zone2ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateFirst,
-                                                     x, 0, 0, rs.Ys, rs.Zs, target, 0)
-                               : Zone2ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rateZero, x,
-                                                    0, 0, rs.Ys, rs.Zs, target, 0);
+        const double needed = Zone2Concentration(transport, SourceOf(rs, 0), decay, Point{x, 0, 0}, target);
         if (needed > FLT_MAX)
             reached = false;
         else
@@ -118,10 +120,7 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
             throw;
         reached = false;
     }
-    if (rs.cocFirstOrder())
-        rs.KsLimit = toSingle(0.8 * add(rateFirst, div(rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX)))));
-    else
-        rs.KsLimit = toSingle(div(0.8 * rs.Vel, mul(rs.RCoc, mul(4, rs.AlfaX))));
+    rs.KsLimit = toSingle(rootBound(rs, decay));
 
     if (reached) {
         // The rate at which a source starting at c0 has fallen to b at SimTime.

@@ -23,7 +23,8 @@ enum class Zone2Plume { TwoZone, CocOnly };
 // stay above 1.1 × CocMCL up to x even from a source that does not decay: no rate is suggested
 // then, the message says so instead (for a COC-only plume whose source does not decay, nothing
 // is shown: there is no decay to limit).
-void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, float rateFirst, float rateZero,
+// `rate` is the COC's biodegradation rate of the examined zone, of the run state's CocOrder.
+void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, float rate,
                            Zone2Plume plume = Zone2Plume::TwoZone);
 
 // After CheckZone2SourceDecay: whether Ks is refused. A COC-only plume whose source does not

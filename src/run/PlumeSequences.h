@@ -15,8 +15,4 @@ bool RunTwoZoneSequence(Session& session);
 bool ComputeCocOnlyPlume(RunState& rs, Frontend& ui);
 bool ComputeTwoZonePlume(RunState& rs, Frontend& ui);
 
-// The centerline length search for a substance, by the order flag.
-void FindLength(RunState& rs, Frontend& ui, bool firstOrder, float R, float t, float lambda, float gamma,
-                double C0, float Ctarget, float Ks);
-
 }  // namespace kestrava

@@ -6,6 +6,7 @@
 #include "export/ConcVsDistanceExport.h"
 #include "model/CheckedMath.h"
 #include "model/PointSolution.h"
+#include "model/Searches.h"
 #include "model/SourceDecay.h"
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
@@ -48,13 +49,8 @@ RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in)
         ui.hideProgress();
         return RunOutcome::Stopped;
     }
-    const float vp = checked::div(rs.Vel, rs.RCoc);
-    if (rs.cocFirstOrder())
-        rs.CObs = ConcFirstOrderAtPoint(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.ObsX,
-                                        rs.ObsY, rs.ObsZ, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
-    else
-        rs.CObs = ConcZeroOrderAtPoint(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.GammaCoc, rs.ObsX,
-                                       rs.ObsY, rs.ObsZ, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
+    rs.CObs = Concentration(TransportOf(rs, rs.RCoc, rs.SimTime), SourceOf(rs, rs.Ks), CocDecay(rs),
+                            ObservationPoint{rs.ObsX, rs.ObsY, rs.ObsZ}, rs.C0Coc);
     ui.hideProgress();
 
     const std::string prompt = "Concentration at (" + formatGeneral(rs.ObsX) + "," + formatGeneral(rs.ObsY) + "," +
@@ -148,14 +144,13 @@ RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
         if (rs.Ks > rs.KsMax)
             return RunOutcome::Stopped;
         // The profile length comes from a source that does not decay; the samples use Ks.
-        FindLength(rs, ui, rs.cocFirstOrder(), rs.RCoc, rs.SimTime, rs.LamdaCoc, rs.GammaCoc, rs.C0Coc, rs.CocMCL, 0);
+        const Decay coc = CocDecay(rs);
+        FindLength(rs, ui, rs.RCoc, rs.SimTime, coc, rs.C0Coc, rs.CocMCL, 0);
         if (rs.PlumeLen == 0)
             return RunOutcome::Stopped;
-        if (rs.cocFirstOrder())
-            ExportConcVsDistance(session, rs.SimTime, rs.C0Coc, rs.C0Coc, rs.LamdaCoc, 1.1 * rs.PlumeLen,
-                                 1.1 * rs.PlumeLen);
-        else  // the zero-order profile stops at the plume length
-            ExportConcVsDistance(session, rs.SimTime, rs.C0Coc, rs.C0Coc, rs.GammaCoc, rs.PlumeLen, rs.PlumeLen);
+        // The zero-order profile stops at the plume length.
+        const double end = IsFirstOrder(coc) ? 1.1 * rs.PlumeLen : rs.PlumeLen;
+        ExportConcVsDistance(session, rs.SimTime, rs.C0Coc, rs.C0Coc, Rate(coc), end, end);
         rs.PlumeLen = 0;
         return RunOutcome::Completed;
     }
@@ -221,13 +216,21 @@ void LoadMainWindow(Session& session, const MainWindowInputs& inputs)
     }
 }
 
-std::string CalculateVelocity(RunState& state, const MainWindowInputs& inputs)
+void LoadMainWindowFiles(Session& session)
+{
+    try {
+        ResetConcVsDistanceWorkbook(session.appFolder);
+    } catch (const RunError& error) {
+        session.ui.showMessage({failureMessage(error), "Error", Buttons::Ok, Icon::Warning});
+    }
+}
+
+float CalculateVelocity(const MainWindowInputs& inputs)
 {
     const float k = boxSingle(inputs, "txtK");
     const float i = boxSingle(inputs, "txtgrad");
     const float n = boxSingle(inputs, "txtn");
-    state.Vel = checked::div(checked::mul(k, i), n);
-    return formatScientific(state.Vel);
+    return checked::div(checked::mul(k, i), n);
 }
 
 }  // namespace kestrava

@@ -33,10 +33,17 @@ void ReportFailure(Session& session, const RunError& error);
 void EndCancelledRun(Session& session, const RunState& before);
 
 // The main window's load: first order for both substances, Ks = 0, RunMode = 1, and the profile
-// workbook reset. A profile workbook that cannot be written is reported like a run failure.
+// workbook reset. A profile workbook that cannot be written is reported like a run failure. For
+// callers that own the run state on their own thread (the command line).
 void LoadMainWindow(Session& session, const MainWindowInputs& inputs);
 
-// `cmdcalcvel`: Vel = K × i ÷ n in single precision; returns the text for `txtvel`.
-std::string CalculateVelocity(RunState& state, const MainWindowInputs& inputs);
+// The desktop window's load: the profile workbook reset alone, reported the same way. The run
+// state is left to the runs: the window's run choices start as the load's and travel with every
+// run's snapshot, and every run reads the rates and Ks from the snapshot's boxes.
+void LoadMainWindowFiles(Session& session);
+
+// `cmdcalcvel`: K × i ÷ n in single precision, for `txtvel` (a run reads the velocity from that
+// box). RunError 13 for a text that is not a number, 11 for a porosity of 0.
+float CalculateVelocity(const MainWindowInputs& inputs);
 
 }  // namespace kestrava

@@ -441,9 +441,10 @@ void frmmain::ensureLoaded()
     ethOrderSelected(true);
     optDecayCOC1_->setChecked(true);
     cocOrderSelected(true);
-    // LamdaEth, LamdaCoc, the orders, Ks = 0, RunMode = 1 and the reset of the profile workbook.
+    // The load's orders and RunMode are the run choices every run's snapshot carries; the rates
+    // and Ks = 0 come from the boxes with every run. Here only the profile workbook is reset.
     choices_.RunMode = kRunTwoZone;
-    LoadMainWindow(session_, inputs());
+    LoadMainWindowFiles(session_);
 }
 
 void frmmain::selectSteadyState()
@@ -613,7 +614,8 @@ void frmmain::decayingSourceChanged(bool checked)
             optsteady_->setChecked(true);
         lbldecaysr_->setEnabled(false);
         box("txtDecaySrCOC")->setEnabled(false);
-        session_.state.Ks = 0;
+        // Ks = 0 reaches the run with the snapshot: an unticked box reads as a source that does
+        // not decay.
     }
 }
 
@@ -637,11 +639,9 @@ void frmmain::cocOnlyChanged(bool checked)
 void frmmain::calculateVelocity()
 {
     try {
-        const std::string us = CalculateVelocity(session_.state, inputsInModelUnits());
-        box("txtvel")->setText(QString::fromStdString(
-            units_ == UnitSystem::US ? us : formatScientific(fromModel(session_.state.Vel, Quantity::Speed, units_))));
+        showVelocity(CalculateVelocity(inputsInModelUnits()));
     } catch (const RunError& error) {
-        ReportFailure(session_, error);
+        session_.ui.showMessage({failureMessage(error), "Error", Buttons::Ok, Icon::Warning});
     }
 }
 

@@ -1,7 +1,8 @@
 // The main input window: every model input in its framed group, the Run button and the menu
 // bar. Its handlers keep the controls consistent with the chosen options (the enabling rules),
-// write the decay orders, Ks and RunMode into the run state, calculate the velocity, choose and
-// open the batch file, and pass the menu commands on.
+// keep the run choices (decay orders, RunMode) that travel with each run's snapshot, calculate
+// the velocity, choose and open the batch file, and pass the menu commands on. The window never
+// writes the run state: the runs do, on their thread, from the snapshot.
 //
 // Option groups that are one indexed array in the designed window are named with the index
 // after an underscore: optdecay_1 (first order) and optdecay_0 (zero order), OptDecayCOC_1 and
@@ -145,6 +146,7 @@ private:
     void markField(const QString& box);
     void clearMark();
     void recalculateVelocity();
+    void showVelocity(float velocity);  // ft/yr, shown in the window's units
     void setBaseline();
     bool saveTo(const QString& file);
 

@@ -106,8 +106,6 @@ void frmmain::setInputs(const MainWindowInputs& in)
     box("txtDecaySrCOC")->setEnabled(in.ChkDecaySr);
     if (in.ChkDecaySr)
         optsteady_->setEnabled(false);
-    else
-        session_.state.Ks = 0;
     for (const char* name : {"txtx", "txty", "txtz"})
         box(name)->setEnabled(in.chkDomenico);
     if (in.optrunsingle)
@@ -344,6 +342,12 @@ void frmmain::clearMark()
     markedField_.clear();
 }
 
+void frmmain::showVelocity(float velocity)
+{
+    box("txtvel")->setText(QString::fromStdString(
+        formatScientific(units_ == UnitSystem::US ? velocity : fromModel(velocity, Quantity::Speed, units_))));
+}
+
 void frmmain::recalculateVelocity()
 {
     // As Calculate does, but while typing: a box that is not (yet) a number, or a porosity of 0,
@@ -354,9 +358,7 @@ void frmmain::recalculateVelocity()
     if (!parseNumber(in["txtK"], mark) || !parseNumber(in["txtgrad"], mark) || !n || *n == 0)
         return;
     try {
-        const std::string us = CalculateVelocity(session_.state, in);
-        box("txtvel")->setText(QString::fromStdString(
-            units_ == UnitSystem::US ? us : formatScientific(fromModel(session_.state.Vel, Quantity::Speed, units_))));
+        showVelocity(CalculateVelocity(in));
     } catch (const RunError&) {
         // Beyond the single-precision range: left for the check before the run.
     }

@@ -40,8 +40,8 @@ public:
 
     double concentration(float rate, double x, double C0) const
     {
-        return ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rate, x, 0, 0,
-                              rs.Ys, rs.Zs, C0, rs.Ks);
+        return ConcFirstOrder(Transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime},
+                              Source{rs.Ys, rs.Zs, rs.Ks}, FirstOrderDecay{rate}, Point{x, 0, 0}, C0);
     }
 
     // Takes the message of each sample plotted at 99999; returns how many there were.
@@ -60,8 +60,8 @@ TEST_F(ConcVsDistanceExport, DefaultProfileSplitsAtLeAndIsContinuousThere)
 {
     rs.Le = 198;
     rs.Cl = concentration(0, rs.Le, rs.C0Coc);
-    rs.Cv = Zone2ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.Le,
-                                0, 0, rs.Ys, rs.Zs, rs.Cl, rs.Ks);
+    rs.Cv = Zone2ConcFirstOrder(Transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime},
+                                Source{rs.Ys, rs.Zs, rs.Ks}, FirstOrderDecay{rs.LamdaCoc}, Point{rs.Le, 0, 0}, rs.Cl);
     ExportConcVsDistance(session, rs.SimTime, rs.C0Coc, rs.Cv, 0, 697, rs.Le);
 
     const double dx = 6.97f;

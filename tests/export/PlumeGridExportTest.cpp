@@ -59,8 +59,8 @@ SheetCells layout(double dx, float dy, float target, const Reached& reached)
 
 double concentrationAt(const RunState& rs, float rate, double x, float y, double C0)
 {
-    return ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rate, x, y, 0, rs.Ys,
-                          rs.Zs, C0, rs.Ks);
+    return ConcFirstOrder(Transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime},
+                          Source{rs.Ys, rs.Zs, rs.Ks}, FirstOrderDecay{rate}, Point{x, y, 0}, C0);
 }
 
 std::set<std::pair<int, int>> cellsHolding(const SheetCells& cells, double value)
@@ -99,8 +99,8 @@ TEST_F(PlumeGridExport, DefaultTwoZoneGridHasTheExactLayoutAndEndsAtThePlumeLeng
 {
     rs.Le = 198;
     rs.Cl = concentrationAt(rs, 0, rs.Le, 0, rs.C0Coc);
-    rs.Cv = Zone2ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaCoc, rs.Le,
-                                0, 0, rs.Ys, rs.Zs, rs.Cl, rs.Ks);
+    rs.Cv = Zone2ConcFirstOrder(Transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime},
+                                Source{rs.Ys, rs.Zs, rs.Ks}, FirstOrderDecay{rs.LamdaCoc}, Point{rs.Le, 0, 0}, rs.Cl);
     ASSERT_NEAR(rs.Cv, 4498.43, 0.005);
     const double L = 1.05 * 697;
     ASSERT_EQ(L, 731.85);
@@ -198,8 +198,9 @@ TEST_P(PlumeGridThreads, FailingColumnStopsTheProgressBeforeIt)
     int failingColumn = 0;
     for (int i = 1; failingColumn == 0 && i <= 91; ++i) {
         try {
-            ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, rs.LamdaCoc, dx / 2 + dx * (i - 1), 0,
-                           0, rs.Ys, rs.Zs, rs.C0Coc, rs.Ks);
+            ConcFirstOrder(Transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t},
+                           Source{rs.Ys, rs.Zs, rs.Ks}, FirstOrderDecay{rs.LamdaCoc},
+                           Point{dx / 2 + dx * (i - 1), 0, 0}, rs.C0Coc);
         } catch (const RunError&) {
             failingColumn = i;
         }

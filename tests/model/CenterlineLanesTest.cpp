@@ -39,8 +39,10 @@ protected:
     {
         try {
             if (c.firstOrder)
-                return ConcFirstOrder(a.v, a.vp, a.ax, a.ay, a.az, c.t, c.rate, x, 0, 0, a.Ys, a.Zs, a.C0, c.Ks);
-            return ConcZeroOrder(a.v, a.vp, a.ax, a.ay, a.az, c.t, c.rate, x, 0, 0, a.Ys, a.Zs, a.C0, c.Ks);
+                return ConcFirstOrder(Transport{a.v, a.vp, a.ax, a.ay, a.az, c.t}, Source{a.Ys, a.Zs, c.Ks},
+                                      FirstOrderDecay{c.rate}, Point{x, 0, 0}, a.C0);
+            return ConcZeroOrder(Transport{a.v, a.vp, a.ax, a.ay, a.az, c.t}, Source{a.Ys, a.Zs, c.Ks},
+                                 ZeroOrderDecay{c.rate}, Point{x, 0, 0}, a.C0);
         } catch (const RunError&) {
             return std::nullopt;
         }

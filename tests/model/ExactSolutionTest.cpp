@@ -98,7 +98,8 @@ TEST_P(ExactOneDimensionalLimit, AgreesWithDomenico)
     const double C0 = 100;
     int compared = 0;
     for (double x = 1; x <= 3000; x += 37) {
-        const double domenico = ConcFirstOrder(vp, vp, ax, k.ay, k.az, k.t, k.lambda, x, 0, 0, k.Ys, k.Zs, C0, k.Ks);
+        const double domenico = ConcFirstOrder(Transport{vp, vp, ax, k.ay, k.az, k.t}, Source{k.Ys, k.Zs, k.Ks},
+                                               FirstOrderDecay{k.lambda}, Point{x, 0, 0}, C0);
         const double exact = ExactConcFirstOrder(vp, vp, ax, k.ay, k.az, k.t, k.lambda, x, 0, 0, k.Ys, k.Zs, C0, k.Ks);
         if (domenico < 1e-6 * C0)
             break;  // the fit's relative accuracy is lost in the far tail

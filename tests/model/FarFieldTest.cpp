@@ -38,10 +38,10 @@ TEST_P(FarField, ProductFormedWithoutTheOverflowingExponential)
 {
     const FarFieldCase& c = GetParam();
     const float vp = c.v / c.R;
-    const double conc = c.firstOrder ? ConcFirstOrder(c.v, vp, c.ax, c.ay, c.az, c.t, c.rate, c.x, 0, 0, c.Ys, c.Zs,
-                                                      c.C0, 0)
-                                     : ConcZeroOrder(c.v, vp, c.ax, c.ay, c.az, c.t, c.rate, c.x, 0, 0, c.Ys, c.Zs,
-                                                     c.C0, 0);
+    const double conc = c.firstOrder ? ConcFirstOrder(Transport{c.v, vp, c.ax, c.ay, c.az, c.t}, Source{c.Ys, c.Zs, 0},
+                                                      FirstOrderDecay{c.rate}, Point{c.x, 0, 0}, c.C0)
+                                     : ConcZeroOrder(Transport{c.v, vp, c.ax, c.ay, c.az, c.t}, Source{c.Ys, c.Zs, 0},
+                                                     ZeroOrderDecay{c.rate}, Point{c.x, 0, 0}, c.C0);
     // The fit's fractional error (1.2e-7) and its exponent narrowed to single precision (up to
     // |e|·2^-24, about 4.5e-5 near e = -750).
     EXPECT_NEAR(conc / c.reference, 1.0, 1e-4) << conc;
@@ -102,23 +102,24 @@ TEST(ObservationPoint, SumsAndProductsWithItAreSinglePrecision)
     // value by the model's arithmetic rule, from a transcription of the formulas.
     PointArgs a;
     a.ay = 5.88f;
-    EXPECT_EQ(ConcFirstOrderAtPoint(a.v, a.vp, a.ax, a.ay, a.az, a.t, a.rate, 100.0f, 0, 0, a.Ys, a.Zs, a.C0, a.Ks),
+    const FirstOrderDecay decay{a.rate};
+    EXPECT_EQ(ConcFirstOrderAtPoint(a.transport(), a.source(), decay, ObservationPoint{100.0f, 0, 0}, a.C0),
               12.507543356067414);
     // A search distance stays double.
-    EXPECT_EQ(ConcFirstOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, a.rate, 100.0, 0, 0, a.Ys, a.Zs, a.C0, a.Ks),
+    EXPECT_EQ(ConcFirstOrder(a.transport(), a.source(), decay, Point{100.0, 0, 0}, a.C0),
               12.507543349055632);
     // Where x·αy is exact in single precision both agree.
     a.ay = 1.5f;
     for (bool firstOrder : {true, false}) {
         const float rate = firstOrder ? 2.26f : 2.0f;
-        const double single = firstOrder ? ConcFirstOrderAtPoint(a.v, a.vp, a.ax, a.ay, a.az, a.t, rate, 100.0f, 10,
-                                                                 0, a.Ys, a.Zs, a.C0, a.Ks)
-                                         : ConcZeroOrderAtPoint(a.v, a.vp, a.ax, a.ay, a.az, a.t, rate, 100.0f, 10, 0,
-                                                                a.Ys, a.Zs, a.C0, a.Ks);
-        const double wide = firstOrder ? ConcFirstOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, rate, 100.0, 10, 0, a.Ys,
-                                                        a.Zs, a.C0, a.Ks)
-                                       : ConcZeroOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, rate, 100.0, 10, 0, a.Ys,
-                                                       a.Zs, a.C0, a.Ks);
+        const double single = firstOrder ? ConcFirstOrderAtPoint(a.transport(), a.source(), FirstOrderDecay{rate},
+                                                                 ObservationPoint{100.0f, 10, 0}, a.C0)
+                                         : ConcZeroOrderAtPoint(a.transport(), a.source(), ZeroOrderDecay{rate},
+                                                                ObservationPoint{100.0f, 10, 0}, a.C0);
+        const double wide = firstOrder ? ConcFirstOrder(a.transport(), a.source(), FirstOrderDecay{rate},
+                                                        Point{100.0, 10, 0}, a.C0)
+                                       : ConcZeroOrder(a.transport(), a.source(), ZeroOrderDecay{rate},
+                                                       Point{100.0, 10, 0}, a.C0);
         EXPECT_NEAR(single / wide, 1.0, 1e-6) << firstOrder;
     }
 }
@@ -127,7 +128,7 @@ TEST(ObservationPoint, SumsAndProductsWithItAreSinglePrecision)
 
 double firstOrderAt(const PointArgs& a)
 {
-    return ConcFirstOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, a.rate, a.x, a.y, a.z, a.Ys, a.Zs, a.C0, a.Ks);
+    return ConcFirstOrder(a.transport(), a.source(), FirstOrderDecay{a.rate}, a.point(), a.C0);
 }
 
 TEST(NoSpreading, FactorIsTwoInsideOneOnTheEdgeAndZeroOutside)

@@ -16,10 +16,10 @@ struct Scan {
 
 inline double centerline(const RunState& rs, const Scan& s, double x)
 {
-    return s.firstOrder ? ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t, s.rate, x, 0, 0, rs.Ys, rs.Zs,
-                                         s.C0, s.Ks)
-                        : ConcZeroOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t, s.rate, x, 0, 0, rs.Ys,
-                                        rs.Zs, s.C0, s.Ks);
+    return s.firstOrder ? ConcFirstOrder(Transport{rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t},
+                                         Source{rs.Ys, rs.Zs, s.Ks}, FirstOrderDecay{s.rate}, Point{x, 0, 0}, s.C0)
+                        : ConcZeroOrder(Transport{rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, s.t},
+                                        Source{rs.Ys, rs.Zs, s.Ks}, ZeroOrderDecay{s.rate}, Point{x, 0, 0}, s.C0);
 }
 
 // The first foot at or below the target, or the number of the failure met first; nothing when the
@@ -61,10 +61,12 @@ inline long long plainCount(const RunState& rs, float t, float mcl, int nCols, i
             const Zone& z = i <= k ? first : second;
             const float x = rs.ColSp / 2 + static_cast<float>(i - 1) * rs.ColSp;
             const double c = rs.cocFirstOrder()
-                                 ? ConcFirstOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
-                                                  rs.Ys, rs.Zs, z.source, rs.Ks)
-                                 : ConcZeroOrder(rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, z.rate, x, y, 0,
-                                                 rs.Ys, rs.Zs, z.source, rs.Ks);
+                                 ? ConcFirstOrder(Transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t},
+                                                  Source{rs.Ys, rs.Zs, rs.Ks}, FirstOrderDecay{z.rate}, Point{x, y, 0},
+                                                  z.source)
+                                 : ConcZeroOrder(Transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t},
+                                                 Source{rs.Ys, rs.Zs, rs.Ks}, ZeroOrderDecay{z.rate}, Point{x, y, 0},
+                                                 z.source);
             lastRow += c >= mcl;
         }
         n += lastRow;
@@ -78,8 +80,8 @@ inline int firstFailingColumn(const RunState& rs, float t)
 {
     for (int i = 1;; ++i) {
         try {
-            ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t, 2.26f, 50.0f + (i - 1) * 100.0f, 0, 0, rs.Ys,
-                           rs.Zs, 100, 0);
+            ConcFirstOrder(Transport{rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t}, Source{rs.Ys, rs.Zs, 0},
+                           FirstOrderDecay{2.26f}, Point{50.0f + (i - 1) * 100.0f, 0, 0}, 100);
         } catch (const RunError&) {
             return i;
         }

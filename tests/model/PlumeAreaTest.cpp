@@ -143,8 +143,8 @@ TEST_F(PlumeArea, CentrelineOnlyWhenTheWidthIsBelowHalfARow)
     ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 504);
     int hits = 0;
     for (int i = 1; i <= 51; ++i)
-        hits += ConcFirstOrder(rs.Vel, rs.Vel, 15, 1.5f, 0.0001f, 100, 2.26f, 5.0f + (i - 1) * 10.0f, 0, 0, 100, 10, 100,
-                               0) >= 0.005f;
+        hits += ConcFirstOrder(Transport{rs.Vel, rs.Vel, 15, 1.5f, 0.0001f, 100}, Source{100, 10, 0},
+                               FirstOrderDecay{2.26f}, Point{5.0f + (i - 1) * 10.0f, 0, 0}, 100) >= 0.005f;
     EXPECT_EQ(hits, 50);
     EXPECT_EQ(rs.PlumeArea, 2.0f * hits * 10 * 1000);
 }
@@ -302,10 +302,11 @@ TEST_F(PlumeArea, RandomPlumesCountAsCellByCell)
             // The edge through a random cell's centre: the target at its concentration.
             const float x = r.ColSp / 2 + static_cast<float>(static_cast<int>(random() % nCols)) * r.ColSp;
             const float y = static_cast<float>(static_cast<int>(random() % std::min(nRows, 40))) * r.RowSp;
-            const double c = r.cocFirstOrder() ? ConcFirstOrder(r.Vel, r.Vel / r.RCoc, r.AlfaX, r.AlfaY, r.AlfaZ, t,
-                                                                rate, x, y, 0, r.Ys, r.Zs, C0, r.Ks)
-                                               : ConcZeroOrder(r.Vel, r.Vel / r.RCoc, r.AlfaX, r.AlfaY, r.AlfaZ, t,
-                                                               rate, x, y, 0, r.Ys, r.Zs, C0, r.Ks);
+            const Transport transport{r.Vel, r.Vel / r.RCoc, r.AlfaX, r.AlfaY, r.AlfaZ, t};
+            const Source source{r.Ys, r.Zs, r.Ks};
+            const double c = r.cocFirstOrder()
+                                 ? ConcFirstOrder(transport, source, FirstOrderDecay{rate}, Point{x, y, 0}, C0)
+                                 : ConcZeroOrder(transport, source, ZeroOrderDecay{rate}, Point{x, y, 0}, C0);
             if (!(c > 0))
                 continue;
             mcl = static_cast<float>(c);

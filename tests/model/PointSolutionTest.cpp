@@ -16,12 +16,12 @@ using testing::PointArgs;
 
 double first(const PointArgs& a)
 {
-    return ConcFirstOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, a.rate, a.x, a.y, a.z, a.Ys, a.Zs, a.C0, a.Ks);
+    return ConcFirstOrder(a.transport(), a.source(), FirstOrderDecay{a.rate}, a.point(), a.C0);
 }
 
 double zero(const PointArgs& a)
 {
-    return ConcZeroOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, a.rate, a.x, a.y, a.z, a.Ys, a.Zs, a.C0, a.Ks);
+    return ConcZeroOrder(a.transport(), a.source(), ZeroOrderDecay{a.rate}, a.point(), a.C0);
 }
 
 PointArgs at(double x, float rate)

@@ -10,6 +10,7 @@
 #include "model/PointSolution.h"
 #include "model/Searches.h"
 #include "model/SecondZone.h"
+#include "model/TwoZoneChain.h"
 #include "support/RecordingFrontend.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ protected:
     static double coc(double x, float rate, double C0)
     {
         const PointArgs a;
-        return ConcFirstOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, rate, x, 0, 0, a.Ys, a.Zs, C0, 0);
+        return ConcFirstOrder(a.transport(), Source{a.Ys, a.Zs, 0}, FirstOrderDecay{rate}, Point{x, 0, 0}, C0);
     }
 
     static std::map<std::string, double>* table;
@@ -94,12 +95,25 @@ TEST_F(ReferenceTable, TwoZoneChainAndLengths)
     const double Cl = coc(Le, 0, rs.C0Coc);
     EXPECT_DOUBLE_EQ(Cl, ref("Cl"));
     const PointArgs a;
-    const double Cv = Zone2ConcFirstOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, rs.LamdaCoc, Le, 0, 0, a.Ys, a.Zs, Cl, 0);
+    const double Cv = Zone2ConcFirstOrder(a.transport(), Source{a.Ys, a.Zs, 0}, FirstOrderDecay{rs.LamdaCoc},
+                                          Point{Le, 0, 0}, Cl);
     EXPECT_DOUBLE_EQ(Cv, ref("Cv"));
     FindLengthFirstOrder(rs, ui, rs.RCoc, rs.SimTime, rs.LamdaCoc, ref("Cv"), rs.CocMCL, 0);
     EXPECT_EQ(rs.PlumeLen, ref("L_two_zone"));
     FindLengthFirstOrder(rs, ui, rs.RCoc, rs.SimTime, rs.LamdaCoc, rs.C0Coc, rs.CocMCL, 0);
     EXPECT_EQ(rs.PlumeLen, ref("L_coc_only"));
+}
+
+// The same chain as the model's two steps run it for the single runs and the batch.
+TEST_F(ReferenceTable, TwoZoneChainOfTheModel)
+{
+    ui.showProgress();
+    FindEthanolZone(rs, ui, EthanolDecay(rs));
+    EXPECT_EQ(rs.Le, ref("Le"));
+    FindSecondZone(rs, ui);
+    EXPECT_DOUBLE_EQ(rs.Cl, ref("Cl"));
+    EXPECT_DOUBLE_EQ(rs.Cv, ref("Cv"));
+    EXPECT_EQ(rs.PlumeLen, ref("L_two_zone"));
 }
 
 TEST_F(ReferenceTable, PlumeAreas)

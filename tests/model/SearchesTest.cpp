@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Searches, CrossingsOfTheReferenceLengths)
 {
     auto at = [&](double x, float lambda, double C0) {
-        return ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100, lambda, x, 0, 0, rs.Ys, rs.Zs, C0, 0);
+        return ConcFirstOrder(Transport{rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100}, Source{rs.Ys, rs.Zs, 0},
+                              FirstOrderDecay{lambda}, Point{x, 0, 0}, C0);
     };
     EXPECT_NEAR(at(197, 5.11f, 4000), 3.030, 0.5e-3);
     EXPECT_NEAR(at(198, 5.11f, 4000), 2.921, 0.5e-3);
@@ -105,8 +106,8 @@ TEST_F(Searches, CrossingsOfTheReferenceLengths)
 
     // The two-zone chain: Cl at Le with no COC decay, then the virtual source.
     const double Cl = at(198, 0, 100);
-    const double Cv = Zone2ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100, 2.26f, 198, 0, 0, rs.Ys,
-                                          rs.Zs, Cl, 0);
+    const double Cv = Zone2ConcFirstOrder(Transport{rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100},
+                                          Source{rs.Ys, rs.Zs, 0}, FirstOrderDecay{2.26f}, Point{198, 0, 0}, Cl);
     EXPECT_NEAR(Cv, 4498.43, 0.5e-2);
     FindLengthFirstOrder(rs, ui, 1, 100, 2.26f, Cv, 0.005f, 0);
     EXPECT_EQ(rs.PlumeLen, 697);

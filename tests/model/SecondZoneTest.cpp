@@ -22,14 +22,14 @@ constexpr double kRoundTrip = 1e-12;  // a few dozen roundings each way
 
 double forward(const PointArgs& a, bool firstOrder)
 {
-    return firstOrder ? ConcFirstOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, a.rate, a.x, a.y, a.z, a.Ys, a.Zs, a.C0, a.Ks)
-                      : ConcZeroOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, a.rate, a.x, a.y, a.z, a.Ys, a.Zs, a.C0, a.Ks);
+    return firstOrder ? ConcFirstOrder(a.transport(), a.source(), FirstOrderDecay{a.rate}, a.point(), a.C0)
+                      : ConcZeroOrder(a.transport(), a.source(), ZeroOrderDecay{a.rate}, a.point(), a.C0);
 }
 
 double inverse(const PointArgs& a, double C, bool firstOrder)
 {
-    return firstOrder ? Zone2ConcFirstOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, a.rate, a.x, a.y, a.z, a.Ys, a.Zs, C, a.Ks)
-                      : Zone2ConcZeroOrder(a.v, a.vp, a.ax, a.ay, a.az, a.t, a.rate, a.x, a.y, a.z, a.Ys, a.Zs, C, a.Ks);
+    return firstOrder ? Zone2ConcFirstOrder(a.transport(), a.source(), FirstOrderDecay{a.rate}, a.point(), C)
+                      : Zone2ConcZeroOrder(a.transport(), a.source(), ZeroOrderDecay{a.rate}, a.point(), C);
 }
 
 TEST(SecondZone, InverseOfThePointSolutions)

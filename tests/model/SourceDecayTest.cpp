@@ -128,12 +128,12 @@ TEST_F(SourceDecay, ZeroDivisorsLeaveBoxAndMessagesAlone)
 
 TEST_F(SourceDecay, SecondZoneBoundIsTheRateThatLeavesTheTargetAtX)
 {
-    CheckZone2SourceDecay(rs, ui, 198, 100, 0, 0);
+    CheckZone2SourceDecay(rs, ui, 198, 100, 0);
     EXPECT_NEAR(rs.KsMax, 0.0976713056, 1e-9);
     // A source that starts at 100 mg/L and decays at KsMax puts 1.1 × MCL at 198 ft at 100 yr.
     const double decayed = 100 * std::exp(-rs.KsMax * 100);
-    const double atX = ConcFirstOrder(rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100, 0, 198, 0, 0, rs.Ys, rs.Zs,
-                                      decayed, 0);
+    const double atX = ConcFirstOrder(Transport{rs.Vel, rs.Vel, rs.AlfaX, rs.AlfaY, rs.AlfaZ, 100},
+                                      Source{rs.Ys, rs.Zs, 0}, FirstOrderDecay{0}, Point{198, 0, 0}, decayed);
     EXPECT_NEAR(atX / (1.1 * 0.005f), 1.0, 1e-6);
     EXPECT_EQ(rs.KsLimit, static_cast<float>(rs.KsMax));  // the smaller of the two bounds
     EXPECT_EQ(ui.pendingMessages(), 0u);
@@ -141,24 +141,24 @@ TEST_F(SourceDecay, SecondZoneBoundIsTheRateThatLeavesTheTargetAtX)
 
 TEST_F(SourceDecay, SecondZoneKeepsTheRootBoundWhenItIsSmaller)
 {
-    CheckZone2SourceDecay(rs, ui, 198, 1e300, 0, 0);
+    CheckZone2SourceDecay(rs, ui, 198, 1e300, 0);
     EXPECT_GT(rs.KsMax, 6.0);
     EXPECT_EQ(rs.KsLimit, static_cast<float>(0.8 * (0.0f + 91.25f / 60.0f)));
 
     rs.CocOrder = 0;
-    CheckZone2SourceDecay(rs, ui, 198, 1e300, 0, 0);
+    CheckZone2SourceDecay(rs, ui, 198, 1e300, 0);
     EXPECT_EQ(rs.KsLimit, static_cast<float>(0.8 * 91.25f / 60.0f));
 }
 
 TEST_F(SourceDecay, SecondZoneRefusesAFasterSourceWithNineTenthsOfTheBound)
 {
-    CheckZone2SourceDecay(rs, ui, 198, 100, 0, 0);
+    CheckZone2SourceDecay(rs, ui, 198, 100, 0);
     rs.Ks = rs.KsLimit;  // equal passes
-    CheckZone2SourceDecay(rs, ui, 198, 100, 0, 0);
+    CheckZone2SourceDecay(rs, ui, 198, 100, 0);
     EXPECT_EQ(ui.pendingMessages(), 0u);
 
     rs.Ks = 0.15f;
-    CheckZone2SourceDecay(rs, ui, 198, 100, 0, 0);
+    CheckZone2SourceDecay(rs, ui, 198, 100, 0);
     EXPECT_EQ(ui.controlText("txtDecaySrCOC"), "8.79E-02");
     EXPECT_EQ(ui.takeMessage(), rateTooHigh(kSecondZoneLead, "8.79E-02"));
     EXPECT_EQ(rs.Ks, 0.15f);
@@ -180,7 +180,7 @@ TEST_P(SecondZoneWithoutBound, SaysWhyInsteadOfANegativeRate)
 {
     const NoBoundCase& c = GetParam();
     rs.Ks = c.Ks;
-    CheckZone2SourceDecay(rs, ui, 198, 0.001, 0, 0, c.plume);
+    CheckZone2SourceDecay(rs, ui, 198, 0.001, 0, c.plume);
     EXPECT_NEAR(rs.KsLimit, -1.57e-2 / 0.9, 0.01e-2);
     EXPECT_TRUE(Zone2BoundNotPositive(rs));
     EXPECT_EQ(Zone2RateRefused(rs, c.plume), c.refused);
@@ -209,12 +209,12 @@ TEST_F(SourceDecay, SecondZoneFailures)
 {
     rs.Ks = 5;
     rs.RCoc = 0;
-    EXPECT_RUN_ERROR(CheckZone2SourceDecay(rs, ui, 198, 100, 0, 0), 11);
+    EXPECT_RUN_ERROR(CheckZone2SourceDecay(rs, ui, 198, 100, 0), 11);
     rs.RCoc = 1;
-    EXPECT_RUN_ERROR(CheckZone2SourceDecay(rs, ui, 198, 0, 0, 0), 5);  // ln(0)
-    EXPECT_RUN_ERROR(CheckZone2SourceDecay(rs, ui, 198, -3, 0, 0), 5);
+    EXPECT_RUN_ERROR(CheckZone2SourceDecay(rs, ui, 198, 0, 0), 5);  // ln(0)
+    EXPECT_RUN_ERROR(CheckZone2SourceDecay(rs, ui, 198, -3, 0), 5);
     rs.SimTime = 0;
-    EXPECT_RUN_ERROR(CheckZone2SourceDecay(rs, ui, 198, 100, 0, 0), 11);
+    EXPECT_RUN_ERROR(CheckZone2SourceDecay(rs, ui, 198, 100, 0), 11);
     EXPECT_TRUE(ui.events.empty());
 }
 

@@ -4,6 +4,7 @@
 #include "RunFixture.h"
 
 #include "core/NumberFormat.h"
+#include "export/ConcVsDistanceExport.h"
 #include "run/ReadInputs.h"
 
 #include <filesystem>
@@ -220,10 +221,23 @@ TEST_F(RunRequestTest, MultipleDatasetsForAPointConcentrationAreRefused)
 TEST_F(RunRequestTest, CalculateGivesTheSeepageVelocityInScientificFormat)
 {
     in.set("txtn", "0.25");
-    EXPECT_EQ(CalculateVelocity(rs, in), "7.30E+01");
-    EXPECT_EQ(rs.Vel, 73.0f);
+    const RunState before = rs;
+    const float velocity = CalculateVelocity(in);
+    EXPECT_EQ(velocity, 73.0f);
+    EXPECT_EQ(formatScientific(velocity), "7.30E+01");
+    EXPECT_EQ(rs, before);  // the run reads the velocity from txtvel; the state is the runs' own
     in.set("txtn", "0");
-    EXPECT_THROW(CalculateVelocity(rs, in), RunError);
+    EXPECT_THROW(CalculateVelocity(in), RunError);
+}
+
+// The desktop window's load resets the profile workbook and leaves the run state to the runs.
+TEST_F(RunRequestTest, TheWindowsLoadLeavesTheRunStateAlone)
+{
+    const RunState before = rs;
+    std::filesystem::remove(folder.path() / kProfileWorkbook);
+    LoadMainWindowFiles(session);
+    EXPECT_EQ(rs, before);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / kProfileWorkbook));
 }
 
 }  // namespace

@@ -104,10 +104,10 @@ long long bruteForceCells(const RunState& rs)
         for (int j = 1; j <= nRows; ++j) {
             const float y = static_cast<float>(j - 1) * rs.RowSp;
             const double c = rs.cocFirstOrder()
-                                 ? ConcFirstOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, r, x, y, 0,
-                                                  rs.Ys, rs.Zs, c0, rs.Ks)
-                                 : ConcZeroOrder(rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, r, x, y, 0,
-                                                 rs.Ys, rs.Zs, c0, rs.Ks);
+                                 ? ConcFirstOrder(Transport{rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime},
+                                                  Source{rs.Ys, rs.Zs, rs.Ks}, FirstOrderDecay{r}, Point{x, y, 0}, c0)
+                                 : ConcZeroOrder(Transport{rs.Vel, vp, rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime},
+                                                 Source{rs.Ys, rs.Zs, rs.Ks}, ZeroOrderDecay{r}, Point{x, y, 0}, c0);
             if (c >= rs.CocMCL)
                 ++cells;
         }

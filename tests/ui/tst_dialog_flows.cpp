@@ -155,7 +155,7 @@ private slots:
         d.startAndEnterMainWindow();
         chooseCocOnly(d, "cmdfrmCOCconc");
         QCOMPARE(d.main().runChoices().RunMode, kestrava::kRunCocOnlyConcentration);
-        QCOMPARE(d.app().state().RunMode, kestrava::kRunTwoZone);  // the window does not write the run state
+        QVERIFY(d.app().state() == kestrava::RunState{});  // the window does not write the run state
         bool inputDisabledWhileShown = false;
         d.messages().whileShown = [&](const kestrava::Message&) {
             inputDisabledWhileShown = d.app().runInProgress() && !d.control("cmdrun")->isEnabled();

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -133,7 +134,9 @@ const std::vector<Rule>& rules()
          {{"optsteady", true}, {"lbldecaysr", false}, {"txtDecaySrCOC", false}, {"txttime", false}},
          [](TestDesktop& d) {
              QVERIFY(d.control<QRadioButton>("optsteady")->isChecked());
-             QCOMPARE(d.app().state().Ks, 0.0f);
+             // Ks = 0 reaches the run with the snapshot (windowInputsReachTheRunStateOnlyWithARun).
+             QVERIFY(!d.main().inputs().ChkDecaySr);
+             QCOMPARE(d.app().state().Ks, 0.15f);
          }},
         {"chkDomenico checked, Single Dataset",
          {},
@@ -214,12 +217,40 @@ private slots:
                  {"lbldecaysr", false}, {"txtx", false}, {"txty", false}, {"txtz", false},
                  {"mnumultdset", false}, {"mnusngdset", true}})
             QVERIFY2(enabled(desktop, name) == expected, name);
-        QCOMPARE(desktop.app().state().RunMode, kestrava::kRunTwoZone);
-        QCOMPARE(desktop.app().state().Ks, 0.0f);
-        QCOMPARE(desktop.app().state().EthOrder, std::int16_t(1));
-        QCOMPARE(desktop.app().state().CocOrder, 1.0f);
         QVERIFY(desktop.main().runChoices() == kestrava::RunChoices{});  // RunMode 1, first order for both
+        QVERIFY(desktop.app().state() == kestrava::RunState{});  // the load leaves the run state to the runs
         QCOMPARE(desktop.main().focusWidget(), desktop.control("optrunsingle"));
+    }
+
+    // The window writes no run state: the load's choices, an unticked "Decaying Source" and the
+    // calculated velocity reach the run state with the next run's snapshot, on the run's thread.
+    void windowInputsReachTheRunStateOnlyWithARun()
+    {
+        TestDesktop desktop;
+        desktop.startAndEnterMainWindow();
+        kestrava::RunState& state = desktop.app().state();
+        state.Ks = 0.15f;  // as an earlier run with a decaying source leaves it
+        click(desktop, "ChkDecaySr");
+        click(desktop, "ChkDecaySr");
+        desktop.control<QLineEdit>("txtn")->setText("0.25");
+        desktop.control<QPushButton>("cmdcalcvel")->click();
+        QCOMPARE(desktop.control<QLineEdit>("txtvel")->text(), QString("7.30E+01"));
+        QCOMPARE(state.Ks, 0.15f);
+        QCOMPARE(state.Vel, 0.0f);
+        QCOMPARE(state.RunMode, 0);
+
+        desktop.control<QPushButton>("cmdrun")->click();
+        QVERIFY(desktop.waitForRun());
+        desktop.main().outputMenu()->hide();
+        QCOMPARE(state.Ks, 0.0f);
+        QCOMPARE(state.Vel, 73.0f);
+        QCOMPARE(state.RunMode, kestrava::kRunTwoZone);
+        QCOMPARE(state.EthOrder, std::int16_t(1));
+        QCOMPARE(state.CocOrder, 1.0f);
+        QCOMPARE(state.LamdaEth, 5.11f);
+        QCOMPARE(state.LamdaCoc, 2.26f);
+        QVERIFY(state.PlumeLen > state.Le);
+        QCOMPARE(desktop.messages().pending(), std::size_t(0));
     }
 
     // The recorder's own check: a message box nobody took fails the test that showed it.
