@@ -8,6 +8,8 @@
 #include "model/ErfcCore.h"
 #include "model/Exponential.h"
 
+#include <cstring>
+
 namespace kestrava::detail {
 namespace {
 
@@ -22,28 +24,36 @@ inline bool centerlineBlockOf(const Constants& c, const double* x, double* conc)
     return plain;
 }
 
-// erfcMagnitude lane by lane, kWidthOf<V> magnitudes at a time; the rest one by one. Lanes from
-// 28 on are exactly 0, as there; their exponent is replaced by a harmless one.
+// erfcMagnitude lane by lane, two vectors of kWidthOf<V> magnitudes at a time (their chains
+// overlap); the rest one by one. Lanes from 28 on are exactly 0, as there; their exponent is
+// replaced by a harmless one.
 template <class V>
 inline void erfcMagnitudesBatch(std::span<const float> magnitudes, double W, std::span<double> out)
 {
     constexpr std::size_t w = kWidthOf<V>;
+    constexpr int kVectors = 2;
     using Singles = typename SinglesOf<V>::type;
     const std::size_t n = magnitudes.size();
     std::size_t k = 0;
-    for (; k + w <= n; k += w) {
-        V m;
-        for (std::size_t i = 0; i < w; ++i)
-            m[i] = magnitudes[k + i];
-        const V z = m / W;
-        const V t = 1.0 / (1.0 + 0.5 * z);
-        const V e = erfcFitExponent(z, t);
-        const auto below = z < 28.0;
-        const V narrowed = __builtin_convertvector(__builtin_convertvector(below ? e : V{} - 1.0, Singles), V);
-        const V r = exponentialLanes(narrowed) * t;
-        const V result = below ? r : V{};
-        for (std::size_t i = 0; i < w; ++i)
-            out[k + i] = result[i];
+    for (; k + kVectors * w <= n; k += kVectors * w) {
+        V z[kVectors];
+        V t[kVectors];
+        V narrowed[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            Singles m;
+            std::memcpy(&m, &magnitudes[k + v * w], sizeof m);
+            z[v] = __builtin_convertvector(m, V) / W;
+            t[v] = 1.0 / (1.0 + 0.5 * z[v]);
+        }
+        for (int v = 0; v < kVectors; ++v) {
+            const V e = erfcFitExponent(z[v], t[v]);
+            narrowed[v] = __builtin_convertvector(__builtin_convertvector(z[v] < 28.0 ? e : V{} - 1.0, Singles), V);
+        }
+        for (int v = 0; v < kVectors; ++v) {
+            const V r = exponentialLanes(narrowed[v]) * t[v];
+            const V result = z[v] < 28.0 ? r : V{};
+            std::memcpy(&out[k + v * w], &result, sizeof result);
+        }
     }
     for (; k < n; ++k)
         out[k] = erfcMagnitude(magnitudes[k] / W);
