@@ -8,6 +8,7 @@
 #include "model/ErfcCore.h"
 #include "model/Exponential.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace kestrava::detail {
@@ -131,12 +132,28 @@ bool isAvailable(InstructionSet set)
 #endif
 }
 
-InstructionSet widestInstructionSet()
+namespace {
+
+InstructionSet detectWidest()
 {
-    static const InstructionSet widest = isAvailable(InstructionSet::Avx512) ? InstructionSet::Avx512
-                                         : isAvailable(InstructionSet::Avx2)  ? InstructionSet::Avx2
-                                                                              : InstructionSet::Portable;
-    return widest;
+    return isAvailable(InstructionSet::Avx512) ? InstructionSet::Avx512
+           : isAvailable(InstructionSet::Avx2) ? InstructionSet::Avx2
+                                               : InstructionSet::Portable;
+}
+
+std::atomic<InstructionSet>& chosenSet()
+{
+    static std::atomic<InstructionSet> chosen{detectWidest()};
+    return chosen;
+}
+
+}  // namespace
+
+InstructionSet widestInstructionSet() { return chosenSet().load(std::memory_order_relaxed); }
+
+void limitInstructionSet(InstructionSet set)
+{
+    chosenSet().store(isAvailable(set) ? set : detectWidest(), std::memory_order_relaxed);
 }
 
 const char* nameOf(InstructionSet set)

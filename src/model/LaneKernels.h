@@ -18,8 +18,12 @@ enum class InstructionSet { Portable, Avx2, Avx512 };
 // Whether this machine (processor and operating system) executes the set.
 bool isAvailable(InstructionSet set);
 
-// The widest available set; the kernels below use it unless told otherwise.
+// The widest available set, or the set limitInstructionSet chose; the model's loops use it.
 InstructionSet widestInstructionSet();
+
+// Makes the model's loops use `set` (if available, else the widest): for speed comparisons only,
+// since every set gives the same results.
+void limitInstructionSet(InstructionSet set);
 
 const char* nameOf(InstructionSet set);
 
