@@ -273,7 +273,14 @@ inline LanesOf<P> sqrtLanes(const LanesOf<P>& a)
     if constexpr (sizeof(P) == 16)
         return eachPair<P>([&](int k) { return P(_mm_sqrt_pd(__m128d(a.h[k]))); });  // correctly rounded, as std::sqrt
 #endif
-    return eachLane<P>([&](int i) { return std::sqrt(a[i]); });
+    // Lane by lane; compiled without errno (LaneKernels.cpp), so each is one correctly rounded
+    // square-root instruction, as std::sqrt.
+    return eachPair<P>([&](int k) {
+        P r;
+        for (int i = 0; i < kWidthOf<P>; ++i)
+            r[i] = __builtin_sqrt(a.h[k][i]);
+        return r;
+    });
 }
 
 // erfcMagnitude lane by lane for K groups of lanes, 0 <= z < 1e18 (the caller has required it);
