@@ -19,8 +19,9 @@
 // not 0 leaves the plain path.
 //
 // The evaluation runs in stages so that the long chains of all lanes and of all Erfc arguments
-// are in flight together: all Erfc arguments, all Erfc polynomials, their exponentials in one
-// call, then the source term with its exponentials in one call, then the product.
+// are in flight together: all Erfc arguments, all Erfc polynomials, their exponentials (the
+// model's own, lane by lane: Exponential.h), then the source term with its exponentials, then the
+// product.
 #pragma once
 
 #include "model/PointFactors.h"
@@ -38,7 +39,7 @@
 namespace kestrava::detail {
 
 // kLanes distances as kPairs vectors P of doubles: SSE2 pairs on every x86-64, 4 doubles with
-// AVX2, 8 with AVX-512 (CenterlineLanes.cpp picks one at run time). Two vectors rather than one
+// AVX2, 8 with AVX-512 (LaneKernels.cpp picks one at run time). Two vectors rather than one
 // wider: GCC would split a vector wider than the instruction set the same way, but moves its
 // scalars through memory, which stalls the store forwarding.
 typedef double Pair __attribute__((vector_size(16)));
