@@ -53,6 +53,7 @@ inline double scaledSpecial(double tmp, std::uint64_t sbits, std::uint64_t ki)
     }
     return 0x1p-1022 * y;
 }
+
 // The vector of 64-bit integers as wide as a vector of doubles of the given size.
 template <std::size_t Bytes>
 struct BitsOf;

@@ -15,7 +15,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <random>
 #include <vector>
 
@@ -99,6 +103,25 @@ TEST(Exponential, SpecialValuesAsTheLibrary)
     EXPECT_EQ(exponential(std::nextafter(largestFinite, inf)), inf);
     EXPECT_EQ(exponential(smallestNonZero), DBL_TRUE_MIN);
     EXPECT_EQ(exponential(-746.0), 0.0);
+}
+
+// The committed table is the one its script writes from 60-digit values of 2^(k/128).
+TEST(Exponential, TableIsTheScriptsOutput)
+{
+    const std::filesystem::path written = std::filesystem::temp_directory_path() / "kestrava_exp_table_test.h";
+    const std::string command = std::string(KESTRAVA_PYTHON) + " " + KESTRAVA_SOURCE_DIR + "/tools/exp_table.py " +
+                                written.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    auto text = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string committed = text(std::filesystem::path(KESTRAVA_SOURCE_DIR) / "src/model/ExpTable.h");
+    EXPECT_FALSE(committed.empty());
+    EXPECT_EQ(text(written), committed);
+    std::filesystem::remove(written);
 }
 
 // The instruction sets this machine executes.
