@@ -10,6 +10,8 @@
 #include "core/MainWindowInputs.h"
 #include "core/RunState.h"
 #include "model/ErrorFunction.h"
+#include "model/Exponential.h"
+#include "model/LaneKernels.h"
 #include "model/PlumeArea.h"
 #include "model/PointSolution.h"
 #include "model/Searches.h"
@@ -22,6 +24,7 @@
 #include <tbb/task_arena.h>
 
 #include <cmath>
+#include <vector>
 
 namespace kestrava {
 namespace {
@@ -68,6 +71,49 @@ void BM_Exp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Exp);
+
+// The model's own exponential (Exponential.h), one at a time, over the same arguments.
+void BM_ModelExponential(benchmark::State& state)
+{
+    double x = -0.01;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(detail::exponential(x));
+        x = x > -780 ? x - 3.7 : -0.01;
+    }
+}
+BENCHMARK(BM_ModelExponential);
+
+// The argument of the benchmarks below: the instruction set of the model's loops (0 SSE2,
+// 1 AVX2, 2 AVX-512); skipped where the machine lacks it.
+bool useInstructionSet(benchmark::State& state)
+{
+    const auto set = static_cast<detail::InstructionSet>(state.range(0));
+    if (!detail::isAvailable(set)) {
+        state.SkipWithError("this machine lacks the instruction set");
+        return false;
+    }
+    detail::limitInstructionSet(set);
+    state.SetLabel(detail::nameOf(set));
+    return true;
+}
+
+// The exponential lane by lane over 4096 Erfc exponents.
+void BM_ExponentialLanes(benchmark::State& state)
+{
+    if (!useInstructionSet(state))
+        return;
+    std::vector<double> x(4096);
+    for (std::size_t k = 0; k < x.size(); ++k)
+        x[k] = -0.01 - 0.19 * static_cast<double>(k);
+    std::vector<double> r(x.size());
+    for (auto _ : state) {
+        detail::exponentialsOf(detail::widestInstructionSet(), x, r);
+        benchmark::DoNotOptimize(r.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(x.size()));
+    detail::limitInstructionSet(detail::InstructionSet::Avx512);
+}
+BENCHMARK(BM_ExponentialLanes)->DenseRange(0, 2);
 
 void BM_Erfc(benchmark::State& state)
 {
@@ -145,6 +191,21 @@ void BM_ScanFirst4096FeetOnOneThread(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 4096);
 }
 BENCHMARK(BM_ScanFirst4096FeetOnOneThread)->Unit(benchmark::kMicrosecond);
+
+// The same at each instruction set: what the vector unit's width gives.
+void BM_ScanFirst4096FeetByInstructionSet(benchmark::State& state)
+{
+    if (!useInstructionSet(state))
+        return;
+    RunState rs = defaultState();
+    rs.DomainLen = 4096;
+    SilentFrontend ui;
+    for (auto _ : state)
+        FindLengthFirstOrder(rs, ui, rs.RCoc, 100000, 0, rs.C0Coc, rs.CocMCL, 0);
+    state.SetItemsProcessed(state.iterations() * 4096);
+    detail::limitInstructionSet(detail::InstructionSet::Avx512);
+}
+BENCHMARK(BM_ScanFirst4096FeetByInstructionSet)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_AreaOnOneFootGrid(benchmark::State& state)
 {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/RunError.h"
+#include "model/Exponential.h"
 
 #include <cmath>
 
@@ -59,12 +60,12 @@ inline double log(double a)
     return std::log(a);
 }
 
-// Exponential; 6 beyond the double range (argument above about 709.78).
+// Exponential (the model's own, Exponential.h); 6 beyond the double range (argument above about 709.78).
 inline double exp(double a)
 {
     if (a == 0)
         return 1.0;
-    return finite(std::exp(a));
+    return finite(detail::exponential(a));
 }
 
 // Rounding a double to single precision; 6 beyond the single-precision range.

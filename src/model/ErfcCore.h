@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/CheckedMath.h"
+#include "model/Exponential.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ inline double erfcMagnitude(double z)
     const double t = 1.0 / (1.0 + 0.5 * z);
     const double e = erfcFitExponent(z, t);
     const float narrowed = checked::toSingle(e);
-    return std::exp(static_cast<double>(narrowed)) * t;
+    return exponential(static_cast<double>(narrowed)) * t;
 }
 
 // An upper bound of erfcMagnitude(z) for every z >= 0, falling with z: lets a count skip the
@@ -49,7 +50,7 @@ inline double erfcMagnitude(double z)
 // the factor) also cover the rounding of this bound's own evaluation.
 inline double erfcMagnitudeBound(double z)
 {
-    return std::exp(-(z * z) * (1 - 1e-7) + 0.002) * (1 + 1e-6) / (1 + 0.5 * z);
+    return exponential(-(z * z) * (1 - 1e-7) + 0.002) * (1 + 1e-6) / (1 + 0.5 * z);
 }
 
 // The fit's two parts for z = |x| >= 0, erfc(z) = exp(e)·t, with e narrowed as in erfcMagnitude
@@ -81,8 +82,10 @@ inline void erfcMagnitude2(double z0, double z1, double& m0, double& m1)
     const Pair z = {z0, z1};
     const Pair t = 1.0 / (1.0 + 0.5 * z);
     const Pair e = erfcFitExponent(z, t);
-    m0 = std::exp(static_cast<double>(checked::toSingle(e[0]))) * t[0];
-    m1 = std::exp(static_cast<double>(checked::toSingle(e[1]))) * t[1];
+    const Pair narrowed = {static_cast<double>(checked::toSingle(e[0])), static_cast<double>(checked::toSingle(e[1]))};
+    const Pair m = exponentialLanes(narrowed) * t;
+    m0 = m[0];
+    m1 = m[1];
 }
 
 // erfc at x from its magnitude part: 2 - erfc(|x|) for negative x.

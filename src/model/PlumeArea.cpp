@@ -4,6 +4,8 @@
 #include "core/Rounding.h"
 #include "core/RunError.h"
 #include "model/DecayConstants.h"
+#include "model/LaneKernels.h"
+#include "model/PointFactors.h"
 #include "model/Searches.h"
 #include "model/OrderedWork.h"
 
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,11 +73,8 @@ public:
             const std::size_t rows = rowsThatMayReach(f, mcl);
             const std::size_t m = magnitudesUpTo_[rows - 1];
             erfcOfMagnitude.resize(m);
-            std::size_t k = 0;
-            for (; k + 1 < m; k += 2)
-                erfcMagnitude2(magnitudes_[k] / f.Wy, magnitudes_[k + 1] / f.Wy, erfcOfMagnitude[k], erfcOfMagnitude[k + 1]);
-            if (k < m)
-                erfcOfMagnitude[k] = erfcMagnitude(magnitudes_[k] / f.Wy);
+            // Side by side at the machine's vector width; the same values as one by one.
+            erfcMagnitudesOf(widestInstructionSet(), std::span(magnitudes_).first(m), f.Wy, erfcOfMagnitude);
             for (std::size_t j = 0; j < rows; ++j) {
                 const Row& r = rows_[j];
                 const double ea = r.plusNegative ? 2 - erfcOfMagnitude[r.plus] : erfcOfMagnitude[r.plus];

@@ -130,7 +130,7 @@ inline void erfcArguments(X x, S s, double D, ErfcFactor& minus, ErfcFactor& plu
 inline double expErfcProduct(double coef, double a, const ErfcFactor& E)
 {
     using namespace checked;
-    const double scaled = coef * (a == 0 ? 1.0 : std::exp(a));
+    const double scaled = coef * (a == 0 ? 1.0 : exponential(a));
     if (std::isfinite(scaled)) [[likely]]
         return mul(scaled, E.value);
     if (E.q < 0)
@@ -159,7 +159,7 @@ inline double expErfcTerm(Coef&& coef, Exponent&& a, const ErfcFactor& E)
     } catch (const RunError&) {
         return 0.0;
     }
-    if (std::isfinite(c * (exponent == 0 ? 1.0 : std::exp(exponent))))
+    if (std::isfinite(c * (exponent == 0 ? 1.0 : exponential(exponent))))
         return 0.0;
     return expErfcProduct(c, exponent, E);
 }

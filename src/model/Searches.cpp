@@ -4,6 +4,8 @@
 #include "core/RunError.h"
 #include "model/CenterlineLanes.h"
 #include "model/DecayConstants.h"
+#include "model/LaneKernels.h"
+#include "model/PointFactors.h"
 #include "model/OrderedWork.h"
 
 #include <algorithm>
@@ -31,18 +33,23 @@ Stretch scanStretch(const Constants& c, double first, double last, float target)
 {
     double x = first;
     try {
-        // kLanes distances at a time; the lanes are the distances the one-by-one loop would
-        // reach (x, x + 1, (x + 1) + 1, ...). A block off the plain path is evaluated one by one,
-        // so its first crossing or failure comes first, as in the loop below.
+        // A block of distances at a time, as many as the machine's vector unit evaluates side by
+        // side (LaneKernels.h); the lanes are the distances the one-by-one loop would reach (x,
+        // x + 1, (x + 1) + 1, ...). A block off the plain path is evaluated one by one, so its
+        // first crossing or failure comes first, as in the loop below.
         if (lanesApply(c)) {
+            const InstructionSet set = widestInstructionSet();
+            const int lanes = centerlineBlockLanes(set);
+            double xs[kMaxCenterlineBlockLanes];
+            double conc[kMaxCenterlineBlockLanes];
             for (;;) {
                 double next = x;
-                const Lanes xs = eachLane([&](int i) { return i == 0 ? next : next += 1; });
-                if (!(xs[kLanes - 1] <= last))
+                for (int i = 0; i < lanes; ++i)
+                    xs[i] = i == 0 ? next : next += 1;
+                if (!(xs[lanes - 1] <= last))
                     break;
-                Lanes conc;
-                const bool plain = centerlineLanes(c, xs, conc);
-                for (int i = 0; i < kLanes; ++i) {
+                const bool plain = centerlineBlock(set, c, xs, conc);
+                for (int i = 0; i < lanes; ++i) {
                     x = xs[i];
                     if ((plain ? conc[i] : centerlineConcentration(c, x)) <= target)
                         return {Stretch::Kind::Reached, x, nullptr};

@@ -2,10 +2,12 @@
 // point solutions: where the block takes its plain path every lane must equal ConcFirstOrder /
 // ConcZeroOrder at its distance bit for bit, and the plain path must be left for every block in
 // which a point evaluation fails (and may be left where an intermediate exponential exceeds the
-// double range, which the point evaluation forms as a far-field product). The reference is the point solutions themselves
+// double range while its Erfc factor is not 0, which the point evaluation forms as a far-field
+// product), at every instruction set this machine executes. The reference is the point solutions themselves
 // (checked against the worked values in PointSolutionTest). Default inputs: v = 91.25 ft/yr,
 // dispersivities 15, 1.5 and 0.0001 ft, Ys = 100 ft, Zs = 10 ft.
 #include "model/CenterlineLanes.h"
+#include "model/LaneKernels.h"
 
 #include "ModelInputs.h"
 #include "model/PointSolution.h"
@@ -48,19 +50,43 @@ protected:
         }
     }
 
+    // Block by block at each instruction set this machine executes (the portable one directly).
     template <class Constants>
     void compare(const LaneCase& c, const Constants& constants)
     {
         ASSERT_TRUE(lanesApply(constants));
+        compareBlocks(c, kLanes, [&](const double* x, double* conc) {
+            const Lanes xs = eachLane([&](int i) { return x[i]; });
+            Lanes lanes;
+            const bool plain = centerlineLanes(constants, xs, lanes);
+            for (int i = 0; i < kLanes; ++i)
+                conc[i] = lanes[i];
+            return plain;
+        });
+        for (InstructionSet set : {InstructionSet::Portable, InstructionSet::Avx2, InstructionSet::Avx512}) {
+            if (!isAvailable(set))
+                continue;
+            SCOPED_TRACE(nameOf(set));
+            compareBlocks(c, centerlineBlockLanes(set), [&](const double* x, double* conc) {
+                return centerlineBlock(set, constants, x, conc);
+            });
+        }
+    }
+
+    template <class Block>
+    void compareBlocks(const LaneCase& c, int lanes, Block block)
+    {
         int plainBlocks = 0;
         int failingBlocks = 0;
         int fallbackBlocks = 0;
-        for (double x = c.from; x + (kLanes - 1) <= c.to; x += kLanes) {
-            const Lanes xs = eachLane([&](int i) { return x + i; });
-            Lanes conc;
-            const bool plain = centerlineLanes(constants, xs, conc);
+        for (double x = c.from; x + (lanes - 1) <= c.to; x += lanes) {
+            double xs[kMaxCenterlineBlockLanes];
+            double conc[kMaxCenterlineBlockLanes];
+            for (int i = 0; i < lanes; ++i)
+                xs[i] = x + i;
+            const bool plain = block(xs, conc);
             bool anyFails = false;
-            for (int i = 0; i < kLanes; ++i) {
+            for (int i = 0; i < lanes; ++i) {
                 const std::optional<double> expected = point(c, x + i);
                 anyFails = anyFails || !expected;
                 if (plain && expected) {
@@ -90,6 +116,10 @@ TEST_P(CenterlineLanesTest, EveryLaneEqualsThePointSolution)
         compare(c, zeroOrderConstants(a.v, a.vp, a.ax, a.ay, a.az, c.t, c.rate, a.Ys, a.Zs, a.C0, c.Ks));
 }
 
+// Lanes evaluate the far-field products themselves (a term whose Erfc factor is exactly 0 while its
+// exponential exceeds the double range); they leave the plain path only where an exponential
+// exceeds the range while its Erfc factor is not yet 0.
+//
 // The ranges cross the front (Erfc arguments changing sign), the distance where the second Erfc
 // factor becomes exactly 0 inside a block (first order t = 100: (x + v·t·Q)/D passes 28 near
 // 6,330 ft), arguments beyond 28 in some lanes only, and for the zero order the exponential
@@ -102,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LaneCase{"FirstOrderTwoYears", true, 2, 2.26f, 0, 1, 2000, false},
                       LaneCase{"FirstOrderDecayingSource", true, 100, 2.26f, 0.05f, 1, 8000, false},
                       LaneCase{"FirstOrderWithoutBiodegradation", true, 100000, 0, 0, 1, 3000, false},
+                      // Far ahead of the front (x/αx beyond 709.8 from 10,647 ft, E2 exactly 0
+                      // throughout): the far-field product in every lane, as in a long failed scan.
+                      LaneCase{"FirstOrderFarFieldProducts", true, 100000, 0, 0, 10001, 16000, false},
+                      LaneCase{"FirstOrderFarBeyondTheExponentRange", true, 100000, 0, 0, 990001, 994000, false},
                       // A source decaying faster than the COC degrades: exp(x·(1 - Q)/(2·αx))
                       // exceeds the double range from 51,372 ft.
                       LaneCase{"FirstOrderSourceOutpacingDecay", true, 100, 0, 1, 1, 52000, false, true},

@@ -5,6 +5,7 @@
 #include "model/PlumeArea.h"
 
 #include "ModelInputs.h"
+#include "InstructionSetLimit.h"
 #include "PlainLoops.h"
 #include "RunErrorMatchers.h"
 #include "core/Rounding.h"
@@ -233,6 +234,22 @@ TEST_F(PlumeArea, FineTwoZoneGridCountsAsCellByCell)
     const long long n = plainCount(rs, 100, 0.005f, 698, 301, 198, {0, 100}, {2.26f, kCv});
     EXPECT_EQ(rs.PlumeArea, static_cast<float>(2 * n));
     EXPECT_EQ(ui.progressValues, progressFrom0To(698));
+}
+
+// The vector width of the Erfc evaluations changes only the speed.
+TEST_F(PlumeArea, FineTwoZoneGridCountsAsCellByCellAtEveryInstructionSet)
+{
+    rs.ColSp = 1;
+    rs.RowSp = 1;
+    const long long n = plainCount(rs, 100, 0.005f, 698, 301, 198, {0, 100}, {2.26f, kCv});
+    for (detail::InstructionSet set :
+         {detail::InstructionSet::Portable, detail::InstructionSet::Avx2, detail::InstructionSet::Avx512}) {
+        if (!detail::isAvailable(set))
+            continue;
+        const testing::InstructionSetLimit limit(set);
+        ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, 697);
+        EXPECT_EQ(rs.PlumeArea, static_cast<float>(2 * n)) << detail::nameOf(set);
+    }
 }
 
 TEST_F(PlumeArea, FineGridsWithDecayingSourceCountAsCellByCell)

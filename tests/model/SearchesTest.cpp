@@ -5,6 +5,7 @@
 #include "model/Searches.h"
 
 #include "ModelInputs.h"
+#include "InstructionSetLimit.h"
 #include "PlainLoops.h"
 #include "RunErrorMatchers.h"
 #include "core/NumberFormat.h"
@@ -330,6 +331,30 @@ TEST_F(Searches, LongScansMatchTheFootByFootLoop)
             const Outcome found = search(rs, ui, s, target);
             EXPECT_EQ(found.length, expected.length) << s.firstOrder << " " << s.rate << " near " << x;
             EXPECT_EQ(found.failure, 0);
+        }
+    }
+}
+
+// The vector width of the scan's blocks changes only the speed: each instruction set this machine
+// executes finds the crossings of the plain loop, far ahead of the front too.
+TEST_F(Searches, LongScansMatchTheFootByFootLoopAtEveryInstructionSet)
+{
+    const Scan kCases[] = {{true, 100000, 0, 0, 100}, {false, 100000, 1e-3f, 1e-6f, 100}};
+    rs.DomainLen = 200000;
+    for (const Scan& s : kCases) {
+        for (double x : {3000.5, 123456.5}) {
+            const float target = static_cast<float>(centerline(rs, s, x));
+            const Outcome expected = plainScan(rs, s, target, rs.DomainLen);
+            ASSERT_GT(expected.length, 0);
+            for (detail::InstructionSet set :
+                 {detail::InstructionSet::Portable, detail::InstructionSet::Avx2, detail::InstructionSet::Avx512}) {
+                if (!detail::isAvailable(set))
+                    continue;
+                const testing::InstructionSetLimit limit(set);
+                const Outcome found = search(rs, ui, s, target);
+                EXPECT_EQ(found.length, expected.length) << detail::nameOf(set) << " " << s.firstOrder << " near " << x;
+                EXPECT_EQ(found.failure, 0);
+            }
         }
     }
 }
