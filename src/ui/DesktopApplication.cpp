@@ -4,6 +4,7 @@
 #include "export/ConcVsDistanceExport.h"
 #include "export/PlumeGridExport.h"
 #include "run/RunRequest.h"
+#include "run/SolutionChoice.h"
 #include "run/Units.h"
 #include "ui/OutputWindow.h"
 #include "ui/HelpWindow.h"
@@ -79,11 +80,15 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         w->setSaveFileChooser([this](QWidget* parent, const QString& filter, const QString& suggested) {
             return hooks_.chooseSaveFile(parent, filter, suggested);
         });
-    // The profile's reference lines: the target of the run, and Le when a two-zone run found one.
+    // The profile's reference lines: the target of the run, Le when a two-zone run found one, and
+    // the exact solution's curve when the profile request asked for it (alone, with its own Le,
+    // when the choice is the exact solution).
     outconc_->profile()->setReferenceSource([this] {
-        ProfileReferences references{.target = state_.CocMCL, .le = std::nullopt};
-        if (state_.RunMode == kRunTwoZone && state_.Le > 0)
-            references.le = state_.Le;
+        ProfileReferences references{.target = state_.CocMCL, .le = std::nullopt, .exact = exactProfile_.samples,
+                                     .exactAlone = exactProfile_.alone};
+        const double le = references.exactAlone && !references.exact.empty() ? exactProfile_.le : state_.Le;
+        if (state_.RunMode == kRunTwoZone && le > 0)
+            references.le = le;
         return references;
     });
     connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
@@ -165,7 +170,7 @@ void DesktopApplication::start()
 }
 
 void DesktopApplication::startWork(std::function<RunOutcome()> work, const QString& description,
-                                   bool replacesAllOutputs)
+                                   bool replacesAllOutputs, std::function<void()> finish)
 {
     if (worker_)
         return;
@@ -189,8 +194,10 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
             frontend_.showMessage({error.what(), "Error", Buttons::Ok, Icon::Warning});
         }
     });
-    connect(worker_, &QThread::finished, this, [this] {
+    connect(worker_, &QThread::finished, this, [this, finish = std::move(finish)] {
         frontend_.flushPending();
+        if (finish)
+            finish();
         worker_->deleteLater();
         worker_ = nullptr;
         if (const auto recorded = frontend_.datasetLengths(); !recorded.empty()) {
@@ -270,8 +277,35 @@ void DesktopApplication::profileRequest()
     if (worker_ || (main_->inputs().optrunsingle && !main_->checkBeforeRun()))
         return;
     const MainWindowInputs shown = main_->inputs();
-    startWork([this, inputs = main_->inputsInModelUnits()] { return ConcVsDistanceRequest(session_, inputs); },
-              "Concentration vs. distance: " + describeRun(shown), false);
+    // The exact curve is computed by the worker after Domenico's profile and drawn once it ended;
+    // until then the chart shows Domenico's profile alone, never an earlier request's exact curve.
+    exactProfile_ = {};
+    auto exact = std::make_shared<ExactProfile>();
+    exact->alone = main_->solution() == Solution::Exact;
+    startWork(
+        [this, inputs = main_->inputsInModelUnits(), solution = main_->solution(), exact] {
+            const RunOutcome outcome = ConcVsDistanceRequest(session_, inputs);
+            if (solution == Solution::Domenico || outcome != RunOutcome::Completed || !inputs.optrunsingle)
+                return outcome;
+            const std::vector<double> distances(state_.ProfileX.begin(), state_.ProfileX.end());
+            const ExactRun run = RunExactSolution(inputs, state_.RunMode, distances);
+            if (!run.computed) {
+                // Zero order (no exact solution) or a failure: said, and Domenico's curve stays alone.
+                frontend_.showMessage({run.note, "Exact solution", Buttons::Ok, Icon::Information});
+                return outcome;
+            }
+            for (std::size_t k = 0; k < run.profileX.size(); ++k)
+                exact->samples.emplace_back(run.profileX[k], run.profileC[k]);
+            exact->le = run.results.Le;
+            return outcome;
+        },
+        "Concentration vs. distance: " + describeRun(shown), false,
+        [this, exact] {
+            if (exact->samples.empty())
+                return;
+            exactProfile_ = std::move(*exact);
+            outconc_->refreshViewer();
+        });
 }
 
 void DesktopApplication::showOutputWindow(const QString& name)

@@ -10,6 +10,7 @@
 #include "ui/QtFrontend.h"
 
 #include <QObject>
+#include <QPointF>
 
 #include <filesystem>
 #include <functional>
@@ -70,7 +71,9 @@ signals:
 
 private:
     // `work` returns how the request ended; `touches` names the windows the request may write.
-    void startWork(std::function<RunOutcome()> work, const QString& description, bool replacesAllOutputs);
+    // `finish`, when given, runs on the window's thread once the worker has ended.
+    void startWork(std::function<RunOutcome()> work, const QString& description, bool replacesAllOutputs,
+                   std::function<void()> finish = {});
     void tagOutputWindows(RunOutcome outcome);
     QString describeRun(const MainWindowInputs& in) const;
     std::vector<OutputWindow*> outputWindows() const;
@@ -93,6 +96,16 @@ private:
     std::unique_ptr<frmAbout> about_;
     std::unique_ptr<HelpWindow> help_;
     std::unique_ptr<frmkestrava> startup_;
+
+    // The exact solution's centreline of the last profile request (no samples: not asked for or
+    // not applicable) and its Le (two zones), drawn alone when the choice was the exact solution;
+    // read and written on the window's thread only.
+    struct ExactProfile {
+        std::vector<QPointF> samples;
+        double le = 0;
+        bool alone = false;
+    };
+    ExactProfile exactProfile_;
 
     QThread* worker_ = nullptr;
     RunOutcome outcome_ = RunOutcome::Completed;  // written by the worker, read after it finished
