@@ -170,15 +170,10 @@ Distribution readDistribution(const json& j, const std::string& name, const std:
         break;
     }
     try {
-        d.validate();
+        checkUncertainInput({name, d});
     } catch (const std::invalid_argument& e) {
         invalid(source, where + ": " + e.what());
     }
-    auto among = [&](const auto& names) { return std::find(names.begin(), names.end(), name) != names.end(); };
-    if (among(kPositive) && !(d.lowest() > 0) && !(d.kind == DistributionKind::LogNormal && d.min >= 0))
-        invalid(source, where + ": the value must stay above 0; give a distribution or a \"min\" bound above 0");
-    if (among(kNonNegative) && !(d.lowest() >= 0))
-        invalid(source, where + ": the rate must not be negative; give a \"min\" bound of 0 or more");
     return d;
 }
 
@@ -292,6 +287,20 @@ MainWindowInputs changeMarks(const MainWindowInputs& inputs, char from, char to)
 }
 
 }  // namespace
+
+void checkUncertainInput(const UncertainInput& input)
+{
+    const std::string& name = input.name;
+    const Distribution& d = input.distribution;
+    if (!MainWindowInputs::isTextBox(name) || name == "txtrunfile")
+        throw std::invalid_argument("no numeric input named '" + name + "' for a distribution");
+    d.validate();
+    auto among = [&](const auto& names) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    if (among(kPositive) && !(d.lowest() > 0) && !(d.kind == DistributionKind::LogNormal && d.min >= 0))
+        throw std::invalid_argument("the value must stay above 0; give a distribution or a \"min\" bound above 0");
+    if (among(kNonNegative) && !(d.lowest() >= 0))
+        throw std::invalid_argument("the rate must not be negative; give a \"min\" bound of 0 or more");
+}
 
 json& Project::section(std::string_view name)
 {

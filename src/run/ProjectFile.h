@@ -60,6 +60,12 @@ struct Project {
     bool operator==(const Project&) const = default;
 };
 
+// Throws std::invalid_argument naming what is wrong with an input's distribution: its own
+// parameters (min >= max, sd <= 0, ...), a value that must stay positive (conductivity,
+// dispersivities, source size, concentrations, times, ...) that it could bring to 0 or below, a
+// rate it could make negative, or a name that is no numeric text box.
+void checkUncertainInput(const UncertainInput& input);
+
 // The project as JSON text, and back. `source` names the file in messages.
 std::string projectToJson(const Project& project);
 Project projectFromJson(std::string_view text, const std::string& source);

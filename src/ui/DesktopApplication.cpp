@@ -5,6 +5,7 @@
 #include "export/PlumeGridExport.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
+#include "run/UncertaintyRun.h"
 #include "run/Units.h"
 #include "ui/OutputWindow.h"
 #include "ui/HelpWindow.h"
@@ -21,6 +22,7 @@
 #include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
+#include "ui/frmuncertainty.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -56,6 +58,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     about_ = std::make_unique<frmAbout>(frontend_, hooks_);
     help_ = std::make_unique<HelpWindow>();
     startup_ = std::make_unique<frmkestrava>();
+    uncertainty_ = std::make_unique<frmuncertainty>();
 
     frontend_.setMainWindow(main_.get());
     frontend_.setProgressWindow(progress_.get());
@@ -95,6 +98,14 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     connect(main_.get(), &frmmain::profileRequested, this, &DesktopApplication::profileRequest);
     connect(main_.get(), &frmmain::outputWindowRequested, this, &DesktopApplication::showOutputWindow);
     connect(main_.get(), &frmmain::plumeWindowRequested, this, &DesktopApplication::showPlumeWindow);
+    connect(main_.get(), &frmmain::uncertaintyWindowRequested, this, [this] {
+        if (!worker_)
+            uncertainty_->setSettings(main_->uncertainty());
+        uncertainty_->show();
+        uncertainty_->raise();
+        uncertainty_->activateWindow();
+    });
+    connect(uncertainty_.get(), &frmuncertainty::runRequested, this, &DesktopApplication::uncertaintyRequest);
     connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
@@ -170,7 +181,7 @@ void DesktopApplication::start()
 }
 
 void DesktopApplication::startWork(std::function<RunOutcome()> work, const QString& description,
-                                   bool replacesAllOutputs, std::function<void()> finish)
+                                   Replaces replaces, std::function<void()> finish)
 {
     if (worker_)
         return;
@@ -182,7 +193,8 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
     // Whatever the windows show now belongs to an earlier run (a profile request replaces only
     // the profile window).
     for (OutputWindow* w : outputWindows())
-        if (!w->runTag().isEmpty() && w->runTagIsCurrent() && (replacesAllOutputs || w == outconc_.get()))
+        if (!w->runTag().isEmpty() && w->runTagIsCurrent() &&
+            (replaces == Replaces::AllOutputs || (replaces == Replaces::Profile && w == outconc_.get())))
             w->setRunTag("Out of date: " + w->runTag() + ". A new run started " + runStarted_ + ".", false);
     worker_ = QThread::create([this, work = std::move(work)] {
         try {
@@ -269,7 +281,7 @@ void DesktopApplication::runRequest()
     const MainWindowInputs shown = main_->inputs();
     startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
         return RunRequestWithSolution(session_, inputs, solution);
-    }, describeRun(shown), true);
+    }, describeRun(shown), Replaces::AllOutputs);
 }
 
 void DesktopApplication::profileRequest()
@@ -299,12 +311,69 @@ void DesktopApplication::profileRequest()
             exact->le = run.results.Le;
             return outcome;
         },
-        "Concentration vs. distance: " + describeRun(shown), false,
+        "Concentration vs. distance: " + describeRun(shown), Replaces::Profile,
         [this, exact] {
             if (exact->samples.empty())
                 return;
             exactProfile_ = std::move(*exact);
             outconc_->refreshViewer();
+        });
+}
+
+void DesktopApplication::uncertaintyRequest()
+{
+    if (worker_)
+        return;
+    UncertaintySettings settings;
+    try {
+        settings = uncertainty_->settings();
+    } catch (const std::invalid_argument& e) {
+        frontend_.showMessage({e.what(), "Uncertainty", Buttons::Ok, Icon::Warning});
+        return;
+    }
+    main_->setUncertainty(settings);  // kept in the project, saved with it
+    if (!main_->checkBeforeRun())
+        return;
+    const Project project = main_->project();
+    const bool twoZone = !project.inputs.chkDomenico;
+    auto results = std::make_shared<UncertaintyResults>();
+    auto written = std::make_shared<QString>();
+    uncertainty_->setRunning(true);
+    startWork(
+        [this, project, results, written] {
+            const int runs = project.uncertainty->plan.runs;
+            const int step = std::max(1, runs / 200);
+            frontend_.setProgressMaximum(runs);
+            frontend_.setProgressValue(0);
+            frontend_.showProgress();
+            UncertaintyHooks hooks;
+            hooks.progress = [this, step, runs](int done, int) {
+                if (done % step == 0 || done == runs)
+                    frontend_.setProgressValue(done);
+            };
+            hooks.stopRequested = [this] { return frontend_.stopRequest().requested(); };
+            *results = RunUncertaintyProject(project, hooks);
+            frontend_.hideProgress();
+            // A cancelled run writes nothing: the files stay as they were.
+            if (results->cancelled > 0)
+                return RunOutcome::Cancelled;
+            const auto csv = session_.file("Uncertainty.csv");
+            const auto workbook = session_.file("Uncertainty.xlsx");
+            try {
+                WriteRealisationsCsv(csv, project, *results);
+                WriteRealisationsWorkbook(workbook, project, *results);
+            } catch (const RunError& e) {
+                frontend_.showMessage({failureMessage(e), "Uncertainty", Buttons::Ok, Icon::Warning});
+                return RunOutcome::Failed;
+            }
+            *written = QString::fromStdString(csv.string() + ", " + workbook.string());
+            return RunOutcome::Completed;
+        },
+        QString("Uncertainty: %1 realisations").arg(settings.plan.runs), Replaces::Nothing,
+        [this, results, written, twoZone, receptor = settings.receptorDistance] {
+            uncertainty_->setRunning(false);
+            if (!results->realisations.empty())
+                uncertainty_->showResults(*results, twoZone, receptor, *written);
         });
 }
 

@@ -30,6 +30,7 @@ class frmoutconc;
 class frmoutmult;
 class frmoutnum;
 class frmrun;
+class frmuncertainty;
 class HelpWindow;
 
 inline constexpr const char* kConceptualModel = "Conceptual-Model.html";
@@ -46,6 +47,10 @@ public:
 
     void runRequest();
     void profileRequest();
+    // The uncertainty window's Run: the main window's inputs with the window's distributions
+    // (kept in the project), every realisation on the worker, the results in the window and,
+    // unless cancelled, Uncertainty.csv and Uncertainty.xlsx in the application folder.
+    void uncertaintyRequest();
     bool runInProgress() const { return worker_ != nullptr; }
 
     RunState& state() { return state_; }
@@ -63,6 +68,7 @@ public:
     frmoutmult& batchWindow() const { return *outmult_; }
     frmAbout& aboutWindow() const { return *about_; }
     HelpWindow& helpWindow() const { return *help_; }
+    frmuncertainty& uncertaintyWindow() const { return *uncertainty_; }
 
 signals:
     void runFinished();
@@ -70,9 +76,11 @@ signals:
     void exitRequested();
 
 private:
-    // `work` returns how the request ended; `touches` names the windows the request may write.
-    // `finish`, when given, runs on the window's thread once the worker has ended.
-    void startWork(std::function<RunOutcome()> work, const QString& description, bool replacesAllOutputs,
+    // Which output windows a request replaces (they are marked out of date when it starts).
+    enum class Replaces { AllOutputs, Profile, Nothing };
+    // `work` returns how the request ended. `finish`, when given, runs on the window's thread once
+    // the worker has ended.
+    void startWork(std::function<RunOutcome()> work, const QString& description, Replaces replaces,
                    std::function<void()> finish = {});
     void tagOutputWindows(RunOutcome outcome);
     QString describeRun(const MainWindowInputs& in) const;
@@ -96,6 +104,7 @@ private:
     std::unique_ptr<frmAbout> about_;
     std::unique_ptr<HelpWindow> help_;
     std::unique_ptr<frmkestrava> startup_;
+    std::unique_ptr<frmuncertainty> uncertainty_;
 
     // The exact solution's centreline of the last profile request (no samples: not asked for or
     // not applicable) and its Le (two zones), drawn alone when the choice was the exact solution;
