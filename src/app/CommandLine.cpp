@@ -10,7 +10,7 @@
 #include "run/ProjectFile.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
-#include "run/UncertaintyProject.h"
+#include "run/UncertaintyRun.h"
 #include "run/Units.h"
 
 #include <CLI/CLI.hpp>
@@ -500,18 +500,22 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
 {
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     try {
-        UncertaintyProject project = ReadUncertaintyProject(options.project);
+        Project project = loadProject(options.project);
+        if (!project.uncertainty)
+            throw RunError(ErrorNumber::InvalidFileFormat,
+                           options.project + ": no \"uncertainty\" section (the distributions of the inputs)");
+        UncertaintySettings& settings = *project.uncertainty;
         if (options.runs) {
             if (*options.runs < 1)
                 throw UsageError("--runs must be at least 1");
-            project.plan.runs = *options.runs;
+            settings.plan.runs = *options.runs;
         }
         if (options.seed)
-            project.plan.seed = *options.seed;
+            settings.plan.seed = *options.seed;
         if (options.lhs)
-            project.plan.latinHypercube = true;
+            settings.plan.latinHypercube = true;
         if (options.receptor)
-            project.receptorDistance = *options.receptor;
+            settings.receptorDistance = *options.receptor;
         prepareApplicationFolder(folder);
         // Ctrl+C stops the realisations not yet started; those are listed as cancelled.
         StopRequest stop;
@@ -526,15 +530,15 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
 
         const bool twoZone = !project.inputs.chkDomenico;
         std::optional<double> exceedance;
-        if (project.receptorDistance)
-            exceedance = ExceedanceProbability(results, *project.receptorDistance);
+        if (settings.receptorDistance)
+            exceedance = ExceedanceProbability(results, *settings.receptorDistance);
         if (options.json) {
             nlohmann::json j;
             j["command"] = "uncertainty";
-            j["runs"] = project.plan.runs;
-            j["seed"] = project.plan.seed;
-            j["sampling"] = project.plan.latinHypercube ? "latin-hypercube" : "monte-carlo";
-            j["solution"] = project.exactSolution ? "exact" : "domenico";
+            j["runs"] = settings.plan.runs;
+            j["seed"] = settings.plan.seed;
+            j["sampling"] = settings.plan.latinHypercube ? "latin-hypercube" : "monte-carlo";
+            j["solution"] = settings.exactSolution ? "exact" : "domenico";
             j["completed"] = results.completed;
             j["stopped"] = results.stopped;
             j["failed"] = results.failed;
@@ -544,7 +548,7 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
             j["PlumeLen"] = percentilesJson(results.PlumeLen);
             j["PlumeArea"] = percentilesJson(results.PlumeArea);
             if (exceedance)
-                j["receptor"] = {{"distance", *project.receptorDistance},
+                j["receptor"] = {{"distance", *settings.receptorDistance},
                                  {"probability", std::isnan(*exceedance) ? nlohmann::json(nullptr) : nlohmann::json(*exceedance)}};
             j["notCompleted"] = nlohmann::json::array();
             for (const Realisation& r : results.realisations)
@@ -556,9 +560,9 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
             j["workbook"] = workbook.string();
             out << j.dump(2) << '\n';
         } else {
-            out << "realisations = " << project.plan.runs << " ("
-                << (project.plan.latinHypercube ? "Latin hypercube" : "Monte Carlo") << ", seed " << project.plan.seed
-                << ", " << (project.exactSolution ? "exact" : "Domenico") << " solution)\n";
+            out << "realisations = " << settings.plan.runs << " ("
+                << (settings.plan.latinHypercube ? "Latin hypercube" : "Monte Carlo") << ", seed " << settings.plan.seed
+                << ", " << (settings.exactSolution ? "exact" : "Domenico") << " solution)\n";
             out << "completed = " << results.completed << ", stopped = " << results.stopped
                 << ", failed = " << results.failed << ", cancelled = " << results.cancelled << '\n';
             auto line = [&](const char* name, const Percentiles& p, const char* unit) {
@@ -571,7 +575,7 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
             line("PlumeLen", results.PlumeLen, "ft");
             line("PlumeArea", results.PlumeArea, "sq ft");
             if (exceedance)
-                out << "P(plume reaches " << formatGeneral(*project.receptorDistance, '.') << " ft) = "
+                out << "P(plume reaches " << formatGeneral(*settings.receptorDistance, '.') << " ft) = "
                     << (std::isnan(*exceedance) ? std::string("n/a") : formatGeneral(*exceedance, '.')) << '\n';
             for (const Realisation& r : results.realisations)
                 if (r.result.status != RealisationStatus::Completed)

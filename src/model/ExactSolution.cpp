@@ -18,6 +18,24 @@ namespace {
 // the 1e-8 promised, for the error estimate's own uncertainty.
 constexpr double kPieceTolerance = 1e-10;
 constexpr unsigned kMaxDepth = 20;
+// Pieces of the integral over u wider than this ratio are cut geometrically, over 40 decades of u
+// at most (kMaxPieces bounds the pieces that needs).
+constexpr double kGeometricRatio = 16;
+constexpr std::size_t kMaxPieces = 64;
+
+using Quadrature = boost::math::quadrature::gauss_kronrod<double, 31>;
+
+// The adaptive Gauss–Kronrod rule of Boost 1.74 judges (and reports) its error in the units of the
+// piece mapped onto [−1, 1], without the factor of its half-width: a narrow piece looks far less
+// accurate than it is and a wide one more. Each piece is therefore handed to it already mapped.
+template <class F>
+double integratePiece(const F& f, double lo, double hi, unsigned depth, double tolerance, double* error = nullptr)
+{
+    const double mid = lo + (hi - lo) / 2;
+    const double half = (hi - lo) / 2;
+    auto mapped = [&](double s) { return half * f(mid + half * s); };
+    return Quadrature::integrate(mapped, -1.0, 1.0, depth, tolerance, error);
+}
 
 [[noreturn]] void invalid(const std::string& what)
 {
@@ -79,56 +97,105 @@ double ExactSolution::concentration(double x, double y, double z) const
         invalid("it applies downstream of the source plane only (x >= 0), not at x = " + std::to_string(x) + " ft");
     if (s.t <= 0)
         return x == 0 ? s.C0 * 0.25 * spread(y, s.Ys / 2, 0) * spread(z, s.Zs, 0) : 0.0;
-    const double sourceNow = s.C0 * std::exp(-s.Ks * s.t);
     // The limit x -> 0+: the kernel concentrates at τ -> 0, where the transverse factors are steps.
+    const double sourcePlane = s.C0 * std::exp(-s.Ks * s.t) * 0.25 * spread(y, s.Ys / 2, 0) * spread(z, s.Zs, 0);
     if (x == 0)
-        return sourceNow * 0.25 * spread(y, s.Ys / 2, 0) * spread(z, s.Zs, 0);
+        return sourcePlane;
 
-    // The integrand with e^(−Ks·t) taken inside, so no exponential overflows for a fast source
-    // decay: τ^(−3/2)·exp(−Ks·(t − τ) − λ·τ − (x − v′τ)²/(4·Dx·τ))·Y(τ)·Z(τ).
-    const double fourDx = 4 * Dx_;
-    auto integrand = [&](double tau) {
-        if (!(tau > 0))
+    // In τ the kernel τ^(−3/2)·exp(−(x − v′τ)²/(4·Dx·τ)) is a spike of width about x²/Dx near
+    // τ = x²/(6·Dx) with a τ^(−3/2) tail over [0, t]: close to the source plane that spans more
+    // decades than a bisecting quadrature resolves. With u = x/(2·√(Dx·τ)), i.e. τ = a/u² with
+    // a = x²/(4·Dx), τ^(−3/2)·dτ = −(4·√Dx/x)·du and (x − v′τ)²/(4·Dx·τ) = (u − b/u)² with
+    // b = x·v′/(4·Dx), so
+    //   C = C0/(2·√π) · ∫ from u_t = √(a/t) to ∞ of exp(−Ks·(t − τ) − λ·τ − (u − b/u)²) · Y · Z du,
+    // the transverse spreads 2·√(D·τ) being x·√(D/Dx)/u. Up to a constant the kernel is
+    // exp(−u² − B/u²), B = b² + (λ − Ks)·a: for B > 0 it peaks at u* = B^(1/4) and falls from
+    // there by exactly (u² − u*²)²/u²; for B <= 0 it falls at least as fast as exp(−u²).
+    const double a = x * x / (4 * Dx_);
+    const double b = x * s.vp / (4 * Dx_);
+    const double spreadY = x * std::sqrt(s.ay / s.ax);
+    const double spreadZ = x * std::sqrt(s.az / s.ax);
+    auto integrand = [&](double u) {
+        if (!(u > 0))
             return 0.0;
-        const double d = x - s.vp * tau;
-        const double exponent = -s.Ks * (s.t - tau) - s.lambda * tau - d * d / (fourDx * tau) - 1.5 * std::log(tau);
-        const double kernel = std::exp(exponent);
+        const double tau = a / (u * u);
+        const double d = u - b / u;
+        const double kernel = std::exp(-s.Ks * (s.t - tau) - s.lambda * tau - d * d);
         if (kernel == 0)
             return 0.0;
         if (std::isinf(kernel))
             throw RunError(ErrorNumber::Overflow);
-        const double Y = spread(y, s.Ys / 2, 2 * std::sqrt(Dy_ * tau));
-        const double Z = spread(z, s.Zs, 2 * std::sqrt(Dz_ * tau));
-        return kernel * Y * Z;
+        return kernel * spread(y, s.Ys / 2, spreadY / u) * spread(z, s.Zs, spreadZ / u);
     };
 
-    // The longitudinal kernel exp(−k·τ − (x − v′τ)²/(4·Dx·τ)), k = λ − Ks, peaks at
-    // τ* = x/√(v′² + 4·Dx·k) with a width σ = √(2·Dx·τ*³)/x; far from the source that peak is
-    // narrow beside [0, t], so the integral is split around it for the quadrature to find it.
-    std::array<double, 8> cuts{};
+    const double ut = std::sqrt(a / s.t);
+    const double B = b * b + (s.lambda - s.Ks) * a;
+    const double peak2 = B > 0 ? std::sqrt(B) : 0.0;  // u*²
+    const double peak = std::max(std::sqrt(peak2), ut);
+    // Where the kernel has fallen by `fall` below its peak on [u_t, ∞): before the peak (when it
+    // lies beyond u_t) and after it.
+    auto before = [&](double fall) { return (std::sqrt(fall + 4 * peak2) - std::sqrt(fall)) / 2; };
+    const double fallAtPeak = peak > 0 ? (peak * peak - peak2) * (peak * peak - peak2) / (peak * peak) : 0.0;
+    auto after = [&](double fall) {
+        const double K = fallAtPeak + fall;
+        return (std::sqrt(K) + std::sqrt(K + 4 * peak2)) / 2;
+    };
+    // The integral ends where the kernel has fallen by 750 (below the smallest double); below
+    // `floor` it is under e^(−50) of its peak and one piece.
+    const double end = after(750);
+    const double floor = peak > ut ? std::max(ut, before(50)) : ut;
+    // So close to the source plane (u_t or u*² below 1e-40: x far below 1e-30 ft at any site of
+    // the field) that kMaxPieces could not span [floor, end], the τ beyond the spike weigh less
+    // than 1e-20·C0 and C is the source plane's value within the accuracy promised (for rates
+    // >= 0, and but at points within that distance of the source's edges).
+    if (!(floor > 0) || end / floor > kGeometricRatio * 1e40)
+        return sourcePlane;
+
+    // The pieces: u_t; the points where the kernel has fallen by 50 and 4.5 (10 and 3 of its
+    // widths) on either side of its peak; the peak; where each transverse erfc's argument is 1
+    // (the edge of the source seen from the point); the end. Any piece from `floor` on that spans
+    // more than a ratio kGeometricRatio is cut geometrically, for the slopes near u = 0 (the
+    // kernel's rise and the transverse edges scale with x, the tail with 1).
+    std::array<double, 16> marks{};
+    std::size_t m = 0;
+    auto mark = [&](double c) {
+        if (c > ut && c < end)
+            marks[m++] = c;
+    };
+    if (peak > ut)
+        for (double fall : {50.0, 4.5})
+            mark(before(fall));
+    mark(peak);
+    for (double fall : {4.5, 50.0})
+        mark(after(fall));
+    for (double edge : {s.Ys / 2 - std::fabs(y), s.Ys / 2 + std::fabs(y)})
+        if (edge != 0 && s.ay > 0)
+            mark(spreadY / std::fabs(edge));
+    for (double edge : {s.Zs - std::fabs(z), s.Zs + std::fabs(z)})
+        if (edge != 0 && s.az > 0)
+            mark(spreadZ / std::fabs(edge));
+    std::sort(marks.begin(), marks.begin() + m);
+    marks[m++] = end;
+
+    std::array<double, kMaxPieces + 1> cuts{};
     std::size_t n = 0;
-    cuts[n++] = 0;
-    const double q = s.vp * s.vp + fourDx * (s.lambda - s.Ks);
-    if (q > 0) {
-        const double peak = x / std::sqrt(q);
-        const double sigma = std::sqrt(2 * Dx_ * peak * peak * peak) / x;
-        for (double k : {-10.0, -3.0, 0.0, 3.0, 10.0}) {
-            const double c = peak + k * sigma;
-            if (c > cuts[n - 1] && c < s.t)
-                cuts[n++] = c;
-        }
+    cuts[n++] = ut;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (marks[i] <= cuts[n - 1])
+            continue;
+        while (cuts[n - 1] >= floor && marks[i] > kGeometricRatio * cuts[n - 1])
+            cuts[n] = kGeometricRatio * cuts[n - 1], ++n;
+        cuts[n++] = marks[i];
     }
-    cuts[n++] = s.t;
 
     // A first look at every piece (one 31-point rule each) gives the size of the whole; each piece
     // is then refined to an error below kPieceTolerance of the whole, not of itself, so a piece
     // many orders of magnitude below the rest (the far side of the peak, values near underflow)
     // costs no refinement.
-    using Quadrature = boost::math::quadrature::gauss_kronrod<double, 31>;
-    std::array<double, 8> firstLook{};
+    std::array<double, kMaxPieces> firstLook{};
     double whole = 0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        firstLook[i] = Quadrature::integrate(integrand, cuts[i], cuts[i + 1], 0, kPieceTolerance);
+        firstLook[i] = integratePiece(integrand, cuts[i], cuts[i + 1], 0, kPieceTolerance);
         whole += firstLook[i];
     }
     double integral = 0;
@@ -137,11 +204,11 @@ double ExactSolution::concentration(double x, double y, double z) const
         double pieceError = 0;
         const double tolerance =
             firstLook[i] > 0 ? std::max(kPieceTolerance, kPieceTolerance * whole / firstLook[i]) : kPieceTolerance;
-        integral += Quadrature::integrate(integrand, cuts[i], cuts[i + 1], kMaxDepth, std::min(tolerance, 0.1),
-                                          &pieceError);
+        integral +=
+            integratePiece(integrand, cuts[i], cuts[i + 1], kMaxDepth, std::min(tolerance, 0.1), &pieceError);
         error += pieceError;
     }
-    const double prefactor = s.C0 * x / (8 * std::sqrt(std::numbers::pi * Dx_));
+    const double prefactor = s.C0 / (2 * std::sqrt(std::numbers::pi));
     const double c = prefactor * integral;
     if (!std::isfinite(c))
         throw RunError(ErrorNumber::Overflow);

@@ -11,9 +11,11 @@
 //
 // Unlike Domenico's approximation the integral keeps the longitudinal dispersion of the
 // transverse spreading, so it is the reference the approximation is checked against. The
-// integral is evaluated with adaptive Gauss–Kronrod quadrature (Boost.Math) on pieces split
-// around the peak of its longitudinal kernel, to a relative accuracy of 1e-8 or better wherever
-// C >= 1e-12·C0; erfc is the standard library's (not the Chebyshev fit of the point solutions).
+// integral is evaluated over u = x/(2·√(Dx·τ)), in which the longitudinal kernel has the same
+// shape at every distance (down to the source plane, where it is a spike in τ), with adaptive
+// Gauss–Kronrod quadrature (Boost.Math) on pieces split around its peak and the source's edges,
+// to a relative accuracy of 1e-8 or better wherever C >= 1e-12·C0; erfc is the standard
+// library's (not the Chebyshev fit of the point solutions).
 //
 // Units: ft, yr, mg/L, 1/yr. Failures are RunError: 11 when v′ or αx is 0 (no longitudinal
 // dispersion coefficient), 5 for a point upstream of the source (x < 0), a negative

@@ -43,6 +43,8 @@ struct Distribution {
     // Throws std::invalid_argument naming what is wrong (min >= max, sd <= 0, log-uniform min
     // <= 0, mode outside [min, max], ...).
     void validate() const;
+
+    bool operator==(const Distribution&) const = default;
 };
 
 // "fixed", "uniform", "log-uniform", "normal", "log-normal", "triangular".
@@ -52,6 +54,8 @@ const char* toString(DistributionKind kind);
 struct UncertainInput {
     std::string name;  // the main-window control it replaces, e.g. "txtK"
     Distribution distribution;
+
+    bool operator==(const UncertainInput&) const = default;
 };
 
 struct UncertaintyPlan {
@@ -59,6 +63,8 @@ struct UncertaintyPlan {
     int runs = 1000;
     std::uint64_t seed = 1;
     bool latinHypercube = false;
+
+    bool operator==(const UncertaintyPlan&) const = default;
 };
 
 // The drawn values, [realisation][input], in the plan's input order.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -16,8 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 6> kOwnSections = {"format", "version", "units", "inputs", "options",
-                                                          "batchFile"};
+constexpr std::array<std::string_view, 7> kOwnSections = {"format", "version", "units",      "inputs",
+                                                          "options", "batchFile", "uncertainty"};
+
+// Inputs that must stay above 0, and rates that must not fall below it, whatever is drawn.
+constexpr std::array<std::string_view, 19> kPositive = {
+    "txtK", "txtgrad", "txtn", "txtvel", "txtalfax", "txtalfay", "txtalfaz", "txtZs", "txtYs", "txtLd",
+    "txtcolsp", "txtrowsp", "txtEthConc", "txtEthTh", "txtEthRF", "txtCOCConc", "txtCOCMCL", "txtCOCRF", "txttime"};
+constexpr std::array<std::string_view, 5> kNonNegative = {"txtEthlamda", "txtEthGamma", "txtDecaySrCOC", "txtCOCLamda",
+                                                          "txtCOCGamma"};
 
 bool isOwnSection(std::string_view name)
 {
@@ -115,6 +123,157 @@ void readOptions(const json& options, Project& project, const std::string& sourc
     }
 }
 
+double sectionNumber(const json& j, const std::string& source, const std::string& where, const char* key)
+{
+    auto v = j.find(key);
+    if (v == j.end())
+        invalid(source, where + " needs \"" + key + "\"");
+    if (!v->is_number())
+        invalid(source, where + ": \"" + key + "\" must be a number, not " + v->dump());
+    return v->get<double>();
+}
+
+Distribution readDistribution(const json& j, const std::string& name, const std::string& source)
+{
+    const std::string where = "the uncertainty section: distribution of " + name;
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+        invalid(source, where + " needs a \"type\"");
+    Distribution d;
+    try {
+        d.kind = distributionKindFromName(j["type"].get<std::string>());
+    } catch (const std::invalid_argument& e) {
+        invalid(source, where + ": " + e.what());
+    }
+    auto number = [&](const char* key) { return sectionNumber(j, source, where, key); };
+    auto bounds = [&] {
+        if (j.contains("min"))
+            d.min = number("min");
+        if (j.contains("max"))
+            d.max = number("max");
+    };
+    switch (d.kind) {
+    case DistributionKind::Fixed: d.value = number("value"); break;
+    case DistributionKind::Uniform:
+    case DistributionKind::LogUniform:
+        d.min = number("min");
+        d.max = number("max");
+        break;
+    case DistributionKind::Triangular:
+        d.min = number("min");
+        d.mode = number("mode");
+        d.max = number("max");
+        break;
+    case DistributionKind::Normal:
+        d.mean = number("mean");
+        d.sd = number("sd");
+        bounds();
+        break;
+    case DistributionKind::LogNormal:
+        d.mean = number("mu");
+        d.sd = number("sigma");
+        bounds();
+        break;
+    }
+    try {
+        checkUncertainInput({name, d});
+    } catch (const std::invalid_argument& e) {
+        invalid(source, where + ": " + e.what());
+    }
+    return d;
+}
+
+json writeDistribution(const Distribution& d)
+{
+    json j = {{"type", toString(d.kind)}};
+    auto bounds = [&] {
+        if (std::isfinite(d.min))
+            j["min"] = d.min;
+        if (std::isfinite(d.max))
+            j["max"] = d.max;
+    };
+    switch (d.kind) {
+    case DistributionKind::Fixed: j["value"] = d.value; break;
+    case DistributionKind::Uniform:
+    case DistributionKind::LogUniform: bounds(); break;
+    case DistributionKind::Triangular:
+        j["min"] = d.min;
+        j["mode"] = d.mode;
+        j["max"] = d.max;
+        break;
+    case DistributionKind::Normal:
+        j["mean"] = d.mean;
+        j["sd"] = d.sd;
+        bounds();
+        break;
+    case DistributionKind::LogNormal:
+        j["mu"] = d.mean;
+        j["sigma"] = d.sd;
+        bounds();
+        break;
+    }
+    return j;
+}
+
+UncertaintySettings readUncertainty(const json& u, const std::string& source)
+{
+    if (!u.is_object())
+        invalid(source, "\"uncertainty\" must be an object");
+    UncertaintySettings settings;
+    UncertaintyPlan& plan = settings.plan;
+    for (const auto& [key, value] : u.items()) {
+        if (key == "runs") {
+            if (!value.is_number_integer() || value.get<long long>() < 1 || value.get<long long>() > 10000000)
+                invalid(source, "the uncertainty section: \"runs\" must be a whole number from 1 to 10000000, not " +
+                                    value.dump());
+            plan.runs = value.get<int>();
+        } else if (key == "seed") {
+            if (!value.is_number_unsigned())
+                invalid(source, "the uncertainty section: \"seed\" must be a whole number of 0 or more, not " +
+                                    value.dump());
+            plan.seed = value.get<std::uint64_t>();
+        } else if (key == "sampling") {
+            if (value != "monte-carlo" && value != "latin-hypercube")
+                invalid(source, "the uncertainty section: \"sampling\" must be \"monte-carlo\" or "
+                                "\"latin-hypercube\", not " + value.dump());
+            plan.latinHypercube = value == "latin-hypercube";
+        } else if (key == "solution") {
+            if (value != "domenico" && value != "exact")
+                invalid(source, "the uncertainty section: \"solution\" must be \"domenico\" or \"exact\", not " +
+                                    value.dump());
+            settings.exactSolution = value == "exact";
+        } else if (key == "receptor_distance_ft") {
+            settings.receptorDistance = sectionNumber(u, source, "the uncertainty section", "receptor_distance_ft");
+        } else if (key == "distributions") {
+            if (!value.is_object())
+                invalid(source, "the uncertainty section: \"distributions\" must be an object");
+            for (const auto& [name, distribution] : value.items()) {
+                if (!MainWindowInputs::isTextBox(name) || name == "txtrunfile")
+                    invalid(source, "the uncertainty section: no numeric input named '" + name + "' for a distribution");
+                plan.inputs.push_back({name, readDistribution(distribution, name, source)});
+            }
+        } else {
+            invalid(source, "the uncertainty section: unknown entry \"" + key + "\"");
+        }
+    }
+    return settings;
+}
+
+json writeUncertainty(const UncertaintySettings& settings)
+{
+    const UncertaintyPlan& plan = settings.plan;
+    json u = {{"runs", plan.runs},
+              {"seed", plan.seed},
+              {"sampling", plan.latinHypercube ? "latin-hypercube" : "monte-carlo"},
+              {"solution", settings.exactSolution ? "exact" : "domenico"}};
+    if (settings.receptorDistance)
+        u["receptor_distance_ft"] = *settings.receptorDistance;
+    json distributions = json::object();
+    for (const UncertainInput& input : plan.inputs)
+        distributions[input.name] = writeDistribution(input.distribution);
+    u["distributions"] = distributions;
+    return u;
+}
+
 std::string changeMark(std::string text, char from, char to)
 {
     if (from == to || !parseNumber(text, from))
@@ -133,6 +292,20 @@ MainWindowInputs changeMarks(const MainWindowInputs& inputs, char from, char to)
 }
 
 }  // namespace
+
+void checkUncertainInput(const UncertainInput& input)
+{
+    const std::string& name = input.name;
+    const Distribution& d = input.distribution;
+    if (!MainWindowInputs::isTextBox(name) || name == "txtrunfile")
+        throw std::invalid_argument("no numeric input named '" + name + "' for a distribution");
+    d.validate();
+    auto among = [&](const auto& names) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    if (among(kPositive) && !(d.lowest() > 0) && !(d.kind == DistributionKind::LogNormal && d.min >= 0))
+        throw std::invalid_argument("the value must stay above 0; give a distribution or a \"min\" bound above 0");
+    if (among(kNonNegative) && !(d.lowest() >= 0))
+        throw std::invalid_argument("the rate must not be negative; give a \"min\" bound of 0 or more");
+}
 
 json& Project::section(std::string_view name)
 {
@@ -179,6 +352,8 @@ std::string projectToJson(const Project& project)
         options["cocOnlyResult"] = *project.cocOnlyRunMode == kRunCocOnlyConcentration ? "concentration" : "area";
     j["options"] = options;
     j["batchFile"] = in["txtrunfile"];
+    if (project.uncertainty)
+        j["uncertainty"] = writeUncertainty(*project.uncertainty);
     for (const auto& [name, section] : project.otherSections.items())
         j[name] = section;
     // Non-ASCII texts (a batch file in a folder named "Grundwasser-Prüfung") stay readable UTF-8.
@@ -238,6 +413,8 @@ Project projectFromJson(std::string_view text, const std::string& source)
             invalid(source, "\"batchFile\" must be a text, not " + batch->dump());
         project.inputs.set("txtrunfile", batch->get<std::string>());
     }
+    if (auto uncertainty = j.find("uncertainty"); uncertainty != j.end())
+        project.uncertainty = readUncertainty(*uncertainty, source);
     for (const auto& [name, section] : j.items())
         if (!isOwnSection(name))
             project.otherSections[name] = section;

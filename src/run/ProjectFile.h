@@ -1,9 +1,9 @@
 // Project files: a site's inputs saved as a JSON document (docs/project-file.md describes the
 // format). A project holds every main-window text box as typed, the options, the batch file
-// name and the unit system the texts are written in. Sections this program does not know are
-// kept and written back unchanged, so a file saved by a newer build that adds a section loses
-// nothing when an older build saves it again; a unit that owns a section reads and writes it
-// through `section`.
+// name, the unit system the texts are written in and, when set, the uncertainty runs' settings.
+// Sections this program does not know are kept and written back unchanged, so a file saved by a
+// newer build that adds a section loses nothing when an older build saves it again; a unit that
+// owns a section reads and writes it through `section`.
 //
 // Reading parses and checks the whole file before anything is returned: a missing, foreign,
 // damaged or newer file is a RunError whose description names the file and what is wrong, and
@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/MainWindowInputs.h"
+#include "model/Uncertainty.h"
 #include "run/Units.h"
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,16 @@ inline constexpr std::string_view kProjectFormat = "kestrava-project";
 inline constexpr int kProjectFormatVersion = 1;
 inline constexpr std::string_view kProjectExtension = ".kestrava.json";
 
+// The "uncertainty" section: distributions for main-window text boxes (their values in the
+// project's units, like the boxes), how many realisations to draw and how, and the receptor.
+struct UncertaintySettings {
+    UncertaintyPlan plan;
+    std::optional<double> receptorDistance;  // ft, whatever the project's units
+    bool exactSolution = false;              // the realisations with the exact solution, not Domenico's
+
+    bool operator==(const UncertaintySettings&) const = default;
+};
+
 struct Project {
     // Every text box as typed in `units`, with '.' as the decimal mark (txtrunfile, the batch
     // input file, as named), and the options.
@@ -34,16 +45,26 @@ struct Project {
     UnitSystem units = UnitSystem::US;
     // The COC-only dialog's choice (RunMode 6 area, 7 concentration); nothing when never chosen.
     std::optional<std::int32_t> cocOnlyRunMode;
+    // The uncertainty section, checked whole when read (a value that must stay positive needs a
+    // distribution that cannot reach 0); nothing when the file has none.
+    std::optional<UncertaintySettings> uncertainty;
     // Sections owned by other units or by newer builds, by name; written back unchanged.
     nlohmann::json otherSections = nlohmann::json::object();
 
     // A named section of its own (created empty on first use). The names of the sections this
-    // unit writes ("format", "version", "units", "inputs", "options", "batchFile") are refused.
+    // unit writes ("format", "version", "units", "inputs", "options", "batchFile", "uncertainty")
+    // are refused.
     nlohmann::json& section(std::string_view name);
     const nlohmann::json* findSection(std::string_view name) const;
 
     bool operator==(const Project&) const = default;
 };
+
+// Throws std::invalid_argument naming what is wrong with an input's distribution: its own
+// parameters (min >= max, sd <= 0, ...), a value that must stay positive (conductivity,
+// dispersivities, source size, concentrations, times, ...) that it could bring to 0 or below, a
+// rate it could make negative, or a name that is no numeric text box.
+void checkUncertainInput(const UncertainInput& input);
 
 // The project as JSON text, and back. `source` names the file in messages.
 std::string projectToJson(const Project& project);

@@ -4,6 +4,8 @@
 #include "export/ConcVsDistanceExport.h"
 #include "export/PlumeGridExport.h"
 #include "run/RunRequest.h"
+#include "run/SolutionChoice.h"
+#include "run/UncertaintyRun.h"
 #include "run/Units.h"
 #include "ui/OutputWindow.h"
 #include "ui/HelpWindow.h"
@@ -20,6 +22,7 @@
 #include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
+#include "ui/frmuncertainty.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -55,6 +58,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     about_ = std::make_unique<frmAbout>(frontend_, hooks_);
     help_ = std::make_unique<HelpWindow>();
     startup_ = std::make_unique<frmkestrava>();
+    uncertainty_ = std::make_unique<frmuncertainty>();
 
     frontend_.setMainWindow(main_.get());
     frontend_.setProgressWindow(progress_.get());
@@ -79,17 +83,29 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         w->setSaveFileChooser([this](QWidget* parent, const QString& filter, const QString& suggested) {
             return hooks_.chooseSaveFile(parent, filter, suggested);
         });
-    // The profile's reference lines: the target of the run, and Le when a two-zone run found one.
+    // The profile's reference lines: the target of the run, Le when a two-zone run found one, and
+    // the exact solution's curve when the profile request asked for it (alone, with its own Le,
+    // when the choice is the exact solution).
     outconc_->profile()->setReferenceSource([this] {
-        ProfileReferences references{.target = state_.CocMCL, .le = std::nullopt};
-        if (state_.RunMode == kRunTwoZone && state_.Le > 0)
-            references.le = state_.Le;
+        ProfileReferences references{.target = state_.CocMCL, .le = std::nullopt, .exact = exactProfile_.samples,
+                                     .exactAlone = exactProfile_.alone};
+        const double le = references.exactAlone && !references.exact.empty() ? exactProfile_.le : state_.Le;
+        if (state_.RunMode == kRunTwoZone && le > 0)
+            references.le = le;
         return references;
     });
     connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
     connect(main_.get(), &frmmain::profileRequested, this, &DesktopApplication::profileRequest);
     connect(main_.get(), &frmmain::outputWindowRequested, this, &DesktopApplication::showOutputWindow);
     connect(main_.get(), &frmmain::plumeWindowRequested, this, &DesktopApplication::showPlumeWindow);
+    connect(main_.get(), &frmmain::uncertaintyWindowRequested, this, [this] {
+        if (!worker_)
+            uncertainty_->setSettings(main_->uncertainty());
+        uncertainty_->show();
+        uncertainty_->raise();
+        uncertainty_->activateWindow();
+    });
+    connect(uncertainty_.get(), &frmuncertainty::runRequested, this, &DesktopApplication::uncertaintyRequest);
     connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
@@ -165,7 +181,7 @@ void DesktopApplication::start()
 }
 
 void DesktopApplication::startWork(std::function<RunOutcome()> work, const QString& description,
-                                   bool replacesAllOutputs)
+                                   Replaces replaces, std::function<void()> finish)
 {
     if (worker_)
         return;
@@ -177,7 +193,8 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
     // Whatever the windows show now belongs to an earlier run (a profile request replaces only
     // the profile window).
     for (OutputWindow* w : outputWindows())
-        if (!w->runTag().isEmpty() && w->runTagIsCurrent() && (replacesAllOutputs || w == outconc_.get()))
+        if (!w->runTag().isEmpty() && w->runTagIsCurrent() &&
+            (replaces == Replaces::AllOutputs || (replaces == Replaces::Profile && w == outconc_.get())))
             w->setRunTag("Out of date: " + w->runTag() + ". A new run started " + runStarted_ + ".", false);
     worker_ = QThread::create([this, work = std::move(work)] {
         try {
@@ -189,8 +206,10 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
             frontend_.showMessage({error.what(), "Error", Buttons::Ok, Icon::Warning});
         }
     });
-    connect(worker_, &QThread::finished, this, [this] {
+    connect(worker_, &QThread::finished, this, [this, finish = std::move(finish)] {
         frontend_.flushPending();
+        if (finish)
+            finish();
         worker_->deleteLater();
         worker_ = nullptr;
         if (const auto recorded = frontend_.datasetLengths(); !recorded.empty()) {
@@ -262,7 +281,7 @@ void DesktopApplication::runRequest()
     const MainWindowInputs shown = main_->inputs();
     startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
         return RunRequestWithSolution(session_, inputs, solution);
-    }, describeRun(shown), true);
+    }, describeRun(shown), Replaces::AllOutputs);
 }
 
 void DesktopApplication::profileRequest()
@@ -270,8 +289,92 @@ void DesktopApplication::profileRequest()
     if (worker_ || (main_->inputs().optrunsingle && !main_->checkBeforeRun()))
         return;
     const MainWindowInputs shown = main_->inputs();
-    startWork([this, inputs = main_->inputsInModelUnits()] { return ConcVsDistanceRequest(session_, inputs); },
-              "Concentration vs. distance: " + describeRun(shown), false);
+    // The exact curve is computed by the worker after Domenico's profile and drawn once it ended;
+    // until then the chart shows Domenico's profile alone, never an earlier request's exact curve.
+    exactProfile_ = {};
+    auto exact = std::make_shared<ExactProfile>();
+    exact->alone = main_->solution() == Solution::Exact;
+    startWork(
+        [this, inputs = main_->inputsInModelUnits(), solution = main_->solution(), exact] {
+            const RunOutcome outcome = ConcVsDistanceRequest(session_, inputs);
+            if (solution == Solution::Domenico || outcome != RunOutcome::Completed || !inputs.optrunsingle)
+                return outcome;
+            const std::vector<double> distances(state_.ProfileX.begin(), state_.ProfileX.end());
+            const ExactRun run = RunExactSolution(inputs, state_.RunMode, distances);
+            if (!run.computed) {
+                // Zero order (no exact solution) or a failure: said, and Domenico's curve stays alone.
+                frontend_.showMessage({run.note, "Exact solution", Buttons::Ok, Icon::Information});
+                return outcome;
+            }
+            for (std::size_t k = 0; k < run.profileX.size(); ++k)
+                exact->samples.emplace_back(run.profileX[k], run.profileC[k]);
+            exact->le = run.results.Le;
+            return outcome;
+        },
+        "Concentration vs. distance: " + describeRun(shown), Replaces::Profile,
+        [this, exact] {
+            if (exact->samples.empty())
+                return;
+            exactProfile_ = std::move(*exact);
+            outconc_->refreshViewer();
+        });
+}
+
+void DesktopApplication::uncertaintyRequest()
+{
+    if (worker_)
+        return;
+    UncertaintySettings settings;
+    try {
+        settings = uncertainty_->settings();
+    } catch (const std::invalid_argument& e) {
+        frontend_.showMessage({e.what(), "Uncertainty", Buttons::Ok, Icon::Warning});
+        return;
+    }
+    main_->setUncertainty(settings);  // kept in the project, saved with it
+    if (!main_->checkBeforeRun())
+        return;
+    const Project project = main_->project();
+    const bool twoZone = !project.inputs.chkDomenico;
+    auto results = std::make_shared<UncertaintyResults>();
+    auto written = std::make_shared<QString>();
+    uncertainty_->setRunning(true);
+    startWork(
+        [this, project, results, written] {
+            const int runs = project.uncertainty->plan.runs;
+            const int step = std::max(1, runs / 200);
+            frontend_.setProgressMaximum(runs);
+            frontend_.setProgressValue(0);
+            frontend_.showProgress();
+            UncertaintyHooks hooks;
+            hooks.progress = [this, step, runs](int done, int) {
+                if (done % step == 0 || done == runs)
+                    frontend_.setProgressValue(done);
+            };
+            hooks.stopRequested = [this] { return frontend_.stopRequest().requested(); };
+            *results = RunUncertaintyProject(project, hooks);
+            frontend_.hideProgress();
+            // A cancelled run writes nothing: the files stay as they were.
+            if (results->cancelled > 0)
+                return RunOutcome::Cancelled;
+            const auto csv = session_.file("Uncertainty.csv");
+            const auto workbook = session_.file("Uncertainty.xlsx");
+            try {
+                WriteRealisationsCsv(csv, project, *results);
+                WriteRealisationsWorkbook(workbook, project, *results);
+            } catch (const RunError& e) {
+                frontend_.showMessage({failureMessage(e), "Uncertainty", Buttons::Ok, Icon::Warning});
+                return RunOutcome::Failed;
+            }
+            *written = QString::fromStdString(csv.string() + ", " + workbook.string());
+            return RunOutcome::Completed;
+        },
+        QString("Uncertainty: %1 realisations").arg(settings.plan.runs), Replaces::Nothing,
+        [this, results, written, twoZone, receptor = settings.receptorDistance] {
+            uncertainty_->setRunning(false);
+            if (!results->realisations.empty())
+                uncertainty_->showResults(*results, twoZone, receptor, *written);
+        });
 }
 
 void DesktopApplication::showOutputWindow(const QString& name)

@@ -10,6 +10,7 @@
 #include "ui/QtFrontend.h"
 
 #include <QObject>
+#include <QPointF>
 
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@ class frmoutconc;
 class frmoutmult;
 class frmoutnum;
 class frmrun;
+class frmuncertainty;
 class HelpWindow;
 
 inline constexpr const char* kConceptualModel = "Conceptual-Model.html";
@@ -45,6 +47,10 @@ public:
 
     void runRequest();
     void profileRequest();
+    // The uncertainty window's Run: the main window's inputs with the window's distributions
+    // (kept in the project), every realisation on the worker, the results in the window and,
+    // unless cancelled, Uncertainty.csv and Uncertainty.xlsx in the application folder.
+    void uncertaintyRequest();
     bool runInProgress() const { return worker_ != nullptr; }
 
     RunState& state() { return state_; }
@@ -62,6 +68,7 @@ public:
     frmoutmult& batchWindow() const { return *outmult_; }
     frmAbout& aboutWindow() const { return *about_; }
     HelpWindow& helpWindow() const { return *help_; }
+    frmuncertainty& uncertaintyWindow() const { return *uncertainty_; }
 
 signals:
     void runFinished();
@@ -69,8 +76,12 @@ signals:
     void exitRequested();
 
 private:
-    // `work` returns how the request ended; `touches` names the windows the request may write.
-    void startWork(std::function<RunOutcome()> work, const QString& description, bool replacesAllOutputs);
+    // Which output windows a request replaces (they are marked out of date when it starts).
+    enum class Replaces { AllOutputs, Profile, Nothing };
+    // `work` returns how the request ended. `finish`, when given, runs on the window's thread once
+    // the worker has ended.
+    void startWork(std::function<RunOutcome()> work, const QString& description, Replaces replaces,
+                   std::function<void()> finish = {});
     void tagOutputWindows(RunOutcome outcome);
     QString describeRun(const MainWindowInputs& in) const;
     std::vector<OutputWindow*> outputWindows() const;
@@ -93,6 +104,17 @@ private:
     std::unique_ptr<frmAbout> about_;
     std::unique_ptr<HelpWindow> help_;
     std::unique_ptr<frmkestrava> startup_;
+    std::unique_ptr<frmuncertainty> uncertainty_;
+
+    // The exact solution's centreline of the last profile request (no samples: not asked for or
+    // not applicable) and its Le (two zones), drawn alone when the choice was the exact solution;
+    // read and written on the window's thread only.
+    struct ExactProfile {
+        std::vector<QPointF> samples;
+        double le = 0;
+        bool alone = false;
+    };
+    ExactProfile exactProfile_;
 
     QThread* worker_ = nullptr;
     RunOutcome outcome_ = RunOutcome::Completed;  // written by the worker, read after it finished

@@ -62,17 +62,23 @@ void ProfileChartView::load(const std::filesystem::path& file)
     }
     samples_ = std::move(samples);
 
+    const ProfileReferences references = references_ ? references_() : ProfileReferences{};
+    // The exact solution alone takes the place of the workbook's curve, with its own name.
+    const bool exactAlone = references.exactAlone && !references.exact.empty();
+
     auto* chart = new QChart;
     chart->setTitle("COC Concentration Along the Centerline of the Plume");
     auto* line = new QLineSeries;
-    line->setName("COC on the centerline");
+    line->setName(exactAlone ? "Exact solution" : "COC on the centerline");
+    if (exactAlone)
+        line->setObjectName("exactProfile");
     auto* marks = new QScatterSeries;
     line->setPen(QPen(QColor(0x00, 0x00, 0x80), 2));
     marks->setMarkerSize(5);
     marks->setColor(QColor(0xC0, 0x30, 0x30));
     marks->setBorderColor(QColor(0xC0, 0x30, 0x30));
     double lowest = 0, highest = 0, farthest = 0;
-    for (const QPointF& sample : samples_) {
+    for (const QPointF& sample : exactAlone ? references.exact : samples_) {
         if (!(sample.y() > 0))
             continue;  // a log axis has no place for it; the export writes 99999 instead
         line->append(sample);
@@ -86,8 +92,23 @@ void ProfileChartView::load(const std::filesystem::path& file)
     chart->addSeries(line);
     chart->addSeries(marks);
 
-    // The references: the target as a line across the chart, Le as a line from bottom to top.
-    const ProfileReferences references = references_ ? references_() : ProfileReferences{};
+    // The references: the exact solution as a second curve, the target as a line across the
+    // chart, Le as a line from bottom to top.
+    if (!exactAlone && !references.exact.empty()) {
+        auto* exact = new QLineSeries;
+        exact->setObjectName("exactProfile");
+        exact->setName("Exact solution");
+        exact->setPen(QPen(QColor(0x80, 0x00, 0x80), 2, Qt::DashLine));
+        for (const QPointF& sample : references.exact) {
+            if (!(sample.y() > 0))
+                continue;  // no place on a log axis
+            exact->append(sample);
+            lowest = lowest > 0 ? std::min(lowest, sample.y()) : sample.y();
+            highest = std::max(highest, sample.y());
+            farthest = std::max(farthest, sample.x());
+        }
+        chart->addSeries(exact);
+    }
     std::vector<QLineSeries*> referenceLines;
     if (references.target > 0) {
         auto* target = new QLineSeries;

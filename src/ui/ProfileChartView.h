@@ -1,7 +1,8 @@
 // The centerline profile of "CvsX-1.xlsx": concentration against distance from the source, on
 // a logarithmic concentration axis (99999 marks a sample whose concentration was not positive),
-// with the run's target concentration as a horizontal line and Le as a vertical marker; the
-// pointer shows the distance and concentration of the nearest sample.
+// with the run's target concentration as a horizontal line, Le as a vertical marker and, when
+// asked for, the exact solution as a second curve (or in place of the workbook's); the pointer
+// shows the distance and concentration of the nearest sample.
 #pragma once
 
 #include "ui/LinkedViewer.h"
@@ -18,11 +19,15 @@ class QChartView;
 
 namespace kestrava::ui {
 
-// What the profile is drawn against: the target concentration (mg/L; none when not positive)
-// and Le (ft), only for a two-zone run that found one.
+// What the profile is drawn against: the target concentration (mg/L; none when not positive),
+// Le (ft), only for a two-zone run that found one, and the exact solution's centreline
+// (distance ft, concentration mg/L) when the run asked for it and it applies (first order),
+// drawn alone in place of the workbook's curve when `exactAlone`.
 struct ProfileReferences {
     double target = 0;
     std::optional<double> le;
+    std::vector<QPointF> exact;
+    bool exactAlone = false;
 };
 
 class ProfileChartView : public LinkedViewer {

@@ -378,6 +378,8 @@ void frmmain::buildMenus()
     graphic->setObjectName("mnugr");
     graphic->addAction("&Plume", this, [this] { emit plumeWindowRequested(); })->setObjectName("mnuplume");
     graphic->addAction("&Conc. Vs Distance", this, [this] { emit profileRequested(); })->setObjectName("mnubtc");
+    mnuout_->addAction("&Uncertainty...", this, [this] { emit uncertaintyWindowRequested(); })
+        ->setObjectName("mnuuncertainty");
 
     menuBar()->addAction("&Print Screen", this, [this] { printScreen(); })->setObjectName("mnuprint");
     menuBar()->addAction("E&xit", this, [this] {

@@ -72,6 +72,9 @@ public:
     Project project() const;
     void applyProject(const Project& project);
     const QString& projectFile() const { return projectFile_; }
+    // The uncertainty window's settings, kept in the project's uncertainty section.
+    const std::optional<UncertaintySettings>& uncertainty() const { return uncertainty_; }
+    void setUncertainty(std::optional<UncertaintySettings> settings) { uncertainty_ = std::move(settings); }
     bool isModified() const;
     // File > New, Open..., Save, Save As..., Restore defaults; false when cancelled or failed.
     bool newProject();
@@ -110,6 +113,7 @@ signals:
     void profileRequested();
     void outputWindowRequested(const QString& window);
     void plumeWindowRequested();
+    void uncertaintyWindowRequested();
     void helpRequested();
     void aboutRequested();
     void exitRequested();
@@ -173,6 +177,7 @@ private:
     QAction *mnuunitsus_ = nullptr, *mnuunitssi_ = nullptr;
     QMenu* mnurecent_ = nullptr;
     QString projectFile_;
+    std::optional<UncertaintySettings> uncertainty_;
     Project baseline_;  // what New, Open or Save last left: a change from it asks before discarding
     QString markedField_;
 };

@@ -126,6 +126,7 @@ Project frmmain::project() const
     const std::int32_t mode = choices_.RunMode;
     if (p.inputs.chkDomenico && (mode == kRunCocOnlyArea || mode == kRunCocOnlyConcentration))
         p.cocOnlyRunMode = mode;
+    p.uncertainty = uncertainty_;
     p.otherSections = baseline_.otherSections;
     return p;
 }
@@ -139,6 +140,7 @@ void frmmain::applyProject(const Project& p)
     setInputs(withWindowMark(p.inputs, decimalMark()));
     if (p.inputs.chkDomenico && p.cocOnlyRunMode)
         choices_.RunMode = *p.cocOnlyRunMode;
+    uncertainty_ = p.uncertainty;
     emit unitsChanged(units_);
 }
 

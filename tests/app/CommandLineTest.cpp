@@ -262,7 +262,7 @@ namespace {
 TEST_F(CommandLineTest, UncertaintyRunOfAProjectFile)
 {
     const auto file = folder.path() / "site.json";
-    std::ofstream(file) << R"({"format_version": 1, "inputs": {"txtCOCMCL": "0.005"},
+    std::ofstream(file) << R"({"format": "kestrava-project", "version": 1, "inputs": {"txtCOCMCL": "0.005"},
         "uncertainty": {"runs": 500, "seed": 5, "receptor_distance_ft": 700,
           "distributions": {"txtalfax": {"type": "triangular", "min": 5, "mode": 15, "max": 40}}}})";
     CliResult r = cli({"uncertainty", "--json", "--project", file.string(), "--runs", "64", "--lhs"});

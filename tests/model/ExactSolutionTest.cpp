@@ -128,6 +128,21 @@ TEST(ExactSolution, IsEvenInYAndZAndZeroOutsideTheSourcePlane)
     EXPECT_EQ(ExactSolution({91.25, 15, 1.5, 0.1, 0, 0.5, 100, 10, 100, 0}).concentration(10, 0, 0), 0.0);
 }
 
+// Towards the source plane the solution tends to the source's own value: C0 inside, half of it on
+// the edge, nothing outside (the 30-digit table checks x down to 1e-6 ft; below that a fault
+// shows as a refusal or a wrong limit, e.g. 0 once x² underflows).
+TEST(ExactSolution, TendsToTheSourcePlaneValue)
+{
+    const ExactSolution exact({91.25, 15, 1.5, 0.0001, 100, 2.26, 100, 10, 100, 0});
+    for (double x : {1e-300, 1e-100, 1e-30, 1e-12}) {
+        SCOPED_TRACE("x = " + std::to_string(x));
+        EXPECT_NEAR(exact.concentration(x, 0, 0), 100.0, 1e-9);
+        EXPECT_NEAR(exact.concentration(x, 50, 0), 50.0, 1e-9);
+        EXPECT_NEAR(exact.concentration(x, 0, 10), 50.0, 1e-9);
+        EXPECT_LT(exact.concentration(x, 51, 0), 1e-10);
+    }
+}
+
 TEST(ExactSolution, RefusesWhatItCannotCompute)
 {
     const ExactSite site{91.25, 15, 1.5, 0.1, 10, 0.5, 100, 10, 100, 0};

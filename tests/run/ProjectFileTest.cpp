@@ -64,14 +64,15 @@ TEST(ProjectFile, DefaultsRoundTripAndNameTheirUnits)
 TEST(ProjectFile, SectionsOfOtherUnitsAreKeptAndWrittenBack)
 {
     Project p;
-    p.section("uncertainty")["realisations"] = 1000;
+    p.section("sensitivity")["realisations"] = 1000;  // a section of a newer build
     p.otherSections["solution"] = "exact";
     const Project back = projectFromJson(projectToJson(p), "extended");
-    ASSERT_NE(back.findSection("uncertainty"), nullptr);
-    EXPECT_EQ((*back.findSection("uncertainty"))["realisations"], 1000);
+    ASSERT_NE(back.findSection("sensitivity"), nullptr);
+    EXPECT_EQ((*back.findSection("sensitivity"))["realisations"], 1000);
     EXPECT_EQ(*back.findSection("solution"), "exact");
     EXPECT_EQ(back.findSection("absent"), nullptr);
     EXPECT_THROW(p.section("inputs"), std::invalid_argument);
+    EXPECT_THROW(p.section("uncertainty"), std::invalid_argument);  // read and written by this unit
 }
 
 TEST(ProjectFile, BoxesLeftOutKeepTheDefaultInTheProjectsUnits)

@@ -7,19 +7,24 @@
 #include "ui/frmmain.h"
 #include "ui/frmoutarea.h"
 #include "ui/frmoutconc.h"
+#include "ui/frmoutnum.h"
 
 #include <QAction>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QLabel>
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <filesystem>
 
 using kestrava::testing::TestDesktop;
@@ -27,10 +32,12 @@ using kestrava::ui::OutputWindow;
 
 namespace {
 
-// The default site: a two-zone run, then the centerline profile.
-void runDefaultSiteAndProfile(TestDesktop& d)
+// The default site: a two-zone run, then the centerline profile; `solution` is the index of
+// the main window's "Solution" choice (0 Domenico, 1 exact, 2 both).
+void runDefaultSiteAndProfile(TestDesktop& d, int solution = 0)
 {
     d.startAndEnterMainWindow();
+    d.control<QComboBox>("cboSolution")->setCurrentIndex(solution);
     d.control<QPushButton>("cmdrun")->click();
     QVERIFY(d.waitForRun());
     d.main().outputMenu()->hide();
@@ -87,6 +94,82 @@ private slots:
         QCOMPARE(le->at(1).x(), 198.0);
         QVERIFY(le->at(0).y() < 0.005 && le->at(1).y() > profile.samples().front().y());
         QCOMPARE(legendText(profile, le), QString("Le = 198 ft"));
+    }
+
+    void exactCurveFollowsTheSolutionChoice_data()
+    {
+        QTest::addColumn<int>("solution");
+        QTest::addColumn<bool>("exactDrawn");
+        QTest::addColumn<bool>("domenicoDrawn");
+        QTest::newRow("Domenico alone") << 0 << false << true;
+        QTest::newRow("exact alone") << 1 << true << false;
+        QTest::newRow("both") << 2 << true << true;
+    }
+
+    // With the exact solution asked for, its centreline is a curve of all 101 samples at the
+    // workbook's distances, beside Domenico's (both) or in its place with the exact Le (exact).
+    // Its first sample, 0.0697 ft from the source of the two-zone run's first zone (no
+    // biodegradation), is 99.99993308132197 mg/L by the 30-digit mpmath value of
+    // tests/model/data/exact-reference.json.
+    void exactCurveFollowsTheSolutionChoice()
+    {
+        QFETCH(int, solution);
+        QFETCH(bool, exactDrawn);
+        QFETCH(bool, domenicoDrawn);
+        TestDesktop d;
+        runDefaultSiteAndProfile(d, solution);
+        auto& profile = *d.app().profileWindow().profile();
+        QLineSeries* exact = reference(profile, "exactProfile");
+        QCOMPARE(exact != nullptr, exactDrawn);
+        bool domenicoFound = false;
+        for (QAbstractSeries* series : profile.chart()->series())
+            domenicoFound = domenicoFound || series->name() == "COC on the centerline";
+        QCOMPARE(domenicoFound, domenicoDrawn);
+        QLineSeries* le = reference(profile, "leMarker");
+        QVERIFY(le);
+        if (!exactDrawn) {
+            QCOMPARE(legendText(profile, le), QString("Le = 198 ft"));
+            return;
+        }
+        QCOMPARE(legendText(profile, exact), QString("Exact solution"));
+        QCOMPARE(exact->count(), 101);
+        const auto& domenico = profile.samples();
+        for (int k = 0; k < 101; ++k)
+            QCOMPARE(exact->at(k).x(), domenico[k].x());
+        QVERIFY2(std::fabs(exact->at(0).y() / 99.99993308132197 - 1) < 1e-8, qPrintable(QString::number(exact->at(0).y(), 'g', 17)));
+        // Exact alone: Le is the exact run's (the first foot where the exact ethanol falls to its
+        // threshold), as the numeric window shows it; beside Domenico's curve it stays Domenico's.
+        const std::string lengthLabel = d.app().numericWindow().findChild<QLabel*>("lblle")->text().toStdString();
+        if (domenicoDrawn) {
+            QCOMPARE(legendText(profile, le), QString("Le = 198 ft"));
+        } else {
+            QVERIFY(legendText(profile, le) != QString("Le = 198 ft"));
+            QVERIFY2(lengthLabel.rfind(legendText(profile, le).mid(5).chopped(3).toStdString() + ".00 ft", 0) == 0,
+                     lengthLabel.c_str());
+        }
+    }
+
+    // Zero-order decay has no exact solution: the profile request says so and draws Domenico's
+    // curve alone.
+    void exactCurveIsRefusedForZeroOrder()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QComboBox>("cboSolution")->setCurrentIndex(2);
+        d.control<QRadioButton>("optdecay_0")->click();
+        const kestrava::Message refusal{"The exact solution exists for first-order decay only; zero-order decay is "
+                                        "run with Domenico's solution alone.",
+                                        "Exact solution", kestrava::Buttons::Ok, kestrava::Icon::Information};
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(d.messages().take(), refusal);
+        d.main().outputMenu()->hide();
+        d.main().findChild<QAction*>("mnubtc")->trigger();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(d.messages().take(), refusal);
+        auto& profile = *d.app().profileWindow().profile();
+        QVERIFY(!reference(profile, "exactProfile"));
+        QCOMPARE(profile.chart()->series().front()->name(), QString("COC on the centerline"));
     }
 
     // A profile of a COC-only run has no Le: the marker of an earlier two-zone run is not kept.

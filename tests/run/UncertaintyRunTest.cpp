@@ -1,7 +1,7 @@
 // Uncertainty runs of project files: percentiles against the deterministic run at the input's
 // percentiles, the same results on any number of threads, every realisation counted, and the
-// project file's checks.
-#include "run/UncertaintyProject.h"
+// project file's checks of its uncertainty section.
+#include "run/UncertaintyRun.h"
 
 #include "core/RunError.h"
 
@@ -17,13 +17,16 @@
 namespace kestrava {
 namespace {
 
-UncertaintyProject project(const std::string& inputs, const std::string& uncertainty)
+// A project of the window's defaults with `sections` (JSON members, each followed by a comma)
+// and the uncertainty section's members.
+Project project(const std::string& sections, const std::string& uncertainty)
 {
-    return ParseUncertaintyProject(R"({"format_version": 1, "inputs": {)" + inputs + R"(}, "uncertainty": {)" +
-                                   uncertainty + "}}");
+    return projectFromJson(R"({"format": "kestrava-project", "version": 1, )" + sections + R"( "uncertainty": {)" +
+                               uncertainty + "}}",
+                           "site.kestrava.json");
 }
 
-double lengthAt(const UncertaintyProject& p, double value)
+double lengthAt(const Project& p, double value)
 {
     const RealisationResult r = EvaluateRealisationOf(p, {value});
     EXPECT_EQ(r.status, RealisationStatus::Completed) << r.reason;
@@ -37,7 +40,7 @@ double lengthAt(const UncertaintyProject& p, double value)
 // P50), so the length's percentile must lie between the lengths at those λ, ±1 ft for whole feet.
 TEST(UncertaintyProject, PercentilesOfAMonotoneResponseAreTheResponsesAtTheInputsPercentiles)
 {
-    const UncertaintyProject p = project(R"("chkDomenico": "1")", R"("runs": 2000, "seed": 7,
+    const Project p = project(R"("options": {"cocOnly": true},)", R"("runs": 2000, "seed": 7,
         "distributions": {"txtCOCLamda": {"type": "uniform", "min": 1, "max": 3}})");
     const UncertaintyResults r = RunUncertaintyProject(p);
     ASSERT_EQ(r.completed, 2000);
@@ -58,7 +61,7 @@ TEST(UncertaintyProject, PercentilesOfAMonotoneResponseAreTheResponsesAtTheInput
 
 TEST(UncertaintyProject, SameSeedSameResultsOnOneTwoOrEightThreads)
 {
-    const UncertaintyProject p = project("", R"("runs": 120, "seed": 99, "sampling": "latin-hypercube",
+    const Project p = project("", R"("runs": 120, "seed": 99, "sampling": "latin-hypercube",
         "distributions": {"txtK": {"type": "log-uniform", "min": 1150, "max": 11500},
                           "txtalfax": {"type": "triangular", "min": 5, "mode": 15, "max": 40},
                           "txtCOCLamda": {"type": "log-normal", "mu": 0.8, "sigma": 0.3, "min": 0.01}})");
@@ -84,7 +87,7 @@ TEST(UncertaintyProject, SameSeedSameResultsOnOneTwoOrEightThreads)
 TEST(UncertaintyProject, StoppedRealisationsAreCountedWithTheirReasonAndWritten)
 {
     // Domains shorter than the ethanol zone (198 ft) stop every realisation at the end of the domain.
-    const UncertaintyProject p = project("", R"("runs": 20, "distributions": {"txtLd": {"type": "uniform", "min": 100, "max": 150}})");
+    const Project p = project("", R"("runs": 20, "distributions": {"txtLd": {"type": "uniform", "min": 100, "max": 150}})");
     const UncertaintyResults r = RunUncertaintyProject(p);
     EXPECT_EQ(r.stopped, 20);
     EXPECT_EQ(r.completed, 0);
@@ -113,37 +116,79 @@ struct BadProject {
     const char* message;
 };
 
+// The section is the project file's own: saved and opened again it is the same, and its values
+// are in the project's units (an SI project's 4.572 m is the US project's 15 ft).
+TEST(UncertaintyProject, SectionIsKeptInTheProjectsUnits)
+{
+    const std::string section = R"("runs": 30, "seed": 3, "sampling": "latin-hypercube", "solution": "domenico",
+        "receptor_distance_ft": 750, "distributions": {
+          "txtalfax": {"type": "triangular", "min": 1.524, "mode": 4.572, "max": 12.192},
+          "txtCOCLamda": {"type": "log-normal", "mu": 0.8, "sigma": 0.3, "min": 0.01}})";
+    const Project si = project(R"("units": "SI",)", section);
+    ASSERT_TRUE(si.uncertainty);
+    EXPECT_EQ(projectFromJson(projectToJson(si), "again"), si);
+    EXPECT_EQ(si.uncertainty->plan.inputs.size(), 2u);
+    EXPECT_EQ(si.uncertainty->receptorDistance, 750);
+
+    const Project us = project("", R"("distributions": {"txtalfax": {"type": "fixed", "value": 15}})");
+    const RealisationResult inFeet = EvaluateRealisationOf(us, {15.0});
+    const RealisationResult inMetres = EvaluateRealisationOf(si, {2.26, 4.572});  // in the names' order: txtCOCLamda, txtalfax
+    ASSERT_EQ(inFeet.status, RealisationStatus::Completed) << inFeet.reason;
+    EXPECT_EQ(inMetres.PlumeLen, inFeet.PlumeLen);
+    EXPECT_EQ(inMetres.Le, inFeet.Le);
+}
+
+// A project without an uncertainty section reads (it is a site), but has nothing to run.
+TEST(UncertaintyProject, WithoutDistributionsIsRefusedByTheRun)
+{
+    const Project site = projectFromJson(R"({"format": "kestrava-project", "version": 1})", "site.kestrava.json");
+    EXPECT_FALSE(site.uncertainty);
+    try {
+        RunUncertaintyProject(site);
+        ADD_FAILURE() << "ran";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), 5);
+        EXPECT_NE(e.description().find("no uncertainty section"), std::string::npos) << e.description();
+    }
+}
+
 class UncertaintyProjectFile : public ::testing::TestWithParam<BadProject> {};
 
 TEST_P(UncertaintyProjectFile, IsRefusedNamingWhatIsWrong)
 {
     try {
-        ParseUncertaintyProject(GetParam().json);
+        projectFromJson(GetParam().json, "site.kestrava.json");
         ADD_FAILURE() << "accepted";
     } catch (const RunError& e) {
-        EXPECT_EQ(e.number(), 13);
+        EXPECT_EQ(e.number(), 321);
+        EXPECT_EQ(e.description().rfind("site.kestrava.json: ", 0), 0u) << e.description();
         EXPECT_NE(e.description().find(GetParam().message), std::string::npos) << e.description();
     }
 }
 
+#define KESTRAVA_PROJECT R"({"format": "kestrava-project", "version": 1, "uncertainty": )"
 INSTANTIATE_TEST_SUITE_P(
     Cases, UncertaintyProjectFile,
     ::testing::Values(
         BadProject{"NotJson", "{", "not valid JSON"},
-        BadProject{"NoVersion", R"({"uncertainty": {"distributions": {}}})", "\"format_version\" must be 1"},
-        BadProject{"NoSection", R"({"format_version": 1})", "no \"uncertainty\" section"},
-        BadProject{"UnknownInput", R"({"format_version": 1, "uncertainty": {"distributions": {"txtfoo": {"type": "fixed", "value": 1}}}})",
+        BadProject{"NotAProject", R"({"format_version": 1, "uncertainty": {"distributions": {}}})",
+                   "not a Kestrava project file"},
+        BadProject{"SectionNotAnObject", KESTRAVA_PROJECT R"([1, 2]})", "\"uncertainty\" must be an object"},
+        BadProject{"UnknownEntry", KESTRAVA_PROJECT R"({"run": 5}})", "unknown entry \"run\""},
+        BadProject{"UnknownInput", KESTRAVA_PROJECT R"({"distributions": {"txtfoo": {"type": "fixed", "value": 1}}}})",
                    "no numeric input named 'txtfoo'"},
-        BadProject{"UnknownKind", R"({"format_version": 1, "uncertainty": {"distributions": {"txtK": {"type": "gamma"}}}})",
+        BadProject{"UnknownKind", KESTRAVA_PROJECT R"({"distributions": {"txtK": {"type": "gamma"}}}})",
                    "unknown distribution 'gamma'"},
-        BadProject{"PositiveInputUnbounded", R"({"format_version": 1, "uncertainty": {"distributions": {"txtalfax": {"type": "normal", "mean": 15, "sd": 5}}}})",
+        BadProject{"PositiveInputUnbounded", KESTRAVA_PROJECT R"({"distributions": {"txtalfax": {"type": "normal", "mean": 15, "sd": 5}}}})",
                    "must stay above 0"},
-        BadProject{"NegativeRate", R"({"format_version": 1, "uncertainty": {"distributions": {"txtCOCLamda": {"type": "uniform", "min": -1, "max": 1}}}})",
+        BadProject{"NegativeRate", KESTRAVA_PROJECT R"({"distributions": {"txtCOCLamda": {"type": "uniform", "min": -1, "max": 1}}}})",
                    "must not be negative"},
-        BadProject{"MissingParameter", R"({"format_version": 1, "uncertainty": {"distributions": {"txtYs": {"type": "uniform", "min": 50}}}})",
+        BadProject{"MissingParameter", KESTRAVA_PROJECT R"({"distributions": {"txtYs": {"type": "uniform", "min": 50}}}})",
                    "needs \"max\""},
-        BadProject{"BadRuns", R"({"format_version": 1, "uncertainty": {"runs": 0, "distributions": {}}})", "\"runs\" must be"}),
+        BadProject{"BadRuns", KESTRAVA_PROJECT R"({"runs": 0, "distributions": {}}})", "\"runs\" must be"},
+        BadProject{"BadSolution", KESTRAVA_PROJECT R"({"solution": "both"}})", "\"solution\" must be"}),
     [](const auto& info) { return std::string(info.param.name); });
+#undef KESTRAVA_PROJECT
 
 }  // namespace
 }  // namespace kestrava

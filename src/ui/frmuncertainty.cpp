@@ -1,0 +1,410 @@
+#include "ui/frmuncertainty.h"
+
+#include "core/MainWindowInputs.h"
+#include "core/NumberFormat.h"
+#include "core/TextToNumber.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace kestrava::ui {
+
+namespace {
+
+// The parameter columns of the distributions table, after the input and its distribution.
+enum Column { kInput, kKind, kValue, kMin, kMode, kMax, kMean, kSd, kColumns };
+constexpr DistributionKind kKinds[] = {DistributionKind::Fixed,  DistributionKind::Uniform,   DistributionKind::LogUniform,
+                                       DistributionKind::Normal, DistributionKind::LogNormal, DistributionKind::Triangular};
+
+// A number as the window shows it: the shortest text that reads back the same, the desktop's mark.
+QString numberText(double value)
+{
+    char buf[40];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec;
+    std::string text(buf, end);
+    std::replace(text.begin(), text.end(), '.', decimalMark());
+    return QString::fromStdString(text);
+}
+
+QString resultText(double value) { return std::isnan(value) ? QString("–") : QString::fromStdString(formatFixed(value)); }
+
+struct Quantity {
+    const char* name;
+    double RealisationResult::*member;
+};
+constexpr Quantity kQuantities[] = {{"Plume length (ft)", &RealisationResult::PlumeLen},
+                                    {"Le (ft)", &RealisationResult::Le},
+                                    {"Plume area (sq ft)", &RealisationResult::PlumeArea}};
+
+QChartView* chartView(const char* name)
+{
+    auto* view = new QChartView;
+    view->setObjectName(name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumHeight(220);
+    return view;
+}
+
+void setChart(QChartView* view, QChart* chart)
+{
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+}
+
+}  // namespace
+
+frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName("frmuncertainty");
+    setWindowTitle("Uncertainty");
+    auto* layout = new QVBoxLayout(this);
+
+    auto* inputs = new QGroupBox("Distributions of the main window's inputs (in the window's units)", this);
+    auto* inputsLayout = new QVBoxLayout(inputs);
+    distributions_ = new QTableWidget(0, kColumns, inputs);
+    distributions_->setObjectName("tblDistributions");
+    distributions_->setHorizontalHeaderLabels(
+        {"Input", "Distribution", "Value", "Min", "Mode", "Max", "Mean / mu", "SD / sigma"});
+    distributions_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    inputsLayout->addWidget(distributions_);
+    auto* rowButtons = new QHBoxLayout;
+    auto* add = new QPushButton("&Add Input", inputs);
+    add->setObjectName("cmdAddInput");
+    auto* remove = new QPushButton("&Remove Input", inputs);
+    remove->setObjectName("cmdRemoveInput");
+    rowButtons->addWidget(add);
+    rowButtons->addWidget(remove);
+    rowButtons->addStretch();
+    inputsLayout->addLayout(rowButtons);
+    layout->addWidget(inputs);
+    connect(add, &QPushButton::clicked, this, [this] { addRow({"txtK", {}}); });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (distributions_->currentRow() >= 0)
+            distributions_->removeRow(distributions_->currentRow());
+    });
+
+    auto* plan = new QGroupBox("Realisations", this);
+    auto* form = new QFormLayout(plan);
+    runs_ = new QSpinBox(plan);
+    runs_->setObjectName("spnRuns");
+    runs_->setRange(1, 10000000);
+    form->addRow("Number of realisations (N):", runs_);
+    auto* sampling = new QHBoxLayout;
+    monteCarlo_ = new QRadioButton("Monte Carlo", plan);
+    monteCarlo_->setObjectName("optMonteCarlo");
+    latinHypercube_ = new QRadioButton("Latin hypercube", plan);
+    latinHypercube_->setObjectName("optLatinHypercube");
+    sampling->addWidget(monteCarlo_);
+    sampling->addWidget(latinHypercube_);
+    form->addRow("Sampling:", sampling);
+    seed_ = new QLineEdit(plan);
+    seed_->setObjectName("txtSeed");
+    form->addRow("Seed:", seed_);
+    receptor_ = new QLineEdit(plan);
+    receptor_->setObjectName("txtReceptor");
+    form->addRow("Receptor distance (ft, empty: none):", receptor_);
+    solution_ = new QComboBox(plan);
+    solution_->setObjectName("cboUncertaintySolution");
+    solution_->addItems({"Domenico (as published)", "Exact"});
+    form->addRow("Solution:", solution_);
+    run_ = new QPushButton("R&un", plan);
+    run_->setObjectName("cmdRunUncertainty");
+    form->addRow(run_);
+    layout->addWidget(plan);
+    connect(run_, &QPushButton::clicked, this, &frmuncertainty::runRequested);
+
+    auto* results = new QGroupBox("Results", this);
+    auto* resultsLayout = new QVBoxLayout(results);
+    counts_ = new QLabel(results);
+    counts_->setObjectName("lblCounts");
+    receptorResult_ = new QLabel(results);
+    receptorResult_->setObjectName("lblReceptor");
+    files_ = new QLabel(results);
+    files_->setObjectName("lblFiles");
+    files_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    percentiles_ = new QTableWidget(3, 6, results);
+    percentiles_->setObjectName("tblPercentiles");
+    percentiles_->setHorizontalHeaderLabels({"P5", "P10", "P50", "P90", "P95", "Mean"});
+    percentiles_->setVerticalHeaderLabels({"Le (ft)", "Plume length (ft)", "Plume area (sq ft)"});
+    percentiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    percentiles_->setMaximumHeight(130);
+    notCompleted_ = new QTableWidget(0, 3, results);
+    notCompleted_->setObjectName("tblNotCompleted");
+    notCompleted_->setHorizontalHeaderLabels({"Realisation", "Status", "Reason"});
+    notCompleted_->horizontalHeader()->setStretchLastSection(true);
+    notCompleted_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    notCompleted_->setMaximumHeight(130);
+    quantity_ = new QComboBox(results);
+    quantity_->setObjectName("cboQuantity");
+    for (const Quantity& q : kQuantities)
+        quantity_->addItem(q.name);
+    histogram_ = chartView("histogramChart");
+    exceedance_ = chartView("exceedanceChart");
+    auto* charts = new QHBoxLayout;
+    charts->addWidget(histogram_);
+    charts->addWidget(exceedance_);
+    for (QWidget* w : std::initializer_list<QWidget*>{counts_, receptorResult_, percentiles_,
+                                                      new QLabel("Realisations that did not complete:", results),
+                                                      notCompleted_, quantity_})
+        resultsLayout->addWidget(w);
+    resultsLayout->addLayout(charts);
+    resultsLayout->addWidget(files_);
+    layout->addWidget(results);
+    connect(quantity_, &QComboBox::currentIndexChanged, this, [this] { showCharts(); });
+
+    setSettings(std::nullopt);
+    resize(900, 900);
+}
+
+void frmuncertainty::addRow(const UncertainInput& input)
+{
+    const int row = distributions_->rowCount();
+    distributions_->insertRow(row);
+    auto* name = new QComboBox;
+    for (const auto& [box, defaultText] : MainWindowInputs::textBoxes())
+        if (box != "txtrunfile")
+            name->addItem(QString::fromStdString(box));
+    name->setCurrentText(QString::fromStdString(input.name));
+    distributions_->setCellWidget(row, kInput, name);
+    auto* kind = new QComboBox;
+    for (DistributionKind k : kKinds)
+        kind->addItem(toString(k));
+    kind->setCurrentText(toString(input.distribution.kind));
+    distributions_->setCellWidget(row, kKind, kind);
+    const Distribution& d = input.distribution;
+    auto cell = [&](int column, double value, bool shown) {
+        distributions_->setItem(row, column, new QTableWidgetItem(shown && std::isfinite(value) ? numberText(value) : QString()));
+    };
+    const DistributionKind k = d.kind;
+    const bool bounded = k != DistributionKind::Fixed;
+    cell(kValue, d.value, k == DistributionKind::Fixed);
+    cell(kMin, d.min, bounded);
+    cell(kMode, d.mode, k == DistributionKind::Triangular);
+    cell(kMax, d.max, bounded);
+    cell(kMean, d.mean, k == DistributionKind::Normal || k == DistributionKind::LogNormal);
+    cell(kSd, d.sd, k == DistributionKind::Normal || k == DistributionKind::LogNormal);
+}
+
+void frmuncertainty::setSettings(const std::optional<UncertaintySettings>& settings)
+{
+    const UncertaintySettings s = settings.value_or(UncertaintySettings{});
+    distributions_->setRowCount(0);
+    for (const UncertainInput& input : s.plan.inputs)
+        addRow(input);
+    runs_->setValue(s.plan.runs);
+    seed_->setText(QString::number(s.plan.seed));
+    (s.plan.latinHypercube ? latinHypercube_ : monteCarlo_)->setChecked(true);
+    receptor_->setText(s.receptorDistance ? numberText(*s.receptorDistance) : QString());
+    solution_->setCurrentIndex(s.exactSolution ? 1 : 0);
+}
+
+UncertaintySettings frmuncertainty::settings() const
+{
+    UncertaintySettings s;
+    const char mark = decimalMark();
+    for (int row = 0; row < distributions_->rowCount(); ++row) {
+        UncertainInput input;
+        input.name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput))->currentText().toStdString();
+        Distribution& d = input.distribution;
+        d.kind = kKinds[static_cast<QComboBox*>(distributions_->cellWidget(row, kKind))->currentIndex()];
+        const std::string where = "Row " + std::to_string(row + 1) + " (" + input.name + "): ";
+        // An empty cell is a parameter not given; a given one must be a number.
+        auto number = [&](int column, const char* field) -> std::optional<double> {
+            const QTableWidgetItem* item = distributions_->item(row, column);
+            const std::string text = item ? item->text().trimmed().toStdString() : std::string();
+            if (text.empty())
+                return std::nullopt;
+            const auto value = parseNumber(text, mark);
+            if (!value)
+                throw std::invalid_argument(where + field + " '" + text + "' is not a number");
+            return value;
+        };
+        auto required = [&](int column, const char* field) {
+            const auto value = number(column, field);
+            if (!value)
+                throw std::invalid_argument(where + "the " + toString(d.kind) + " distribution needs " + field);
+            return *value;
+        };
+        switch (d.kind) {
+        case DistributionKind::Fixed: d.value = required(kValue, "Value"); break;
+        case DistributionKind::Uniform:
+        case DistributionKind::LogUniform:
+            d.min = required(kMin, "Min");
+            d.max = required(kMax, "Max");
+            break;
+        case DistributionKind::Triangular:
+            d.min = required(kMin, "Min");
+            d.mode = required(kMode, "Mode");
+            d.max = required(kMax, "Max");
+            break;
+        case DistributionKind::Normal:
+        case DistributionKind::LogNormal:
+            d.mean = required(kMean, "Mean / mu");
+            d.sd = required(kSd, "SD / sigma");
+            if (const auto min = number(kMin, "Min"))
+                d.min = *min;
+            if (const auto max = number(kMax, "Max"))
+                d.max = *max;
+            break;
+        }
+        try {
+            checkUncertainInput(input);
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument(where + e.what());
+        }
+        for (const UncertainInput& earlier : s.plan.inputs)
+            if (earlier.name == input.name)
+                throw std::invalid_argument(where + "the input has a distribution in an earlier row");
+        s.plan.inputs.push_back(input);
+    }
+    if (s.plan.inputs.empty())
+        throw std::invalid_argument("Give at least one input a distribution (Add Input).");
+    // The same order as a project file's (by name), so a saved project draws the same values.
+    std::sort(s.plan.inputs.begin(), s.plan.inputs.end(),
+              [](const UncertainInput& a, const UncertainInput& b) { return a.name < b.name; });
+    s.plan.runs = runs_->value();
+    bool ok = false;
+    s.plan.seed = seed_->text().trimmed().toULongLong(&ok);
+    if (!ok)
+        throw std::invalid_argument("Seed '" + seed_->text().toStdString() + "' is not a whole number of 0 or more");
+    s.plan.latinHypercube = latinHypercube_->isChecked();
+    const std::string receptor = receptor_->text().trimmed().toStdString();
+    if (!receptor.empty()) {
+        const auto distance = parseNumber(receptor, mark);
+        if (!distance || !(*distance >= 0))
+            throw std::invalid_argument("Receptor distance '" + receptor + "' is not a distance of 0 ft or more");
+        s.receptorDistance = *distance;
+    }
+    s.exactSolution = solution_->currentIndex() == 1;
+    return s;
+}
+
+void frmuncertainty::setRunning(bool running)
+{
+    run_->setEnabled(!running);
+}
+
+void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone,
+                                 std::optional<double> receptorDistance, const QString& files)
+{
+    results_ = results;
+    twoZone_ = twoZone;
+    counts_->setText(QString("%1 realisations: %2 completed, %3 stopped, %4 failed, %5 cancelled")
+                         .arg(results.realisations.size())
+                         .arg(results.completed)
+                         .arg(results.stopped)
+                         .arg(results.failed)
+                         .arg(results.cancelled));
+    const Percentiles* rows[] = {&results.Le, &results.PlumeLen, &results.PlumeArea};
+    for (int r = 0; r < 3; ++r) {
+        const Percentiles& p = *rows[r];
+        const bool shown = r != 0 || twoZone;  // a COC-only run has no Le
+        const double values[] = {p.P5, p.P10, p.P50, p.P90, p.P95, p.mean};
+        for (int c = 0; c < 6; ++c)
+            percentiles_->setItem(r, c, new QTableWidgetItem(shown ? resultText(values[c]) : QString("–")));
+    }
+    if (receptorDistance) {
+        const double p = ExceedanceProbability(results, *receptorDistance);
+        receptorResult_->setText(
+            std::isnan(p) ? QString("Probability that the plume reaches %1 ft: no completed realisation")
+                                  .arg(QString::fromStdString(formatGeneral(*receptorDistance)))
+                          : QString("Probability that the plume reaches %1 ft: %2 (of %3 completed realisations)")
+                                  .arg(QString::fromStdString(formatGeneral(*receptorDistance)),
+                                       QString::fromStdString(formatGeneral(p)))
+                                  .arg(results.completed));
+    } else {
+        receptorResult_->setText("No receptor distance given.");
+    }
+    notCompleted_->setRowCount(0);
+    for (const Realisation& r : results.realisations) {
+        if (r.result.status == RealisationStatus::Completed)
+            continue;
+        const int row = notCompleted_->rowCount();
+        notCompleted_->insertRow(row);
+        notCompleted_->setItem(row, 0, new QTableWidgetItem(QString::number(r.index)));
+        notCompleted_->setItem(row, 1, new QTableWidgetItem(toString(r.result.status)));
+        notCompleted_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(r.result.reason)));
+    }
+    files_->setText(files.isEmpty() ? QString("Nothing written: the run was cancelled.") : "Every realisation: " + files);
+    showCharts();
+}
+
+// The histogram (counts in about √N bins, at most 40) and the exceedance curve P(X >= x) of the
+// chosen result over the completed realisations.
+void frmuncertainty::showCharts()
+{
+    const Quantity& q = kQuantities[std::max(0, quantity_->currentIndex())];
+    std::vector<double> values;
+    const bool isLe = q.member == &RealisationResult::Le;
+    for (const Realisation& r : results_.realisations)
+        if (r.result.status == RealisationStatus::Completed && (!isLe || twoZone_))
+            values.push_back(r.result.*q.member);
+    std::sort(values.begin(), values.end());
+
+    auto* histogram = new QChart;
+    histogram->setTitle(QString("Histogram: ") + q.name);
+    histogram->legend()->hide();
+    auto* exceedance = new QChart;
+    exceedance->setTitle(QString("Exceedance: ") + q.name);
+    exceedance->legend()->hide();
+    if (!values.empty()) {
+        const double lo = values.front(), hi = values.back();
+        const int bins = hi > lo ? std::clamp(static_cast<int>(std::ceil(std::sqrt(double(values.size())))), 1, 40) : 1;
+        const double width = hi > lo ? (hi - lo) / bins : 1;
+        std::vector<int> counts(bins, 0);
+        for (double v : values)
+            ++counts[std::min(bins - 1, static_cast<int>((v - lo) / width))];
+        auto* bars = new QLineSeries;
+        bars->setObjectName("histogramSeries");
+        int highest = 0;
+        for (int b = 0; b < bins; ++b) {
+            const double left = lo + b * width, right = left + width;
+            bars->append(left, 0);
+            bars->append(left, counts[b]);
+            bars->append(right, counts[b]);
+            bars->append(right, 0);
+            highest = std::max(highest, counts[b]);
+        }
+        histogram->addSeries(bars);
+        histogram->createDefaultAxes();
+        histogram->axes(Qt::Vertical).front()->setRange(0, highest * 1.1);
+        histogram->axes(Qt::Vertical).front()->setTitleText("Realisations");
+        histogram->axes(Qt::Horizontal).front()->setTitleText(q.name);
+
+        auto* curve = new QLineSeries;
+        curve->setObjectName("exceedanceSeries");
+        const double n = static_cast<double>(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            curve->append(values[i], (n - static_cast<double>(i)) / n);
+        exceedance->addSeries(curve);
+        exceedance->createDefaultAxes();
+        exceedance->axes(Qt::Vertical).front()->setRange(0, 1);
+        exceedance->axes(Qt::Vertical).front()->setTitleText("Probability of reaching or exceeding");
+        exceedance->axes(Qt::Horizontal).front()->setTitleText(q.name);
+    }
+    setChart(histogram_, histogram);
+    setChart(exceedance_, exceedance);
+}
+
+}  // namespace kestrava::ui
