@@ -214,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
 // before the first foot (no pointer, no progress), naming the domain length and the limit; a
 // never-met target (COC without decay, 1e-30 mg/L) would otherwise walk 1e300 ft. A domain at the
 // limit is walked and its scan hears a stop. The exact solution walks foot by foot where its
-// centre line may rise (a source decaying faster than the COC biodegrades) and is bounded alike.
+// centre line may rise (a source decaying faster than the COC biodegrades) and is bounded alike;
+// its walk reports progress and hears a stop as Domenico's scans do.
 struct LengthBoundCase {
     const char* name;
     enum class Search { FirstOrder, ZeroOrder, Exact } search;
@@ -245,7 +246,7 @@ TEST_P(LengthBound, RefusedBeforeTheFirstFootOrWalked)
         } else {
             rs.Ks = 0.5f;  // the source decays faster than the COC: the centre line may rise
             const ExactSolution s(ExactCocSite(rs, 100, c.rate));
-            rs.PlumeLen = ExactFirstCrossing(s, c.domainLen, c.target);
+            rs.PlumeLen = ExactFirstCrossing(s, c.domainLen, c.target, &ui);
             EXPECT_EQ(rs.PlumeLen, ExactFirstCrossing(s, 10000, c.target));  // the bound changes no result
         }
         ASSERT_EQ(c.end, End::Length);
@@ -279,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
         LengthBoundCase{"MetEarlyInADomainAtTheLimit", LengthBoundCase::Search::FirstOrder, 100000000, 2.26f, 0.005f,
                         false, LengthBoundCase::End::Length, 504},
         LengthBoundCase{"NeverMetInADomainAtTheLimitStops", LengthBoundCase::Search::FirstOrder, 100000000, 0, 1e-30f,
-                        true, LengthBoundCase::End::Cancelled, 0}),
+                        true, LengthBoundCase::End::Cancelled, 0},
+        LengthBoundCase{"ExactFootByFootInADomainAtTheLimitStops", LengthBoundCase::Search::Exact, 100000000, 0,
+                        1e-30f, true, LengthBoundCase::End::Cancelled, 0}),
     [](const ::testing::TestParamInfo<LengthBoundCase>& info) { return std::string(info.param.name); });
 
 // ---- Long scans against a plain foot-by-foot loop -----------------------------------------
