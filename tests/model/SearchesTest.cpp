@@ -168,7 +168,8 @@ TEST_F(Searches, PlotWidthWithoutALateralCrossing)
 // Width searches whose target is not met across the whole bound. With αy = 1e12 ft and no decay
 // the COC at 2.7e8 ft aside is still far above 1e-30 mg/L. A single-precision y stops growing at
 // 2^28 ft (268,435,456: from there y + 10 rounds back to y), the end of a search that would
-// otherwise never end; a stop is heard between blocks of 4096 distances, not before the first.
+// otherwise never end; a stop is heard between blocks of 4096 distances, not before the first,
+// where a long scan reports the lateral distance examined last as progress.
 struct UnendingWidthCase {
     const char* name;
     double bound;
@@ -191,6 +192,14 @@ TEST_P(UnendingWidth, EndsAndSaysWhy)
         FindPlotWidth(rs, ui, 100, 1e-30f, 100, c.bound, 0);
         ASSERT_EQ(c.end, End::Width);
         EXPECT_EQ(rs.PlotWidth, c.plotWidth);
+        if (c.bound < 4096 * 10) {
+            EXPECT_TRUE(ui.progressValues.empty());
+        } else {
+            EXPECT_EQ(ui.progressMaximum, c.bound);
+            ASSERT_FALSE(ui.progressValues.empty());
+            EXPECT_EQ(ui.progressValues.front(), 40960);
+            EXPECT_GT(ui.progressValues.back(), c.bound - 4096 * 10);
+        }
     } catch (const RunError& e) {
         ASSERT_EQ(c.end, End::Overflow) << e.what();
         EXPECT_EQ(e.number(), 6);
@@ -198,6 +207,8 @@ TEST_P(UnendingWidth, EndsAndSaysWhy)
         EXPECT_NE(e.description().find(" 268435456 ft "), std::string::npos) << e.description();
     } catch (const RunCancelled&) {
         EXPECT_EQ(c.end, End::Cancelled);
+        EXPECT_EQ(ui.progressMaximum, c.bound);
+        EXPECT_EQ(ui.progressValues, std::vector<double>{40960});  // heard after the first 4096 distances
     }
 }
 
