@@ -477,11 +477,15 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         std::vector<double> profileX;
         if (options.command == "profile" && outcome == RunOutcome::Completed)
             profileX.assign(rs.ProfileX.begin(), rs.ProfileX.end());
-        exact = RunExactSolution(in, project.cocOnlyRunMode.value_or(kRunTwoZone), profileX);
+        exact = RunExactSolution(in, project.cocOnlyRunMode.value_or(kRunTwoZone), profileX, &ui);
     }
     report(options, project.units, rs, ui, in, outcome, folder, out, exact);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
+        return kExitCancelled;
+    }
+    if (exact && exact->cancelled) {
+        err << "kestrava-cli: stopped on request during the exact solution; Domenico's run had ended before\n";
         return kExitCancelled;
     }
     return outcome == RunOutcome::Failed ? 1 : 0;

@@ -31,9 +31,37 @@ long long firstReached(long long lo, long long hi, Reached&& reached)
     return hi;
 }
 
+// The first x = 1, 2, ..., last with reached(x), or 0. Past the first 4096 ft, every 4096 ft, the
+// feet walked go to the front end as progress (maximum: end) and its stop request is heard, as in
+// Domenico's length searches; the walk runs on the calling thread.
+template <class Reached>
+double walkFootByFoot(long long last, double end, Reached&& reached, Frontend* ui)
+{
+    constexpr long long kAlone = 4096;
+    constexpr long long kBlock = 4096;
+    bool shown = false;
+    double found = 0;
+    for (long long x = 1; x <= last; ++x) {
+        if (ui && x > kAlone && (x - 1) % kBlock == 0) {
+            if (!shown)
+                ui->setProgressMaximum(end);
+            shown = true;
+            ui->setProgressValue(static_cast<double>(x - 1));
+            ui->stopRequest().throwIfRequested();
+        }
+        if (reached(x)) {
+            found = static_cast<double>(x);
+            break;
+        }
+    }
+    if (shown)
+        ui->hideProgress();
+    return found;
+}
+
 // The first whole foot on the centre line, by galloping (1, 2, 4, ...) and bisection where the
 // concentration cannot increase with distance, foot by foot otherwise.
-double firstCrossing(const ExactSolution& s, double end, double target, bool monotone)
+double firstCrossing(const ExactSolution& s, double end, double target, bool monotone, Frontend* ui)
 {
     if (!(1 <= end))
         return 0;
@@ -41,10 +69,7 @@ double firstCrossing(const ExactSolution& s, double end, double target, bool mon
     auto reached = [&](long long x) { return s.concentration(static_cast<double>(x), 0, 0) <= target; };
     if (!monotone) {
         checkLengthScanDomain(end);  // foot by foot, as Domenico's length search
-        for (long long x = 1; x <= last; ++x)
-            if (reached(x))
-                return static_cast<double>(x);
-        return 0;
+        return walkFootByFoot(last, end, reached, ui);
     }
     long long passed = 0;  // the farthest foot known to be above the target
     for (long long x = 1;; x *= 2) {
@@ -76,12 +101,16 @@ ExactGrid layGrid(const RunState& rs, double plotWidth, double plumeLen)
 
 // Cells at or above mcl in columns first..last: per column the rows above mcl form an unbroken
 // run from the centre line, found by bisection. Columns are counted in parallel; the sum is the
-// same for any number of threads.
-long long countColumns(const ExactSolution& s, const RunState& rs, int first, int last, int nRows, float mcl)
+// same for any number of threads. A stop request is heard before each column (a column costs a
+// few dozen evaluations, a grid may have millions of columns).
+long long countColumns(const ExactSolution& s, const RunState& rs, int first, int last, int nRows, float mcl,
+                       Frontend* ui)
 {
     if (last < first)
         return 0;
     auto column = [&](int i) -> long long {
+        if (ui)
+            ui->stopRequest().throwIfRequested();
         const double x = columnDistance(rs.ColSp, i);
         auto below = [&](long long j) {
             const float y = mul(static_cast<float>(j), rs.RowSp);  // row j + 1
@@ -138,9 +167,9 @@ ExactSite ExactEthanolSite(const RunState& rs)
     return {div(rs.Vel, rs.REth), rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, rs.LamdaEth, rs.Ys, rs.Zs, rs.C0Eth, 0};
 }
 
-double ExactFirstCrossing(const ExactSolution& solution, double end, double target)
+double ExactFirstCrossing(const ExactSolution& solution, double end, double target, Frontend* ui)
 {
-    return firstCrossing(solution, end, target, centerlineMonotone(solution.site()));
+    return firstCrossing(solution, end, target, centerlineMonotone(solution.site()), ui);
 }
 
 double ExactCocOnlyPoint(const RunState& rs)
@@ -148,25 +177,25 @@ double ExactCocOnlyPoint(const RunState& rs)
     return ExactSolution(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc)).concentration(rs.ObsX, rs.ObsY, rs.ObsZ);
 }
 
-ExactResults ExactCocOnlyArea(const RunState& rs)
+ExactResults ExactCocOnlyArea(const RunState& rs, Frontend* ui)
 {
     ExactResults r;
     const ExactSolution coc(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc));
-    r.PlumeLen = ExactFirstCrossing(coc, rs.DomainLen, rs.CocMCL);
+    r.PlumeLen = ExactFirstCrossing(coc, rs.DomainLen, rs.CocMCL, ui);
     if (r.PlumeLen == 0)
         return r;
     r.PlotWidth = plotWidth(coc, rs, rs.CocMCL, r.PlumeLen);
     const ExactGrid grid = layGrid(rs, r.PlotWidth, r.PlumeLen);
-    const long long cells = countColumns(coc, rs, 1, grid.nCols, grid.nRows, rs.CocMCL);
+    const long long cells = countColumns(coc, rs, 1, grid.nCols, grid.nRows, rs.CocMCL, ui);
     r.PlumeArea = 2.0 * static_cast<double>(cells) * rs.ColSp * rs.RowSp;
     return r;
 }
 
-ExactResults ExactTwoZone(const RunState& rs)
+ExactResults ExactTwoZone(const RunState& rs, Frontend* ui)
 {
     ExactResults r;
     const ExactSolution ethanol(ExactEthanolSite(rs));
-    r.Le = ExactFirstCrossing(ethanol, rs.DomainLen, rs.EthTh);
+    r.Le = ExactFirstCrossing(ethanol, rs.DomainLen, rs.EthTh, ui);
     if (r.Le == 0)
         return r;
     // Inside the ethanol zone the COC does not biodegrade; the second zone's virtual source Cv
@@ -176,14 +205,14 @@ ExactResults ExactTwoZone(const RunState& rs)
     const double unit = ExactSolution(ExactCocSite(rs, 1, rs.LamdaCoc)).concentration(r.Le, 0, 0);
     r.Cv = div(r.Cl, unit);
     const ExactSolution secondZone(ExactCocSite(rs, r.Cv, rs.LamdaCoc));
-    r.PlumeLen = ExactFirstCrossing(secondZone, rs.DomainLen, rs.CocMCL);
+    r.PlumeLen = ExactFirstCrossing(secondZone, rs.DomainLen, rs.CocMCL, ui);
     if (r.PlumeLen == 0 || r.PlumeLen <= r.Le)
         return r;  // no COC in the second zone: no area
     r.PlotWidth = plotWidth(secondZone, rs, rs.CocMCL, r.PlumeLen);
     const ExactGrid grid = layGrid(rs, r.PlotWidth, r.PlumeLen);
     const int k = std::min<int>(toInt16(div(r.Le, rs.ColSp)), grid.nCols);
-    const long long cells = countColumns(firstZone, rs, 1, k, grid.nRows, rs.CocMCL) +
-                            countColumns(secondZone, rs, k + 1, grid.nCols, grid.nRows, rs.CocMCL);
+    const long long cells = countColumns(firstZone, rs, 1, k, grid.nRows, rs.CocMCL, ui) +
+                            countColumns(secondZone, rs, k + 1, grid.nCols, grid.nRows, rs.CocMCL, ui);
     r.PlumeArea = 2.0 * static_cast<double>(cells) * rs.ColSp * rs.RowSp;
     return r;
 }

@@ -12,8 +12,13 @@
 //   weight G(τ) = e^(−(λ − Ks)·τ)·Y(τ)·Z(τ) that never increases with τ on the centre line;
 //   otherwise (a source decaying faster than the plume biodegrades) foot by foot;
 // - across the flow always: each transverse factor never increases with |y|.
+//
+// With a front end, the long loops hear its stop request (RunCancelled) and a foot-by-foot walk
+// past its first few thousand feet reports the feet walked as progress, as Domenico's length
+// searches do; without one they show nothing and run to their end.
 #pragma once
 
+#include "core/Frontend.h"
 #include "core/RunState.h"
 #include "model/ExactSolution.h"
 
@@ -36,19 +41,19 @@ struct ExactResults {
 std::optional<std::string> ExactNotApplicable(const RunState& rs, bool twoZone);
 
 // The first whole foot x = 1, 2, ... (x <= end) at which C(x, 0, 0) <= target; 0 when none.
-double ExactFirstCrossing(const ExactSolution& solution, double end, double target);
+double ExactFirstCrossing(const ExactSolution& solution, double end, double target, Frontend* ui = nullptr);
 
 // The COC at the observation point (ObsX, ObsY, ObsZ).
 double ExactCocOnlyPoint(const RunState& rs);
 
 // COC only: PlumeLen (target CocMCL within DomainLen), PlotWidth and PlumeArea; the area is
 // left 0 when the length is not reached.
-ExactResults ExactCocOnlyArea(const RunState& rs);
+ExactResults ExactCocOnlyArea(const RunState& rs, Frontend* ui = nullptr);
 
 // Two zones: Le (ethanol at EthTh), Cl = exact COC without biodegradation at Le, Cv = Cl over the
 // exact unit-source value with the COC's rate at Le, the second zone's length and the area
 // (columns up to Le from the real source, beyond from Cv with the COC's rate).
-ExactResults ExactTwoZone(const RunState& rs);
+ExactResults ExactTwoZone(const RunState& rs, Frontend* ui = nullptr);
 
 // The sites of the COC and of ethanol as the run state describes them.
 ExactSite ExactCocSite(const RunState& rs, double C0, double lambda);

@@ -191,8 +191,14 @@ void FindPlotWidth(RunState& rs, Frontend& ui, double C0, float Ctarget, float t
                                    formatGeneral(Ctarget) + " mg/L at " + formatGeneral(static_cast<double>(y)) +
                                    " ft beside the centre line, the farthest lateral distance a width search reaches");
             y = next;
-            if (steps % kStepsBetweenStopChecks == 0)
+            if (steps % kStepsBetweenStopChecks == 0) {
+                // A long scan reports the lateral distance examined last (the maximum: bound), as
+                // a length scan reports the feet scanned.
+                if (steps == kStepsBetweenStopChecks)
+                    ui.setProgressMaximum(end);
+                ui.setProgressValue(y - 10);
                 stop.throwIfRequested();
+            }
         }
         rs.PlotWidth = 2 * rs.PlotWidth;
     };

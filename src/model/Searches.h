@@ -35,6 +35,8 @@ void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gam
 // the COC at x = v·t/R has fallen to the target, else 40 × bound. A bound beyond the lateral
 // distances a single-precision step of 10 ft reaches (about 2.7e8 ft) with the target not met
 // there is an Overflow (6); a stop requested on the front end ends a long scan with RunCancelled.
+// A scan past its first 4096 distances reports progress: the maximum is bound, the value the
+// lateral distance examined last.
 void FindPlotWidth(RunState& rs, Frontend& ui, double C0, float Ctarget, float t, double bound, float Ks);
 
 }  // namespace kestrava

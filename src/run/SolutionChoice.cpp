@@ -36,7 +36,8 @@ std::optional<double> relativeDifference(double exact, double domenico)
     return (exact - domenico) / domenico;
 }
 
-ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, const std::vector<double>& profileX)
+ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, const std::vector<double>& profileX,
+                          Frontend* ui)
 {
     ExactRun run;
     const bool cocOnly = in.chkDomenico;
@@ -58,10 +59,10 @@ ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, cons
             r.CObs = ExactCocOnlyPoint(rs);
             break;
         case ExactRun::Kind::Area:
-            r = ExactCocOnlyArea(rs);
+            r = ExactCocOnlyArea(rs, ui);
             break;
         case ExactRun::Kind::TwoZone:
-            r = ExactTwoZone(rs);
+            r = ExactTwoZone(rs, ui);
             break;
         }
         if (!profileX.empty()) {
@@ -76,6 +77,12 @@ ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, cons
         run.computed = true;
     } catch (const RunError& e) {
         run.note = failureMessage(e);
+    } catch (const RunCancelled&) {
+        const ExactRun::Kind kind = run.kind;
+        run = ExactRun{};  // no partial results
+        run.kind = kind;
+        run.cancelled = true;
+        run.note = "Stopped on request before the exact results were complete; Domenico's results stand.";
     }
     return run;
 }
@@ -99,7 +106,7 @@ RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inpu
         return outcome;
     const RunState& rs = session.state;
     Frontend& ui = session.ui;
-    const ExactRun exact = RunExactSolution(inputs, rs.RunMode);
+    const ExactRun exact = RunExactSolution(inputs, rs.RunMode, {}, &ui);
     if (!exact.computed) {
         ui.showMessage({exact.note, "Exact solution", Buttons::Ok, Icon::Information});
         return outcome;

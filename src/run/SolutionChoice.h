@@ -27,7 +27,8 @@ std::string_view toString(Solution solution);
 struct ExactRun {
     enum class Kind { Area, Point, TwoZone };
     Kind kind = Kind::TwoZone;
-    bool computed = false;  // false: not applicable (zero order) or failed; `note` says why
+    bool computed = false;  // false: not applicable (zero order), failed or stopped; `note` says why
+    bool cancelled = false;  // stopped on the front end's stop request before its results were complete
     std::string note;
     ExactResults results;
     // The centre-line profile at the given distances (COC only: one zone from the real source;
@@ -39,9 +40,11 @@ struct ExactRun {
 // Reads the window's inputs as the Run request does (DomainLen, ReadInputs, Ks, SimTime) and
 // computes the exact results of the run the window asks for: COC only (`chkDomenico`) at a point
 // (runMode kRunCocOnlyConcentration) or its area, otherwise the two-zone run. Profile distances,
-// when given, are sampled too. Never throws for bad inputs: a RunError becomes the note.
+// when given, are sampled too. Never throws for bad inputs: a RunError becomes the note. With a
+// front end, its stop request stops the long searches (cancelled, with a note) and a long
+// foot-by-foot walk shows its progress there.
 ExactRun RunExactSolution(const MainWindowInputs& inputs, std::int32_t runMode,
-                          const std::vector<double>& profileX = {});
+                          const std::vector<double>& profileX = {}, Frontend* ui = nullptr);
 
 // (exact − Domenico) / Domenico; nothing when Domenico's value is 0.
 std::optional<double> relativeDifference(double exact, double domenico);

@@ -3,11 +3,13 @@
 #include "model/ExactPlume.h"
 
 #include "support/DefaultRunState.h"
+#include "support/RecordingFrontend.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace kestrava {
 namespace {
@@ -90,6 +92,43 @@ TEST(ExactPlume, EndOfTheDomainIsNoLength)
     EXPECT_EQ(ExactCocOnlyArea(rs).PlumeLen, 0);
     rs.DomainLen = 0.5;  // no whole foot to examine
     EXPECT_EQ(ExactFirstCrossing(ExactSolution(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc)), rs.DomainLen, 1), 0);
+}
+
+// A source decaying faster than the COC biodegrades: the centre line may rise, so the length is
+// walked foot by foot. Past the first 4096 ft the walk reports the feet walked (maximum: the
+// domain) and hides the progress when it ends; the foot found is the plain rule's.
+TEST(ExactPlume, ALongFootByFootWalkReportsItsProgress)
+{
+    RunState rs = defaultRunState();
+    rs.LamdaCoc = 0;
+    rs.Ks = 0.05f;
+    const ExactSolution coc(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc));
+    testing::RecordingFrontend ui;
+    ui.showProgress();
+    const double length = ExactFirstCrossing(coc, rs.DomainLen, 1e-3, &ui);
+    EXPECT_EQ(length, footByFoot(coc, rs.DomainLen, 1e-3));
+    ASSERT_GT(length, 4096 + 4096);  // about 11,000 ft: two reports
+    ASSERT_LT(length, 3 * 4096);
+    EXPECT_EQ(ui.progressMaximum, rs.DomainLen);
+    EXPECT_EQ(ui.progressValues, (std::vector<double>{4096, 8192}));
+    EXPECT_FALSE(ui.progressVisible);
+}
+
+// A stop requested on the front end ends the exact runs in their area count (the length and
+// width searches bisect and end within a few dozen evaluations) and in a long foot-by-foot walk;
+// without a front end the same runs go to their end.
+TEST(ExactPlume, AStopRequestEndsTheExactRuns)
+{
+    RunState rs = defaultRunState();
+    testing::RecordingFrontend ui;
+    ui.stopRequest().request();
+    EXPECT_THROW(ExactCocOnlyArea(rs, &ui), RunCancelled);
+    EXPECT_THROW(ExactTwoZone(rs, &ui), RunCancelled);
+    EXPECT_GT(ExactCocOnlyArea(rs).PlumeArea, 0);
+    rs.LamdaCoc = 0;
+    rs.Ks = 0.05f;  // walked foot by foot: heard at 4096 ft
+    EXPECT_THROW(ExactCocOnlyArea(rs, &ui), RunCancelled);
+    EXPECT_EQ(ui.progressValues, std::vector<double>{4096});
 }
 
 TEST(ExactPlume, TwoZoneVirtualSourceReproducesClAtLe)

@@ -170,7 +170,8 @@ TEST_F(Searches, PlotWidthWithoutALateralCrossing)
 // Width searches whose target is not met across the whole bound. With αy = 1e12 ft and no decay
 // the COC at 2.7e8 ft aside is still far above 1e-30 mg/L. A single-precision y stops growing at
 // 2^28 ft (268,435,456: from there y + 10 rounds back to y), the end of a search that would
-// otherwise never end; a stop is heard between blocks of 4096 distances, not before the first.
+// otherwise never end; a stop is heard between blocks of 4096 distances, not before the first,
+// where a long scan reports the lateral distance examined last as progress.
 struct UnendingWidthCase {
     const char* name;
     double bound;
@@ -193,6 +194,14 @@ TEST_P(UnendingWidth, EndsAndSaysWhy)
         FindPlotWidth(rs, ui, 100, 1e-30f, 100, c.bound, 0);
         ASSERT_EQ(c.end, End::Width);
         EXPECT_EQ(rs.PlotWidth, c.plotWidth);
+        if (c.bound < 4096 * 10) {
+            EXPECT_TRUE(ui.progressValues.empty());
+        } else {
+            EXPECT_EQ(ui.progressMaximum, c.bound);
+            ASSERT_FALSE(ui.progressValues.empty());
+            EXPECT_EQ(ui.progressValues.front(), 40960);
+            EXPECT_GT(ui.progressValues.back(), c.bound - 4096 * 10);
+        }
     } catch (const RunError& e) {
         ASSERT_EQ(c.end, End::Overflow) << e.what();
         EXPECT_EQ(e.number(), 6);
@@ -200,6 +209,8 @@ TEST_P(UnendingWidth, EndsAndSaysWhy)
         EXPECT_NE(e.description().find(" 268435456 ft "), std::string::npos) << e.description();
     } catch (const RunCancelled&) {
         EXPECT_EQ(c.end, End::Cancelled);
+        EXPECT_EQ(ui.progressMaximum, c.bound);
+        EXPECT_EQ(ui.progressValues, std::vector<double>{40960});  // heard after the first 4096 distances
     }
 }
 
@@ -216,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
 // before the first foot (no pointer, no progress), naming the domain length and the limit; a
 // never-met target (COC without decay, 1e-30 mg/L) would otherwise walk 1e300 ft. A domain at the
 // limit is walked and its scan hears a stop. The exact solution walks foot by foot where its
-// centre line may rise (a source decaying faster than the COC biodegrades) and is bounded alike.
+// centre line may rise (a source decaying faster than the COC biodegrades) and is bounded alike;
+// its walk reports progress and hears a stop as Domenico's scans do.
 struct LengthBoundCase {
     const char* name;
     enum class Search { FirstOrder, ZeroOrder, Exact } search;
@@ -247,7 +259,7 @@ TEST_P(LengthBound, RefusedBeforeTheFirstFootOrWalked)
         } else {
             rs.Ks = 0.5f;  // the source decays faster than the COC: the centre line may rise
             const ExactSolution s(ExactCocSite(rs, 100, c.rate));
-            rs.PlumeLen = ExactFirstCrossing(s, c.domainLen, c.target);
+            rs.PlumeLen = ExactFirstCrossing(s, c.domainLen, c.target, &ui);
             EXPECT_EQ(rs.PlumeLen, ExactFirstCrossing(s, 10000, c.target));  // the bound changes no result
         }
         ASSERT_EQ(c.end, End::Length);
@@ -281,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
         LengthBoundCase{"MetEarlyInADomainAtTheLimit", LengthBoundCase::Search::FirstOrder, 100000000, 2.26f, 0.005f,
                         false, LengthBoundCase::End::Length, 504},
         LengthBoundCase{"NeverMetInADomainAtTheLimitStops", LengthBoundCase::Search::FirstOrder, 100000000, 0, 1e-30f,
-                        true, LengthBoundCase::End::Cancelled, 0}),
+                        true, LengthBoundCase::End::Cancelled, 0},
+        LengthBoundCase{"ExactFootByFootInADomainAtTheLimitStops", LengthBoundCase::Search::Exact, 100000000, 0,
+                        1e-30f, true, LengthBoundCase::End::Cancelled, 0}),
     [](const ::testing::TestParamInfo<LengthBoundCase>& info) { return std::string(info.param.name); });
 
 // ---- Long scans against a plain foot-by-foot loop -----------------------------------------

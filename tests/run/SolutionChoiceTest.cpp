@@ -51,5 +51,35 @@ TEST_F(SolutionChoiceTest, ZeroOrderSaysThereIsNoExactSolution)
                                          "Exact solution", Buttons::Ok, Icon::Information}));
 }
 
+// Cancel (or Ctrl+C) pressed after Domenico's run has ended, while the exact run counts its area:
+// the exact run stops and says so; Domenico's completed run and its labels stand.
+class StopAfterDomenico : public RecordingFrontend {
+public:
+    void handle(const FrontendEvent& e) override
+    {
+        RecordingFrontend::handle(e);
+        if (std::holds_alternative<event::OpenOutputMenu>(e))
+            stopRequest().request();
+    }
+};
+
+TEST_F(SolutionChoiceTest, AStopDuringTheExactRunLeavesDomenicosRun)
+{
+    StopAfterDomenico stopping;
+    Session stopped{rs, stopping, folder.path()};
+    LoadMainWindow(stopped, in);
+    ASSERT_EQ(RunRequestWithSolution(stopped, in, Solution::Both), RunOutcome::Completed);
+    EXPECT_EQ(stopping.takeMessage(), (Message{"Stopped on request before the exact results were complete; "
+                                               "Domenico's results stand.",
+                                               "Exact solution", Buttons::Ok, Icon::Information}));
+    EXPECT_EQ(stopping.label("frmoutnum", "lbllc"), "697.00 ft");
+    EXPECT_EQ(rs.PlumeLen, 697);
+
+    const ExactRun exact = RunExactSolution(in, kRunTwoZone, {}, &stopping);  // the request still stands
+    EXPECT_TRUE(exact.cancelled);
+    EXPECT_FALSE(exact.computed);
+    EXPECT_FALSE(RunExactSolution(in, kRunTwoZone).cancelled);  // no front end, no stop
+}
+
 }  // namespace
 }  // namespace kestrava::testing
