@@ -75,7 +75,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         w->setCloseAnywayAsker([this](QWidget* parent, const Message& refusal) {
             return hooks_.messages->ask(refusal, "Close anyway", parent);
         });
-    for (OutputWindow* w : {static_cast<OutputWindow*>(outarea_.get()), static_cast<OutputWindow*>(outconc_.get())})
+    for (OutputWindow* w : outputWindows())
         w->setSaveFileChooser([this](QWidget* parent, const QString& filter, const QString& suggested) {
             return hooks_.chooseSaveFile(parent, filter, suggested);
         });
@@ -87,6 +87,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         return references;
     });
     connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
+    connect(main_.get(), &frmmain::reportRequested, this, &DesktopApplication::saveReport);
     connect(main_.get(), &frmmain::profileRequested, this, &DesktopApplication::profileRequest);
     connect(main_.get(), &frmmain::outputWindowRequested, this, &DesktopApplication::showOutputWindow);
     connect(main_.get(), &frmmain::plumeWindowRequested, this, &DesktopApplication::showPlumeWindow);
@@ -260,6 +261,7 @@ void DesktopApplication::runRequest()
     if (worker_ || !main_->checkBeforeRun())
         return;
     const MainWindowInputs shown = main_->inputs();
+    rememberRunInputs();
     startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
         return RunRequestWithSolution(session_, inputs, solution);
     }, describeRun(shown), true);

@@ -8,12 +8,14 @@
 #include "run/RunRequest.h"
 #include "ui/DesktopHooks.h"
 #include "ui/QtFrontend.h"
+#include "ui/RunReport.h"
 
 #include <QObject>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -47,6 +49,12 @@ public:
     void profileRequest();
     bool runInProgress() const { return worker_ != nullptr; }
 
+    // File > Save Report...: asks where, then writes the report of the last run. False after
+    // Cancel and when nothing was written (the user has been told why).
+    bool saveReport();
+    // The report of the last run as the windows show it; nothing before the first run.
+    std::optional<RunReport> report();
+
     RunState& state() { return state_; }
     Session& session() { return session_; }
     QtFrontend& frontend() { return frontend_; }
@@ -79,6 +87,15 @@ private:
     void showHelp();
     void showAbout();
 
+    // The inputs of the last run as the window showed them, for the report.
+    struct RunInputs {
+        MainWindowInputs shown;
+        RunChoices choices;
+        UnitSystem units = UnitSystem::US;
+        QString solution;
+    };
+    void rememberRunInputs();
+
     RunState state_;
     DesktopHooks hooks_;
     QtFrontend frontend_;
@@ -98,6 +115,7 @@ private:
     RunOutcome outcome_ = RunOutcome::Completed;  // written by the worker, read after it finished
     QString runDescription_;
     QString runStarted_;
+    std::optional<RunInputs> lastRun_;
 };
 
 }  // namespace kestrava::ui

@@ -70,7 +70,7 @@ QString OutputWindow::runTag() const
 
 void OutputWindow::print()
 {
-    printWindowImage(*this, appFolder_, frontend_);
+    printWindow(*this, appFolder_, frontend_, chooseSaveFile_);
 }
 
 void OutputWindow::closeWindow()

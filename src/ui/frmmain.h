@@ -106,6 +106,7 @@ public:
 signals:
     void unitsChanged(UnitSystem units);
     void runRequested();
+    void reportRequested();
     void profileRequested();
     void outputWindowRequested(const QString& window);
     void plumeWindowRequested();

@@ -48,6 +48,8 @@ void frmmain::buildFileMenu()
     file->addAction("&Save", QKeySequence::Save, this, [this] { saveProject(); })->setObjectName("mnusave");
     file->addAction("Save &As...", QKeySequence::SaveAs, this, [this] { saveProjectAs(); })->setObjectName("mnusaveas");
     file->addSeparator();
+    file->addAction("Save &Report...", this, [this] { emit reportRequested(); })->setObjectName("mnureport");
+    file->addSeparator();
     file->addAction("Restore &Defaults", this, [this] { restoreDefaults(); })->setObjectName("mnudefaults");
     fillRecentMenu();
 

@@ -1,0 +1,208 @@
+// File > Save Report... (a PDF of the last run: inputs with units, run, results, the figures as
+// vectors, version and date) and Print without a printer (the window as vectors, saved where
+// the user chooses). The PDFs are read back with pdftotext (poppler-utils), independent of Qt.
+#include "UiTestSupport.h"
+#include "ui/frmmain.h"
+#include "ui/frmoutarea.h"
+#include "ui/frmoutconc.h"
+#include "ui/frmoutnum.h"
+
+#include <QAction>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+using kestrava::testing::TestDesktop;
+
+namespace {
+
+// The text of a PDF as pdftotext reads it; empty (and the test failed) when it cannot.
+QString pdfText(const std::filesystem::path& file)
+{
+    const QString tool = QStandardPaths::findExecutable("pdftotext");
+    if (tool.isEmpty()) {
+        QTest::qFail("pdftotext is missing: scripts/install-deps.sh installs poppler-utils", __FILE__, __LINE__);
+        return {};
+    }
+    QProcess process;
+    process.start(tool, {"-layout", "-enc", "UTF-8", QString::fromStdString(file.string()), "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        QTest::qFail(qPrintable("pdftotext failed: " + process.readAllStandardError()), __FILE__, __LINE__);
+        return {};
+    }
+    // One space between words whatever the layout, and ligatures (the figures' "fl" may be one
+    // glyph) as their letters, so that captions compare as written.
+    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).simplified();
+}
+
+QByteArray bytes(const std::filesystem::path& file)
+{
+    QFile f(QString::fromStdString(file.string()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString label(QWidget& window, const char* name)
+{
+    return window.findChild<QLabel*>(name)->text();
+}
+
+void runDefaultSiteAndProfile(TestDesktop& d)
+{
+    d.control<QPushButton>("cmdrun")->click();
+    QVERIFY(d.waitForRun());
+    d.main().outputMenu()->hide();
+    d.main().findChild<QAction*>("mnubtc")->trigger();
+    QVERIFY(d.waitForRun());
+}
+
+QString path(const std::filesystem::path& file)
+{
+    return QString::fromStdString(file.string());
+}
+
+}  // namespace
+
+class ReportAndPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void reportHoldsTheRun_data()
+    {
+        QTest::addColumn<bool>("si");
+        QTest::addColumn<QStringList>("expected");  // texts of the report beside the windows' own labels
+        QTest::newRow("US units") << false
+                                  << QStringList{"Hydarulic Conductivity (ft/yr) 3650", "Units: US (ft, ft/yr, sq ft",
+                                                 "MCL or, Target Ground Water Conc. (mg/L) 0.005",
+                                                 "Distance along the flow direction (ft)",
+                                                 "Distance from the source along the centerline (ft)"};
+        QTest::newRow("SI units") << true
+                                  << QStringList{"Hydarulic Conductivity (m/d) 3.0459137577", "Units: SI (m, m/d",
+                                                 "Longitudinal Dispersivity (m) 4.572"};
+    }
+
+    // The report of the default site: version, today's date, the run's mode and time, the
+    // inputs with their units, the results as the windows show them, and both figures drawn as
+    // text and lines (their axis titles are text in the PDF, and it holds no picture).
+    void reportHoldsTheRun()
+    {
+        QFETCH(bool, si);
+        QFETCH(QStringList, expected);
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        if (si)
+            d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        runDefaultSiteAndProfile(d);
+        const auto file = d.folder() / "site report.pdf";
+        d.nextSaveFile = path(file);
+        d.main().findChild<QAction*>("mnureport")->trigger();
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+
+        const QByteArray pdf = bytes(file);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(!pdf.contains("/Subtype /Image"));
+        const QString text = pdfText(file);
+        QVERIFY2(text.startsWith("Kestrava report Kestrava version 1.0, report written " +
+                                 QDate::currentDate().toString("yyyy-MM-dd")),
+                 qPrintable(text.left(200)));
+        QVERIFY(text.contains("Run Single dataset, ethanol two-zone, steady state"));
+        QVERIFY(text.contains("State Steady state"));
+        auto& numeric = d.app().numericWindow();
+        for (const QString& shown : QStringList{
+              "Length of the no biodegradation zone (Le) " + label(numeric, "lblle"),
+              "Length of the plume from the source (Le + Lc) " + label(numeric, "lbllc"),
+              "Area of the plume " + label(numeric, "lblarea"),
+              "Virtual concentration of the COC at the source (Cv) " + label(numeric, "lblcv"),
+              "COC Concentration at Source (mg/L)", "Plume figure", "Concentration along the centerline",
+              "COC Concentration Along the Centerline of the Plume"})
+            QVERIFY2(text.contains(shown.normalized(QString::NormalizationForm_KC)), qPrintable(shown));
+        for (const QString& shown : expected)
+            QVERIFY2(text.contains(shown), qPrintable(shown));
+        QVERIFY(label(numeric, "lblle") == (si ? "60.35 m" : "198.00 ft"));
+        // A two-zone steady run reads no observation point and no simulation time.
+        QVERIFY(!text.contains("Observation Point"));
+        QVERIFY(!text.contains("Simulation Time"));
+    }
+
+    // Before any run there is nothing to report; Cancel writes nothing; a folder that does not
+    // exist is named in the message and nothing is written.
+    void reportRefusalsAndCancel()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        const auto file = d.folder() / "report.pdf";
+        d.nextSaveFile = path(file);
+        QVERIFY(!d.app().saveReport());
+        kestrava::Message m = d.messages().take();
+        QCOMPARE(QString::fromStdString(m.prompt), QString("There is nothing to report yet: press Run first."));
+        QVERIFY(!std::filesystem::exists(file));
+
+        runDefaultSiteAndProfile(d);
+        d.nextSaveFile = std::nullopt;
+        QVERIFY(!d.app().saveReport());
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+        QVERIFY(!std::filesystem::exists(file));
+
+        const auto nowhere = d.folder() / "no such folder" / "report.pdf";
+        d.nextSaveFile = path(nowhere);
+        QVERIFY(!d.app().saveReport());
+        m = d.messages().take();
+        QCOMPARE(QString::fromStdString(m.title), QString("Save Report"));
+        QVERIFY(QString::fromStdString(m.prompt).startsWith(path(nowhere) + ": cannot be written"));
+        QVERIFY(!std::filesystem::exists(nowhere));
+
+        // No suffix: a PDF; another suffix is refused.
+        d.nextSaveFile = path(d.folder() / "named");
+        QVERIFY(d.app().saveReport());
+        QVERIFY(bytes(d.folder() / "named.pdf").startsWith("%PDF-"));
+        d.nextSaveFile = path(d.folder() / "named.txt");
+        QVERIFY(!d.app().saveReport());
+        QVERIFY(QString::fromStdString(d.messages().take().prompt).endsWith("must end in .pdf"));
+    }
+
+    // Without a printer Print asks where to save the PDF: the chosen file gets the window drawn
+    // as text and lines; Cancel leaves an earlier PDF of the window as it was.
+    void printWithoutAPrinterAsksWhere()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("a printer is installed here; this case needs a machine without one");
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        runDefaultSiteAndProfile(d);
+        auto& profile = d.app().profileWindow();
+        const auto earlier = d.folder() / "frmoutconc.pdf";
+        std::ofstream(earlier) << "an earlier print";
+        d.nextSaveFile = std::nullopt;
+        profile.findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+        QCOMPARE(bytes(earlier), QByteArray("an earlier print"));
+
+        const auto chosen = d.folder() / "profile print.pdf";
+        d.nextSaveFile = path(chosen);
+        profile.findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(QString::fromStdString(d.messages().take().prompt),
+                 "No printer is installed. The window was saved as " + path(chosen));
+        QCOMPARE(bytes(earlier), QByteArray("an earlier print"));
+        QVERIFY(bytes(chosen).startsWith("%PDF-"));
+        const QString text = pdfText(chosen);
+        for (const char* shown : {"Distance from the source along the centerline (ft)", "Concentration (mg/L)",
+                                  "'Double Click' on the Figure to Open the Workbook"})
+            QVERIFY2(text.contains(shown), shown);
+
+        // The main window's Print Screen, into a name without a suffix.
+        d.nextSaveFile = path(d.folder() / "inputs");
+        d.main().findChild<QAction*>("mnuprint")->trigger();
+        QVERIFY(QString::fromStdString(d.messages().take().prompt).startsWith("No printer is installed."));
+        QVERIFY(pdfText(d.folder() / "inputs.pdf").contains("Hydarulic Conductivity (ft/yr)"));
+    }
+};
+
+QTEST_MAIN(ReportAndPrint)
+#include "tst_report_print.moc"
