@@ -99,6 +99,15 @@ void OutputWindow::addFigureExport(QWidget* figure, const QString& baseName)
     connect(button, &QPushButton::clicked, this, &OutputWindow::exportFigure);
 }
 
+void OutputWindow::addZoomReset(std::function<void()> reset)
+{
+    auto* button = new QPushButton("Reset &Zoom", buttons_);
+    button->setObjectName("cmdzoomreset");
+    button->setToolTip("Show the whole figure again (the wheel and a dragged rectangle zoom)");
+    static_cast<QHBoxLayout*>(buttons_->layout())->insertWidget(1, button);  // after the stretch
+    connect(button, &QPushButton::clicked, this, std::move(reset));
+}
+
 bool OutputWindow::exportFigure()
 {
     if (!figure_ || !chooseSaveFile_)

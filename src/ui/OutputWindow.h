@@ -72,6 +72,8 @@ protected:
     // Puts "Export Figure..." (`cmdexport`) before Print for the figure the viewer draws; the
     // suggested file is `baseName`.png in the application folder.
     void addFigureExport(QWidget* figure, const QString& baseName);
+    // Puts "Reset &Zoom" (`cmdzoomreset`) first in the button row.
+    void addZoomReset(std::function<void()> reset);
     void closeEvent(QCloseEvent* event) override;
 
 private:

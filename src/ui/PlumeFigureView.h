@@ -1,8 +1,15 @@
 // The plume figure of "OutArea-1.xlsx": the 91 x 91 mask drawn as filled cells over the
-// distance along the flow and the transverse distance, both in feet.
+// distance along the flow and the transverse distance, both in feet. The wheel zooms about the
+// pointer, a rectangle dragged with the left button zooms into it, and the pointer shows the
+// distances under it and whether that cell reaches the target; at true scale both axes have
+// the same feet per pixel.
 #pragma once
 
 #include "ui/LinkedViewer.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
 
 #include <vector>
 
@@ -26,6 +33,21 @@ class PlumeFigureView : public LinkedViewer {
 public:
     explicit PlumeFigureView(QWidget* parent = nullptr);
     const PlumeGrid& grid() const;
+
+    void setTrueScale(bool on);
+    bool trueScale() const;
+    // The distances shown (x along the flow from left() to right(), y across it from top(), the
+    // lowest, to bottom()), in feet; the whole grid unless zoomed.
+    QRectF shownRange() const;
+    void zoomTo(const QRectF& feet);
+    // Closer by `factor` (below 1: farther) about a point of the figure (content()'s coordinates).
+    void zoomAbout(QPointF at, double factor);
+    void resetZoom();
+    // The plot's frame, a distance's place, and the text the pointer shows at a place, all in
+    // content()'s coordinates.
+    QRectF plotRect() const;
+    QPointF positionOf(QPointF feet) const;
+    QString valuesAt(QPointF at) const;
 
 protected:
     void load(const std::filesystem::path& file) override;

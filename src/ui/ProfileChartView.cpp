@@ -13,6 +13,7 @@
 #include <QPen>
 #include <QToolTip>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,25 @@ ProfileChartView::ProfileChartView(QWidget* parent)
     setContent(view_);
     view_->setMouseTracking(true);
     view_->viewport()->setMouseTracking(true);
+    view_->setRubberBand(QChartView::RectangleRubberBand);
+}
+
+void ProfileChartView::zoomAbout(QPointF viewPosition, double factor)
+{
+    QChart* chart = view_->chart();
+    if (!chart || !(factor > 0))
+        return;
+    const QRectF plot = chart->plotArea();
+    const QPointF fixed = chart->mapFromScene(view_->mapToScene(viewPosition.toPoint()));
+    const QSizeF size = plot.size() / factor;
+    const QPointF topLeft(fixed.x() - (fixed.x() - plot.left()) / factor, fixed.y() - (fixed.y() - plot.top()) / factor);
+    chart->zoomIn(QRectF(topLeft, size));
+}
+
+void ProfileChartView::resetZoom()
+{
+    if (QChart* chart = view_->chart())
+        chart->zoomReset();
 }
 
 QChart* ProfileChartView::chart() const
@@ -171,6 +191,12 @@ QString ProfileChartView::valuesNear(QPoint viewPosition) const
 
 bool ProfileChartView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (const int steps = wheel->angleDelta().y() / 120; steps != 0)
+            zoomAbout(wheel->position(), std::pow(1.25, steps));
+        return true;
+    }
     if (watched == view_->viewport() && event->type() == QEvent::MouseMove) {
         const auto* move = static_cast<QMouseEvent*>(event);
         const QString text = valuesNear(move->position().toPoint());

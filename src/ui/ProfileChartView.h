@@ -1,7 +1,9 @@
 // The centerline profile of "CvsX-1.xlsx": concentration against distance from the source, on
 // a logarithmic concentration axis (99999 marks a sample whose concentration was not positive),
 // with the run's target concentration as a horizontal line and Le as a vertical marker; the
-// pointer shows the distance and concentration of the nearest sample.
+// pointer shows the distance and concentration of the nearest sample. The wheel zooms about
+// the pointer, a rectangle dragged with the left button zooms into it, the right button steps
+// back out.
 #pragma once
 
 #include "ui/LinkedViewer.h"
@@ -39,6 +41,11 @@ public:
     // "x = ... ft, C = ... mg/L" of the plotted sample nearest to a point of the chart view
     // (view coordinates), when one lies within a few pixels of it; empty otherwise.
     QString valuesNear(QPoint viewPosition) const;
+
+    // Closer by `factor` (below 1: farther) about a point of the chart view; back to the whole
+    // profile.
+    void zoomAbout(QPointF viewPosition, double factor);
+    void resetZoom();
 
 protected:
     void load(const std::filesystem::path& file) override;
