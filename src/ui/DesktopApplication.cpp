@@ -95,7 +95,8 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
     connect(progress_.get(), &frmrun::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
-    connect(main_.get(), &frmmain::unitsChanged, this, [this](UnitSystem units) { frontend_.setUnits(units); });
+    connect(main_.get(), &frmmain::unitsChanged, this, &DesktopApplication::applyUnits);
+    connect(main_.get(), &frmmain::concentrationUnitChanged, this, &DesktopApplication::applyUnits);
     connect(startup_.get(), &frmkestrava::closedBeforeNext, this, &DesktopApplication::exitRequested);
     connect(startup_.get(), &frmkestrava::nextPressed, this, [this] {
         main_->show();
@@ -240,7 +241,7 @@ void DesktopApplication::tagOutputWindows(RunOutcome outcome)
 
 QString DesktopApplication::describeRun(const MainWindowInputs& in) const
 {
-    const UnitSystem u = main_->units();
+    const UnitChoice u = main_->unitChoice();
     auto value = [&](const char* box) {
         return QString::fromStdString(in[box]) + " " + QString::fromUtf8(unitName(boxQuantity(box), u).data());
     };

@@ -91,10 +91,12 @@ private:
     struct RunInputs {
         MainWindowInputs shown;
         RunChoices choices;
-        UnitSystem units = UnitSystem::US;
+        UnitChoice units;
         QString solution;
     };
     void rememberRunInputs();
+    // The window's units for the result labels and both figures.
+    void applyUnits();
 
     RunState state_;
     DesktopHooks hooks_;

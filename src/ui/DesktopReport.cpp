@@ -63,10 +63,18 @@ QString labelText(const QWidget& window, const char* name)
 
 }  // namespace
 
+void DesktopApplication::applyUnits()
+{
+    const UnitChoice units = main_->unitChoice();
+    frontend_.setUnits(units);
+    outarea_->figure()->setUnits(units);
+    outconc_->profile()->setUnits(units);
+}
+
 void DesktopApplication::rememberRunInputs()
 {
     const auto* solution = main_->findChild<QComboBox*>("cboSolution");
-    lastRun_ = RunInputs{main_->inputs(), main_->runChoices(), main_->units(),
+    lastRun_ = RunInputs{main_->inputs(), main_->runChoices(), main_->unitChoice(),
                          solution ? solution->currentText() : QString()};
 }
 
@@ -81,8 +89,9 @@ std::optional<RunReport> DesktopApplication::report()
     RunReport r;
     r.version = KESTRAVA_VERSION;
     r.written = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-    r.units = run.units == UnitSystem::SI ? "SI (m, m/d, m²; concentrations in mg/L; times in years)"
-                                          : "US (ft, ft/yr, sq ft; concentrations in mg/L; times in years)";
+    r.units = QString(run.units.system == UnitSystem::SI ? "SI (m, m/d, m²" : "US (ft, ft/yr, sq ft") +
+              "; concentrations in " + QString::fromUtf8(concentrationUnitName(run.units.concentration).data()) +
+              "; times in years)";
     OutputWindow& resultsWindow = in.optrunsingle ? static_cast<OutputWindow&>(*outnum_) : *outmult_;
     r.run = resultsWindow.runTag().isEmpty() ? runDescription_ + ", run " + runStarted_ : resultsWindow.runTag();
 

@@ -92,6 +92,7 @@ public:
     }
 
     PlumeGrid grid;
+    UnitChoice units;
     bool trueScale = false;
     std::optional<QRectF> zoomed;  // x from left() to right(), y from top() (lowest) to bottom()
 
@@ -149,9 +150,9 @@ public:
         const auto column = nearest(grid.x, feet.x(), dx() / 2);
         const auto row = nearest(grid.y, feet.y(), dy() > 0 ? dy() / 2 : extent().height() / 2);
         const bool reaches = column && row && grid.marked[*row][*column];
-        return QString("x = %1 ft, y = %2 ft: %3")
+        return QString("x = %1 %3, y = %2 %3: %4")
             .arg(QString::fromStdString(formatFixed(feet.x())), QString::fromStdString(formatFixed(feet.y())),
-                 reaches ? QString("at or above the target") : QString("below the target"));
+                 lengthUnit(), reaches ? QString("at or above the target") : QString("below the target"));
     }
 
     void zoomTo(QRectF range)
@@ -237,19 +238,20 @@ protected:
         painter.setPen(Qt::black);
         painter.drawRect(plot);
 
-        const QString xTitle = "Distance along the flow direction (ft)";
+        const QString xTitle = "Distance along the flow direction (" + lengthUnit() + ")";
         painter.drawText(QPointF(plot.center().x() - metrics.horizontalAdvance(xTitle) / 2.0,
                                  height() - metrics.descent() - 4), xTitle);
         painter.save();
         painter.translate(metrics.ascent() + 2, plot.center().y());
         painter.rotate(-90);
-        const QString yTitle = "Transverse distance (ft)";
+        const QString yTitle = "Transverse distance (" + lengthUnit() + ")";
         painter.drawText(QPointF(-metrics.horizontalAdvance(yTitle) / 2.0, 0), yTitle);
         painter.restore();
 
         QString title = grid.target > 0
-            ? QString("COC at or above the target concentration (%1 mg/L)")
-                  .arg(QString::fromStdString(formatGeneral(static_cast<float>(grid.target))))
+            ? QString("COC at or above the target concentration (%1 %2)")
+                  .arg(QString::fromStdString(formatGeneral(static_cast<float>(grid.target))),
+                       QString::fromUtf8(unitName(Quantity::Concentration, units).data()))
             : QString("No cell reaches the target concentration");
         if (trueScale)
             title += ", true scale";
@@ -304,6 +306,8 @@ protected:
     }
 
 private:
+    QString lengthUnit() const { return QString::fromUtf8(unitName(Quantity::Length, units).data()); }
+
     static std::optional<std::size_t> nearest(const std::vector<double>& values, double value, double reach)
     {
         for (std::size_t k = 0; k < values.size(); ++k)
@@ -329,9 +333,25 @@ const PlumeGrid& PlumeFigureView::grid() const
 
 void PlumeFigureView::load(const std::filesystem::path& file)
 {
-    figure_->grid = readGrid(readWorksheet(file));
+    PlumeGrid grid = readGrid(readWorksheet(file));
+    const UnitChoice units = figure_->units;
+    for (double& x : grid.x)
+        x = fromModel(x, Quantity::Length, units);
+    for (double& y : grid.y)
+        y = fromModel(y, Quantity::Length, units);
+    grid.target = fromModel(grid.target, Quantity::Concentration, units);
+    figure_->grid = std::move(grid);
     figure_->zoomed.reset();  // a new grid is shown whole
     figure_->update();
+}
+
+void PlumeFigureView::setUnits(UnitChoice units)
+{
+    if (units == figure_->units)
+        return;
+    figure_->units = units;
+    if (!linkedFile().empty())
+        update();
 }
 
 void PlumeFigureView::setTrueScale(bool on)

@@ -6,6 +6,7 @@
 // back out.
 #pragma once
 
+#include "run/Units.h"
 #include "ui/LinkedViewer.h"
 
 #include <QPointF>
@@ -47,6 +48,9 @@ public:
     void zoomAbout(QPointF viewPosition, double factor);
     void resetZoom();
 
+    // Distances and concentrations drawn in these units (the workbook holds ft and mg/L).
+    void setUnits(UnitChoice units);
+
 protected:
     void load(const std::filesystem::path& file) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +60,7 @@ private:
     std::vector<QPointF> samples_;
     std::vector<QPointF> plotted_;
     std::function<ProfileReferences()> references_;
+    UnitChoice units_;
 };
 
 }  // namespace kestrava::ui

@@ -6,8 +6,16 @@
 #include "ui/frmoutarea.h"
 #include "ui/frmoutconc.h"
 #include "ui/frmoutnum.h"
+#include "ui/PlumeFigureView.h"
+#include "ui/ProfileChartView.h"
 
 #include <QAction>
+#include <QChart>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QValueAxis>
+#include <QXYSeries>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
@@ -129,6 +137,58 @@ private slots:
         // A two-zone steady run reads no observation point and no simulation time.
         QVERIFY(!text.contains("Observation Point"));
         QVERIFY(!text.contains("Simulation Time"));
+    }
+
+    // µg/L in the window: the concentration boxes and captions convert, the model still runs in
+    // mg/L (the default site's Le), the result labels, both figures and the report say µg/L, and
+    // back to mg/L gives the typed texts again.
+    void concentrationsInMicrogramsPerLitre()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        const kestrava::MainWindowInputs mg = d.main().inputs();
+        d.main().findChild<QAction*>("mnuconcug")->trigger();
+        QVERIFY(d.main().findChild<QAction*>("mnuconcug")->isChecked());
+        QVERIFY(!d.main().findChild<QAction*>("mnuconcmg")->isChecked());
+        auto text = [&](const char* box) { return d.control<QLineEdit>(box)->text(); };
+        QCOMPARE(text("txtCOCMCL"), QString("5"));
+        QCOMPARE(text("txtCOCConc"), QString("100000"));
+        QCOMPARE(text("txtalfax"), QString("15"));
+        QCOMPARE(label(d.main(), "Label19"), QString("MCL or, Target Ground Water Conc. (µg/L)"));
+        QCOMPARE(d.control<QRadioButton>("OptDecayCOC_0")->text(), QString("Zero Order (µg/L/yr)"));
+
+        runDefaultSiteAndProfile(d);
+        QCOMPARE(d.app().state().Le, 198.0);
+        QCOMPARE(d.app().state().PlumeLen, 697.0);
+        QCOMPARE(label(d.app().numericWindow(), "lblcl"), QString("9.60E+04 µg/L"));
+        auto& profile = *d.app().profileWindow().profile();
+        QChart* chart = profile.chart();
+        QCOMPARE(chart->axes(Qt::Vertical).value(0)->titleText(), QString("Concentration (µg/L)"));
+        bool targetShown = false;
+        for (QLegendMarker* marker : chart->legend()->markers())
+            targetShown |= marker->label() == "Target concentration (5 µg/L)";
+        QVERIFY(targetShown);
+        // The first sample is the source: 100 mg/L drawn as 100000 µg/L.
+        const auto* line = qobject_cast<QXYSeries*>(chart->series().front());
+        QCOMPARE(line->at(0).y(), profile.samples().front().y() * 1000);
+        d.main().findChild<QAction*>("mnuplume")->trigger();
+        QCOMPARE(float(d.app().plumeWindow().figure()->grid().target), 5.0f);
+
+        const auto file = d.folder() / "ug.pdf";
+        d.nextSaveFile = path(file);
+        QVERIFY(d.app().saveReport());
+        const QString report = pdfText(file);
+        for (const char* shown : {"concentrations in µg/L", "MCL or, Target Ground Water Conc. (µg/L) 5",
+                                  "COC Concentration at Source (µg/L) 100000", "9.60E+04 µg/L",
+                                  "Concentration (µg/L)", "COC at or above the target concentration (5 µg/L)"})
+            QVERIFY2(report.contains(QString(shown).normalized(QString::NormalizationForm_KC)), shown);
+
+        d.main().findChild<QAction*>("mnuconcmg")->trigger();
+        for (const auto& [box, typed] : mg.text)
+            QVERIFY2(d.main().inputs()[box] == typed, (box + ": " + d.main().inputs()[box] + " vs " + typed).c_str());
+        QVERIFY(d.main().inputs() == mg);
+        QCOMPARE(label(d.main(), "Label19"), QString("MCL or, Target Ground Water Conc. (mg/L)"));
+        QCOMPARE(profile.chart()->axes(Qt::Vertical).value(0)->titleText(), QString("Concentration (mg/L)"));
     }
 
     // Before any run there is nothing to report; Cancel writes nothing; a folder that does not
