@@ -93,7 +93,9 @@ private slots:
                                                  "Distance from the source along the centerline (ft)"};
         QTest::newRow("SI units") << true
                                   << QStringList{"Hydarulic Conductivity (m/d) 3.0459137577", "Units: SI (m, m/d",
-                                                 "Longitudinal Dispersivity (m) 4.572"};
+                                                 "Longitudinal Dispersivity (m) 4.572",
+                                                 "Distance along the flow direction (m)",
+                                                 "Distance from the source along the centerline (m)"};
     }
 
     // The report of the default site: version, today's date, the run's mode and time, the
