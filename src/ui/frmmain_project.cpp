@@ -329,7 +329,9 @@ void frmmain::convertBoxes(UnitChoice from, UnitChoice to)
         QLineEdit* b = box(control.c_str());
         if (!b || boxQuantity(control) == Quantity::None)
             continue;
-        const bool untouched = b->property("convertedText").isValid() && b->text() == b->property("convertedText");
+        // (A project opened since sets texts in its own units: a text shown in other units is typed.)
+        const bool untouched = b->property("convertedText").isValid() && b->text() == b->property("convertedText") &&
+                               b->property("convertedUnits").toInt() == unitsKey(from);
         if (!untouched) {
             b->setProperty("typedText", b->text());
             b->setProperty("typedUnits", unitsKey(from));
@@ -343,6 +345,7 @@ void frmmain::convertBoxes(UnitChoice from, UnitChoice to)
                                                                        typedUnits, to, decimalMark()));
         b->setText(shown);
         b->setProperty("convertedText", shown);
+        b->setProperty("convertedUnits", unitsKey(to));
     }
 }
 

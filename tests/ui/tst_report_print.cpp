@@ -2,6 +2,7 @@
 // vectors, version and date) and Print without a printer (the window as vectors, saved where
 // the user chooses). The PDFs are read back with pdftotext (poppler-utils), independent of Qt.
 #include "UiTestSupport.h"
+#include "run/ProjectFile.h"
 #include "ui/frmmain.h"
 #include "ui/frmoutarea.h"
 #include "ui/frmoutconc.h"
@@ -191,6 +192,44 @@ private slots:
         QVERIFY(d.main().inputs() == mg);
         QCOMPARE(label(d.main(), "Label19"), QString("MCL or, Target Ground Water Conc. (mg/L)"));
         QCOMPARE(profile.chart()->axes(Qt::Vertical).value(0)->titleText(), QString("Concentration (mg/L)"));
+
+        // A project in mg/L opened over texts shown in µg/L: its "5" is 5 mg/L, not the 5 µg/L
+        // shown before it was opened.
+        d.main().findChild<QAction*>("mnuconcug")->trigger();
+        QCOMPARE(text("txtCOCMCL"), QString("5"));
+        kestrava::Project site;
+        site.inputs.set("txtCOCMCL", "5");
+        const auto project = d.folder() / "site.kestrava.json";
+        kestrava::saveProject(site, project);
+        QVERIFY(d.main().openProject(path(project)));
+        QCOMPARE(d.main().concentrationUnit(), kestrava::ConcentrationUnit::MgPerL);
+        QCOMPARE(text("txtCOCMCL"), QString("5"));
+        d.main().findChild<QAction*>("mnuconcug")->trigger();
+        QCOMPARE(text("txtCOCMCL"), QString("5000"));
+    }
+
+    // The report of a batch: the datasets' table as the batch window lists it, the inputs a batch
+    // reads of the window, and no single-run figure.
+    void reportOfABatchListsTheDatasets()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        kestrava::MainWindowInputs in = d.main().inputs();
+        in.optrunsingle = false;
+        d.main().setInputs(in);
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun(300000));
+        d.messages().clear();
+        const auto file = d.folder() / "batch.pdf";
+        d.nextSaveFile = path(file);
+        QVERIFY(d.app().saveReport());
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+        const QString text = pdfText(file);
+        for (const char* shown : {"Run Multiple datasets", "Approximate Domain Length (ft) 1000000", "Input File Name",
+                                  "Results of the datasets", "Default site 198.00 ft 697.00 ft 174400"})
+            QVERIFY2(text.contains(shown), shown);
+        QVERIFY(!text.contains("Plume figure"));
+        QVERIFY(!text.contains("Hydarulic Conductivity"));
     }
 
     // Before any run there is nothing to report; Cancel writes nothing; a folder that does not
