@@ -69,6 +69,15 @@ void DesktopApplication::applyUnits()
     frontend_.setUnits(units);
     outarea_->figure()->setUnits(units);
     outconc_->profile()->setUnits(units);
+    // The plume window's captions name the unit of the grid spacings beside them.
+    for (QLabel* caption : {outarea_->findChild<QLabel*>("label1"), outarea_->findChild<QLabel*>("Label2")}) {
+        if (!caption)
+            continue;
+        if (!caption->property("usCaption").isValid())
+            caption->setProperty("usCaption", caption->text());
+        caption->setText(QString::fromStdString(
+            relabel(caption->property("usCaption").toString().toStdString(), Quantity::Length, units)));
+    }
 }
 
 void DesktopApplication::rememberRunInputs()

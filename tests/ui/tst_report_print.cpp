@@ -137,6 +137,8 @@ private slots:
         for (const QString& shown : expected)
             QVERIFY2(text.contains(shown), qPrintable(shown));
         QVERIFY(label(numeric, "lblle") == (si ? "60.35 m" : "198.00 ft"));
+        QVERIFY(label(d.app().plumeWindow(), "label1").endsWith(si ? "flow direction (m) = " : "flow direction (ft) = "));
+        QVERIFY(label(d.app().plumeWindow(), "lblgrx").endsWith(si ? " m" : " ft"));
         // A two-zone steady run reads no observation point and no simulation time.
         QVERIFY(!text.contains("Observation Point"));
         QVERIFY(!text.contains("Simulation Time"));
