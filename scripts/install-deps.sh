@@ -9,7 +9,7 @@ packages=(
   libcli11-dev libfmt-dev nlohmann-json3-dev
   libtbb-dev libboost-math-dev libpcg-cpp-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-openpyxl xvfb xauth
+  python3 python3-openpyxl xvfb xauth poppler-utils
   locales
 )
 

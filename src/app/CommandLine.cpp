@@ -169,6 +169,7 @@ struct Options {
     std::vector<std::string> assignments;
     std::string project;  // run, profile: the site; uncertainty: the site and its distributions
     std::string units;
+    std::string concentration;  // "mg/L" or "ug/L"; empty: the project's
     // uncertainty
     std::optional<int> runs;
     std::optional<std::uint64_t> seed;
@@ -304,7 +305,7 @@ std::vector<ShownResult> shownResults(const RunState& rs)
             {"CObs", rs.CObs, Quantity::Concentration}};
 }
 
-void report(const Options& options, UnitSystem units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
+void report(const Options& options, UnitChoice units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
             RunOutcome outcome, const fs::path& folder, std::ostream& out,
             const std::optional<ExactRun>& exact)
 {
@@ -318,7 +319,8 @@ void report(const Options& options, UnitSystem units, const RunState& rs, const 
         j["applicationFolder"] = jsonText(folder.string());
         j["state"] = stateJson(rs);
         j["txtDecaySrCOC"] = jsonText(decayText);
-        j["units"] = unitSystemName(units);
+        j["units"] = unitSystemName(units.system);
+        j["concentrationUnit"] = concentrationUnitName(units.concentration);
         j["results"] = nlohmann::json::object();
         for (const auto& [name, value, quantity] : shownResults(rs))
             j["results"][name] = {{"value", fromModel(value, quantity, units)},
@@ -354,13 +356,15 @@ void report(const Options& options, UnitSystem units, const RunState& rs, const 
     }
 
     out << "outcome = " << outcomeName(outcome) << '\n';
-    if (units == UnitSystem::SI)
+    if (units.system == UnitSystem::SI)
         out << "units = SI\n";
+    if (units.concentration != ConcentrationUnit::MgPerL)
+        out << "concentrationUnit = " << concentrationUnitName(units.concentration) << '\n';
     for (const auto& [name, value, quantity] : shownResults(rs)) {
-        // The run state's own precision in US units; SI values at double precision.
+        // The run state's own precision in the model's units; converted values at double precision.
         const bool single = std::string_view(name) == "PlumeArea" || std::string_view(name) == "KsLimit";
         out << name << " = "
-            << (units == UnitSystem::US ? (single ? text(static_cast<float>(value)) : text(value))
+            << (units == UnitChoice{} ? (single ? text(static_cast<float>(value)) : text(value))
                                         : text(fromModel(value, quantity, units)))
             << '\n';
     }
@@ -379,14 +383,23 @@ Project siteOf(const Options& options)
     Project project;
     if (!options.project.empty())
         project = loadProject(options.project);
+    UnitChoice asked = project.unitChoice();
     if (!options.units.empty()) {
         const auto system = parseUnitSystem(options.units);
         if (!system)
             throw UsageError("--units takes us or si, not '" + options.units + "'");
-        for (auto& [box, text] : project.inputs.text)
-            text = convertText(text, boxQuantity(box), project.units, *system, '.');
-        project.units = *system;
+        asked.system = *system;
     }
+    if (!options.concentration.empty()) {
+        const auto unit = parseConcentrationUnit(options.concentration);
+        if (!unit)
+            throw UsageError("--concentration takes mg/L or ug/L, not '" + options.concentration + "'");
+        asked.concentration = *unit;
+    }
+    for (auto& [box, text] : project.inputs.text)
+        text = convertText(text, boxQuantity(box), project.unitChoice(), asked, '.');
+    project.units = asked.system;
+    project.concentration = asked.concentration;
     for (const std::string& a : options.assignments)
         applyAssignment(project, a);
     return project;
@@ -406,6 +419,8 @@ Request readRequest(const Options& options)
         applyAssignment(checked, a);
     if (!options.units.empty() && !parseUnitSystem(options.units))
         throw UsageError("--units takes us or si, not '" + options.units + "'");
+    if (!options.concentration.empty() && !parseConcentrationUnit(options.concentration))
+        throw UsageError("--concentration takes mg/L or ug/L, not '" + options.concentration + "'");
     request.ethFirst = parseOrder("--eth-order", options.ethOrder);
     request.cocFirst = parseOrder("--coc-order", options.cocOrder);
     const std::optional<Solution> solution = parseSolution(options.solution);
@@ -447,7 +462,7 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
 
     // The main window loads first: default decay orders, Ks = 0, RunMode = 1, profile reset.
     // The model reads feet and years whatever units the texts were given in.
-    MainWindowInputs in = inputsInModelUnits(project.inputs, project.units, '.');
+    MainWindowInputs in = inputsInModelUnits(project.inputs, project.unitChoice(), '.');
     LoadMainWindow(session, in);
     in.choices = RunChoices{};  // as the window loads: first order for both, RunMode 1
     if (project.cocOnlyRunMode)
@@ -479,7 +494,7 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
             profileX.assign(rs.ProfileX.begin(), rs.ProfileX.end());
         exact = RunExactSolution(in, project.cocOnlyRunMode.value_or(kRunTwoZone), profileX, &ui);
     }
-    report(options, project.units, rs, ui, in, outcome, folder, out, exact);
+    report(options, project.unitChoice(), rs, ui, in, outcome, folder, out, exact);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;
@@ -618,6 +633,8 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
     auto addSite = [&](CLI::App* sub) {
         sub->add_option("--project", options.project, "Project file whose inputs replace the window's defaults");
         sub->add_option("--units", options.units, "Units of the inputs and results: us (ft, ft/yr) or si (m, m/d)");
+        sub->add_option("--concentration", options.concentration,
+                        "Unit of the concentrations (and zero-order rates) typed and shown: mg/L or ug/L");
     };
     CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");
     addCommon(run);

@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 7> kOwnSections = {"format", "version", "units",      "inputs",
-                                                          "options", "batchFile", "uncertainty"};
+constexpr std::array<std::string_view, 8> kOwnSections = {"format",  "version",   "units",      "concentrationUnit",
+                                                          "inputs",  "options",   "batchFile",  "uncertainty"};
 
 // Inputs that must stay above 0, and rates that must not fall below it, whatever is drawn.
 constexpr std::array<std::string_view, 19> kPositive = {
@@ -62,7 +62,7 @@ bool readBool(const json& value, const std::string& source, const char* key)
 }
 
 // A text box's entry: {"value": "3650", "unit": "ft/yr"}, or a bare text or number.
-std::string readInput(const json& entry, const std::string& box, UnitSystem units, const std::string& source)
+std::string readInput(const json& entry, const std::string& box, UnitChoice units, const std::string& source)
 {
     const json* value = &entry;
     if (entry.is_object()) {
@@ -77,7 +77,9 @@ std::string readInput(const json& entry, const std::string& box, UnitSystem unit
             const std::string expected(unitName(boxQuantity(box), units));
             if (!u->is_string() || u->get<std::string>() != expected)
                 invalid(source, "input \"" + box + "\" is given in " + u->dump() + " but a project in " +
-                                    std::string(unitSystemName(units)) + " units holds it in \"" + expected + "\"");
+                                    std::string(unitSystemName(units.system)) + " units and " +
+                                    std::string(concentrationUnitName(units.concentration)) + " holds it in \"" +
+                                    expected + "\"");
         }
     }
     if (value->is_string())
@@ -330,12 +332,16 @@ std::string projectToJson(const Project& project)
     j["format"] = kProjectFormat;
     j["version"] = kProjectFormatVersion;
     j["units"] = unitSystemName(project.units);
+    // Written only for µg/L: a file in mg/L reads as before in every build, and a build that
+    // knows no µg/L refuses a µg/L file by the units of its inputs instead of misreading them.
+    if (project.concentration != ConcentrationUnit::MgPerL)
+        j["concentrationUnit"] = concentrationUnitName(project.concentration);
     json inputs = json::object();
     for (const auto& [box, defaultText] : MainWindowInputs::textBoxes()) {
         if (box == "txtrunfile")
             continue;
         json entry = {{"value", in[box]}};
-        if (const auto unit = unitName(boxQuantity(box), project.units); !unit.empty())
+        if (const auto unit = unitName(boxQuantity(box), project.unitChoice()); !unit.empty())
             entry["unit"] = unit;
         inputs[box] = entry;
     }
@@ -394,16 +400,22 @@ Project projectFromJson(std::string_view text, const std::string& source)
             invalid(source, "\"units\" must be \"US\" or \"SI\", not " + u->dump());
         project.units = *system;
     }
+    if (auto c = j.find("concentrationUnit"); c != j.end()) {
+        const auto unit = c->is_string() ? parseConcentrationUnit(c->get<std::string>()) : std::nullopt;
+        if (!unit)
+            invalid(source, "\"concentrationUnit\" must be \"mg/L\" or \"µg/L\", not " + c->dump());
+        project.concentration = *unit;
+    }
     // A box the file leaves out keeps the window's default, expressed in the project's units.
     for (auto& [box, text] : project.inputs.text)
-        text = convertText(text, boxQuantity(box), UnitSystem::US, project.units, '.');
+        text = convertText(text, boxQuantity(box), UnitSystem::US, project.unitChoice(), '.');
     if (auto inputs = j.find("inputs"); inputs != j.end()) {
         if (!inputs->is_object())
             invalid(source, "\"inputs\" must be an object");
         for (const auto& [box, entry] : inputs->items()) {
             if (box == "txtrunfile" || !MainWindowInputs::isTextBox(box))
                 invalid(source, "unknown input \"" + box + "\"");
-            project.inputs.set(box, readInput(entry, box, project.units, source));
+            project.inputs.set(box, readInput(entry, box, project.unitChoice(), source));
         }
     }
     if (auto options = j.find("options"); options != j.end())

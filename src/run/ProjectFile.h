@@ -43,6 +43,8 @@ struct Project {
     // input file, as named), and the options.
     MainWindowInputs inputs = MainWindowInputs::defaults();
     UnitSystem units = UnitSystem::US;
+    // Concentrations and zero-order rates in the texts: mg/L or µg/L.
+    ConcentrationUnit concentration = ConcentrationUnit::MgPerL;
     // The COC-only dialog's choice (RunMode 6 area, 7 concentration); nothing when never chosen.
     std::optional<std::int32_t> cocOnlyRunMode;
     // The uncertainty section, checked whole when read (a value that must stay positive needs a
@@ -52,11 +54,12 @@ struct Project {
     nlohmann::json otherSections = nlohmann::json::object();
 
     // A named section of its own (created empty on first use). The names of the sections this
-    // unit writes ("format", "version", "units", "inputs", "options", "batchFile", "uncertainty")
-    // are refused.
+    // unit writes ("format", "version", "units", "concentrationUnit", "inputs", "options",
+    // "batchFile", "uncertainty") are refused.
     nlohmann::json& section(std::string_view name);
     const nlohmann::json* findSection(std::string_view name) const;
 
+    UnitChoice unitChoice() const { return {units, concentration}; }
     bool operator==(const Project&) const = default;
 };
 

@@ -91,7 +91,7 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
             in.set("txtvel", boxText(checked::div(checked::mul(K, i), n)));
         }
         // The project's texts ('.', its units) as the run reads the window's.
-        in = withWindowMark(inputsInModelUnits(in, project.units, '.'), decimalMark());
+        in = withWindowMark(inputsInModelUnits(in, UnitChoice{project.units, project.concentration}, '.'), decimalMark());
         RunState rs = ReadSingleRunState(in);
         rs.RunMode = in.chkDomenico ? kRunCocOnlyArea : kRunTwoZone;
 

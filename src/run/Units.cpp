@@ -15,13 +15,19 @@ namespace {
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kDaysPerYear = 365.25;
 
-// Model value × factor = SI value.
-double siFactor(Quantity quantity)
+constexpr double kMicrogramsPerMilligram = 1000;
+
+// Model value × factor = the value in `units`.
+double factor(Quantity quantity, UnitChoice units)
 {
+    const bool si = units.system == UnitSystem::SI;
+    const bool micrograms = units.concentration == ConcentrationUnit::UgPerL;
     switch (quantity) {
-    case Quantity::Length: return kMetresPerFoot;
-    case Quantity::Speed: return kMetresPerFoot / kDaysPerYear;
-    case Quantity::Area: return kMetresPerFoot * kMetresPerFoot;
+    case Quantity::Length: return si ? kMetresPerFoot : 1.0;
+    case Quantity::Speed: return si ? kMetresPerFoot / kDaysPerYear : 1.0;
+    case Quantity::Area: return si ? kMetresPerFoot * kMetresPerFoot : 1.0;
+    case Quantity::Concentration:
+    case Quantity::ZeroOrderRate: return micrograms ? kMicrogramsPerMilligram : 1.0;
     default: return 1.0;
     }
 }
@@ -57,17 +63,34 @@ std::string_view unitSystemName(UnitSystem system)
     return system == UnitSystem::SI ? "SI" : "US";
 }
 
-std::string_view unitName(Quantity quantity, UnitSystem system)
+std::optional<ConcentrationUnit> parseConcentrationUnit(std::string_view text)
 {
-    const bool si = system == UnitSystem::SI;
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == "mg/l")
+        return ConcentrationUnit::MgPerL;
+    if (lower == "ug/l" || lower == "µg/l" || lower == "\xce\xbcg/l")  // the micro sign or the Greek mu
+        return ConcentrationUnit::UgPerL;
+    return std::nullopt;
+}
+
+std::string_view concentrationUnitName(ConcentrationUnit unit)
+{
+    return unit == ConcentrationUnit::UgPerL ? "µg/L" : "mg/L";
+}
+
+std::string_view unitName(Quantity quantity, UnitChoice units)
+{
+    const bool si = units.system == UnitSystem::SI;
+    const bool micrograms = units.concentration == ConcentrationUnit::UgPerL;
     switch (quantity) {
     case Quantity::None: return "";
     case Quantity::Length: return si ? "m" : "ft";
     case Quantity::Speed: return si ? "m/d" : "ft/yr";
     case Quantity::Area: return si ? "m²" : "sft";
-    case Quantity::Concentration: return "mg/L";
+    case Quantity::Concentration: return micrograms ? "µg/L" : "mg/L";
     case Quantity::FirstOrderRate: return "1/yr";
-    case Quantity::ZeroOrderRate: return "mg/L/yr";
+    case Quantity::ZeroOrderRate: return micrograms ? "µg/L/yr" : "mg/L/yr";
     case Quantity::Time: return "yr";
     }
     return "";
@@ -95,21 +118,23 @@ Quantity boxQuantity(std::string_view box)
     return it == quantities.end() ? Quantity::None : it->second;
 }
 
-double toModel(double value, Quantity quantity, UnitSystem system)
+double toModel(double value, Quantity quantity, UnitChoice units)
 {
-    return system == UnitSystem::SI ? value / siFactor(quantity) : value;
+    const double f = factor(quantity, units);
+    return f == 1.0 ? value : value / f;
 }
 
-double fromModel(double value, Quantity quantity, UnitSystem system)
+double fromModel(double value, Quantity quantity, UnitChoice units)
 {
-    return system == UnitSystem::SI ? value * siFactor(quantity) : value;
+    const double f = factor(quantity, units);
+    return f == 1.0 ? value : value * f;
 }
 
 namespace {
 
-std::optional<double> converted(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to, char mark)
+std::optional<double> converted(std::string_view text, Quantity quantity, UnitChoice from, UnitChoice to, char mark)
 {
-    if (from == to || siFactor(quantity) == 1.0)
+    if (factor(quantity, from) == factor(quantity, to))
         return std::nullopt;
     const std::optional<double> value = parseNumber(text, mark);
     if (!value)
@@ -119,26 +144,26 @@ std::optional<double> converted(std::string_view text, Quantity quantity, UnitSy
 
 }  // namespace
 
-std::string convertText(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to, char mark)
+std::string convertText(std::string_view text, Quantity quantity, UnitChoice from, UnitChoice to, char mark)
 {
     const auto value = converted(text, quantity, from, to, mark);
     return value ? printed(*value, 12, mark) : std::string(text);
 }
 
-std::string convertTextForDisplay(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to, char mark,
+std::string convertTextForDisplay(std::string_view text, Quantity quantity, UnitChoice from, UnitChoice to, char mark,
                                   int digits)
 {
     const auto value = converted(text, quantity, from, to, mark);
     return value ? printed(*value, digits, mark) : std::string(text);
 }
 
-MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitSystem system, char mark)
+MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice units, char mark)
 {
     MainWindowInputs model = inputs;
-    if (system == UnitSystem::US)
+    if (units == UnitChoice{})
         return model;
     for (auto& [box, text] : model.text)
-        text = convertText(text, boxQuantity(box), system, UnitSystem::US, mark);
+        text = convertText(text, boxQuantity(box), units, UnitSystem::US, mark);
     return model;
 }
 
@@ -158,10 +183,27 @@ std::string_view trimmed(std::string_view text, std::string_view suffix)
     return text.substr(0, text.size() - suffix.size());
 }
 
+// A concentration label ("9.60E+01 mg/L", "0.005 mg/L") in µg/L with the same number format.
+std::string concentrationLabel(std::string_view text, UnitChoice units, char mark)
+{
+    constexpr std::string_view milligrams = " mg/L";
+    const std::string_view number = trimmed(text, milligrams);
+    const auto value = labelNumber(number, mark);
+    if (!value)
+        return std::string(text);
+    const double shown = fromModel(*value, Quantity::Concentration, units);
+    const bool scientific = number.find_first_of("Ee") != std::string_view::npos;
+    return (scientific ? formatScientific(shown, mark) : formatGeneral(shown, mark)) + " " +
+           std::string(unitName(Quantity::Concentration, units));
+}
+
 }  // namespace
 
-std::string labelInUnits(std::string_view control, std::string_view text, UnitSystem system, char mark)
+std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units, char mark)
 {
+    if (units.concentration != ConcentrationUnit::MgPerL && text.ends_with(" mg/L"))
+        return concentrationLabel(text, units, mark);
+    const UnitSystem system = units.system;
     if (system == UnitSystem::US)
         return std::string(text);
     if (control.ends_with("lblarea")) {
@@ -185,12 +227,12 @@ std::string labelInUnits(std::string_view control, std::string_view text, UnitSy
     return (grouped ? formatStandard(m, mark) : formatGeneral(m, mark)) + " m";
 }
 
-std::string labelInUnits(std::string_view control, std::string_view text, UnitSystem system)
+std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units)
 {
-    return labelInUnits(control, text, system, decimalMark());
+    return labelInUnits(control, text, units, decimalMark());
 }
 
-std::string relabel(std::string_view label, Quantity quantity, UnitSystem system)
+std::string relabel(std::string_view label, Quantity quantity, UnitChoice units)
 {
     std::string text(label);
     if (quantity == Quantity::None)
@@ -201,7 +243,7 @@ std::string relabel(std::string_view label, Quantity quantity, UnitSystem system
     if (at == std::string::npos)
         return text;
     std::string shown;
-    shown.append(1, '(').append(unitName(quantity, system)).append(1, ')');
+    shown.append(1, '(').append(unitName(quantity, units)).append(1, ')');
     return text.replace(at, us.size(), shown);
 }
 

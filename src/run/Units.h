@@ -4,8 +4,10 @@
 //
 // US: ft, ft/yr, mg/L, sq ft.  SI: m, m/d (conductivity and velocity), mg/L, m².
 // 1 ft = 0.3048 m exactly; a year is 365.25 days (the Julian year of hydrogeology tables).
-// Times (yr), first-order rates (1/yr), zero-order rates (mg/L/yr), concentrations, the gradient,
-// the porosity and the retardation factors carry the same numbers in both systems.
+// Times (yr), first-order rates (1/yr), the gradient, the porosity and the retardation factors
+// carry the same numbers in both systems. Concentrations are mg/L in both unless µg/L is chosen
+// (1 mg/L = 1000 µg/L): then every concentration, and every zero-order rate (µg/L/yr), is shown
+// and typed in µg/L.
 #pragma once
 
 #include "core/MainWindowInputs.h"
@@ -17,6 +19,22 @@
 namespace kestrava {
 
 enum class UnitSystem { US, SI };
+enum class ConcentrationUnit { MgPerL, UgPerL };
+
+// The units a window, a project or the command line shows: the system and the concentration
+// unit. A UnitSystem alone means concentrations in mg/L.
+struct UnitChoice {
+    UnitSystem system = UnitSystem::US;
+    ConcentrationUnit concentration = ConcentrationUnit::MgPerL;
+
+    UnitChoice(UnitSystem s = UnitSystem::US, ConcentrationUnit c = ConcentrationUnit::MgPerL)  // NOLINT: implicit
+        : system(s), concentration(c) {}
+    bool operator==(const UnitChoice&) const = default;
+};
+
+// "mg/L", or "µg/L" (also "ug/L"; any case); nothing for another text.
+std::optional<ConcentrationUnit> parseConcentrationUnit(std::string_view text);
+std::string_view concentrationUnitName(ConcentrationUnit unit);
 
 enum class Quantity {
     None,           // gradient, porosity, retardation factors
@@ -34,14 +52,14 @@ std::optional<UnitSystem> parseUnitSystem(std::string_view text);
 std::string_view unitSystemName(UnitSystem system);
 
 // The unit a quantity is shown in: "ft", "m/d", "mg/L", ... ("" for a pure number).
-std::string_view unitName(Quantity quantity, UnitSystem system);
+std::string_view unitName(Quantity quantity, UnitChoice units);
 
 // The quantity a main-window text box holds; None for the batch file name.
 Quantity boxQuantity(std::string_view box);
 
 // A value between the model's units and the system's.
-double toModel(double value, Quantity quantity, UnitSystem system);
-double fromModel(double value, Quantity quantity, UnitSystem system);
+double toModel(double value, Quantity quantity, UnitChoice units);
+double fromModel(double value, Quantity quantity, UnitChoice units);
 
 // A typed text converted between systems. Texts that are not numbers, and quantities with the
 // same unit in both systems, are returned as they are (a run then reports the bad text itself).
@@ -50,23 +68,24 @@ double fromModel(double value, Quantity quantity, UnitSystem system);
 // at most a millionth of a foot per million), and few enough that a typed value converted there
 // and back gives its own text again (91.25 ft/yr -> 0.0761478439425 m/d -> 91.25 ft/yr), which
 // a 15- or 17-digit text would not.
-std::string convertText(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to, char mark);
+std::string convertText(std::string_view text, Quantity quantity, UnitChoice from, UnitChoice to, char mark);
 // The same with the shortest text of at most `digits` significant digits, for showing a
 // converted value in a window.
-std::string convertTextForDisplay(std::string_view text, Quantity quantity, UnitSystem from, UnitSystem to,
+std::string convertTextForDisplay(std::string_view text, Quantity quantity, UnitChoice from, UnitChoice to,
                                   char mark, int digits = 6);
 
 // The window's texts, typed in `system`, as the model reads them (feet and years).
-MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitSystem system, char mark);
+MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice units, char mark);
 
 // An output label as the model writes it in US units ("198.00 ft", "10 ft", the area label
-// "174400 (or, 1.74E+05) sft = 4.00 acre") shown in `system`: lengths in m with the same number
-// format, the area in m² and hectares. Other labels, and every label in US units, are unchanged.
-std::string labelInUnits(std::string_view control, std::string_view text, UnitSystem system, char mark);
-std::string labelInUnits(std::string_view control, std::string_view text, UnitSystem system);
+// "174400 (or, 1.74E+05) sft = 4.00 acre", "9.60E+01 mg/L") shown in `units`: lengths in m with
+// the same number format, the area in m² and hectares, concentrations in µg/L with the same
+// format. Other labels, and every label in the model's units, are unchanged.
+std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units, char mark);
+std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units);
 
 // A label such as "Hydarulic Conductivity (ft/yr)" with its unit in parentheses replaced by the
 // system's unit for the quantity; labels without that unit are returned unchanged.
-std::string relabel(std::string_view label, Quantity quantity, UnitSystem system);
+std::string relabel(std::string_view label, Quantity quantity, UnitChoice units);
 
 }  // namespace kestrava

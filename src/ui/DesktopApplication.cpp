@@ -79,7 +79,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         w->setCloseAnywayAsker([this](QWidget* parent, const Message& refusal) {
             return hooks_.messages->ask(refusal, "Close anyway", parent);
         });
-    for (OutputWindow* w : {static_cast<OutputWindow*>(outarea_.get()), static_cast<OutputWindow*>(outconc_.get())})
+    for (OutputWindow* w : outputWindows())
         w->setSaveFileChooser([this](QWidget* parent, const QString& filter, const QString& suggested) {
             return hooks_.chooseSaveFile(parent, filter, suggested);
         });
@@ -95,6 +95,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         return references;
     });
     connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
+    connect(main_.get(), &frmmain::reportRequested, this, &DesktopApplication::saveReport);
     connect(main_.get(), &frmmain::profileRequested, this, &DesktopApplication::profileRequest);
     connect(main_.get(), &frmmain::outputWindowRequested, this, &DesktopApplication::showOutputWindow);
     connect(main_.get(), &frmmain::plumeWindowRequested, this, &DesktopApplication::showPlumeWindow);
@@ -110,7 +111,8 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
     connect(progress_.get(), &frmrun::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
-    connect(main_.get(), &frmmain::unitsChanged, this, [this](UnitSystem units) { frontend_.setUnits(units); });
+    connect(main_.get(), &frmmain::unitsChanged, this, &DesktopApplication::applyUnits);
+    connect(main_.get(), &frmmain::concentrationUnitChanged, this, &DesktopApplication::applyUnits);
     connect(startup_.get(), &frmkestrava::closedBeforeNext, this, &DesktopApplication::exitRequested);
     connect(startup_.get(), &frmkestrava::nextPressed, this, [this] {
         main_->show();
@@ -258,7 +260,7 @@ void DesktopApplication::tagOutputWindows(RunOutcome outcome)
 
 QString DesktopApplication::describeRun(const MainWindowInputs& in) const
 {
-    const UnitSystem u = main_->units();
+    const UnitChoice u = main_->unitChoice();
     auto value = [&](const char* box) {
         return QString::fromStdString(in[box]) + " " + QString::fromUtf8(unitName(boxQuantity(box), u).data());
     };
@@ -279,6 +281,7 @@ void DesktopApplication::runRequest()
     if (worker_ || !main_->checkBeforeRun())
         return;
     const MainWindowInputs shown = main_->inputs();
+    rememberRunInputs();
     startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
         return RunRequestWithSolution(session_, inputs, solution);
     }, describeRun(shown), Replaces::AllOutputs);

@@ -8,6 +8,7 @@
 #include "run/RunRequest.h"
 #include "ui/DesktopHooks.h"
 #include "ui/QtFrontend.h"
+#include "ui/RunReport.h"
 
 #include <QObject>
 #include <QPointF>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -53,6 +55,12 @@ public:
     void uncertaintyRequest();
     bool runInProgress() const { return worker_ != nullptr; }
 
+    // File > Save Report...: asks where, then writes the report of the last run. False after
+    // Cancel and when nothing was written (the user has been told why).
+    bool saveReport();
+    // The report of the last run as the windows show it; nothing before the first run.
+    std::optional<RunReport> report();
+
     RunState& state() { return state_; }
     Session& session() { return session_; }
     QtFrontend& frontend() { return frontend_; }
@@ -90,6 +98,17 @@ private:
     void showHelp();
     void showAbout();
 
+    // The inputs of the last run as the window showed them, for the report.
+    struct RunInputs {
+        MainWindowInputs shown;
+        RunChoices choices;
+        UnitChoice units;
+        QString solution;
+    };
+    void rememberRunInputs();
+    // The window's units for the result labels and both figures.
+    void applyUnits();
+
     RunState state_;
     DesktopHooks hooks_;
     QtFrontend frontend_;
@@ -120,6 +139,7 @@ private:
     RunOutcome outcome_ = RunOutcome::Completed;  // written by the worker, read after it finished
     QString runDescription_;
     QString runStarted_;
+    std::optional<RunInputs> lastRun_;
 };
 
 }  // namespace kestrava::ui

@@ -9,8 +9,6 @@
 
 namespace kestrava::ui {
 
-namespace {
-
 // A window never shown has not been laid out: its figure is drawn at its minimum size then.
 QSize figureSize(const QWidget& figure)
 {
@@ -19,8 +17,6 @@ QSize figureSize(const QWidget& figure)
         size = size.expandedTo(figure.minimumSize()).expandedTo(QSize(640, 480));
     return size;
 }
-
-}  // namespace
 
 void paintFigure(QWidget& figure, QPainter& painter)
 {

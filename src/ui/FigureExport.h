@@ -7,11 +7,16 @@
 #include <optional>
 
 class QPainter;
+class QSize;
 class QWidget;
 
 namespace kestrava::ui {
 
 inline constexpr const char* kFigureFilter = "PNG image (*.png);;SVG drawing (*.svg)";
+
+// The size a figure is drawn at: its own, or its minimum (at least 640 x 480) when its window has
+// never been laid out.
+QSize figureSize(const QWidget& figure);
 
 // Paints the figure with `painter` over the widget's own size: a graphics view (the chart)
 // renders its scene, so that a vector device receives shapes, not a cached bitmap.

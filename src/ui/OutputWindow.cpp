@@ -70,7 +70,7 @@ QString OutputWindow::runTag() const
 
 void OutputWindow::print()
 {
-    printWindowImage(*this, appFolder_, frontend_);
+    printWindow(*this, appFolder_, frontend_, chooseSaveFile_);
 }
 
 void OutputWindow::closeWindow()
@@ -97,6 +97,15 @@ void OutputWindow::addFigureExport(QWidget* figure, const QString& baseName)
     auto* row = static_cast<QHBoxLayout*>(buttons_->layout());
     row->insertWidget(1, button);  // after the stretch, before Print
     connect(button, &QPushButton::clicked, this, &OutputWindow::exportFigure);
+}
+
+void OutputWindow::addZoomReset(std::function<void()> reset)
+{
+    auto* button = new QPushButton("Reset &Zoom", buttons_);
+    button->setObjectName("cmdzoomreset");
+    button->setToolTip("Show the whole figure again (the wheel and a dragged rectangle zoom)");
+    static_cast<QHBoxLayout*>(buttons_->layout())->insertWidget(1, button);  // after the stretch
+    connect(button, &QPushButton::clicked, this, std::move(reset));
 }
 
 bool OutputWindow::exportFigure()

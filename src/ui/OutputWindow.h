@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Frontend.h"
+#include "ui/WindowPrinter.h"
 
 #include <QWidget>
 
@@ -49,9 +50,8 @@ public:
 
     void print();
 
-    // The file-save dialog the figure export asks: the chosen file, or nothing after Cancel.
-    using SaveFileChooser = std::function<std::optional<QString>(QWidget* parent, const QString& filter,
-                                                                 const QString& suggested)>;
+    // The file-save dialog the figure export and Print (without a printer) ask: the chosen file, or nothing after Cancel.
+    using SaveFileChooser = kestrava::ui::SaveFileChooser;
     void setSaveFileChooser(SaveFileChooser chooser) { chooseSaveFile_ = std::move(chooser); }
     // "Export Figure...": asks for a PNG or SVG file and writes the figure to it. False after
     // Cancel, and when nothing was written (the user has been told why).
@@ -72,6 +72,8 @@ protected:
     // Puts "Export Figure..." (`cmdexport`) before Print for the figure the viewer draws; the
     // suggested file is `baseName`.png in the application folder.
     void addFigureExport(QWidget* figure, const QString& baseName);
+    // Puts "Reset &Zoom" (`cmdzoomreset`) first in the button row.
+    void addZoomReset(std::function<void()> reset);
     void closeEvent(QCloseEvent* event) override;
 
 private:

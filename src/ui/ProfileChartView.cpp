@@ -13,6 +13,7 @@
 #include <QPen>
 #include <QToolTip>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,34 @@ ProfileChartView::ProfileChartView(QWidget* parent)
     setContent(view_);
     view_->setMouseTracking(true);
     view_->viewport()->setMouseTracking(true);
+    view_->setRubberBand(QChartView::RectangleRubberBand);
+}
+
+void ProfileChartView::zoomAbout(QPointF viewPosition, double factor)
+{
+    QChart* chart = view_->chart();
+    if (!chart || !(factor > 0))
+        return;
+    const QRectF plot = chart->plotArea();
+    const QPointF fixed = chart->mapFromScene(view_->mapToScene(viewPosition.toPoint()));
+    const QSizeF size = plot.size() / factor;
+    const QPointF topLeft(fixed.x() - (fixed.x() - plot.left()) / factor, fixed.y() - (fixed.y() - plot.top()) / factor);
+    chart->zoomIn(QRectF(topLeft, size));
+}
+
+void ProfileChartView::setUnits(UnitChoice units)
+{
+    if (units == units_)
+        return;
+    units_ = units;
+    if (!linkedFile().empty())
+        update();
+}
+
+void ProfileChartView::resetZoom()
+{
+    if (QChart* chart = view_->chart())
+        chart->zoomReset();
 }
 
 QChart* ProfileChartView::chart() const
@@ -61,6 +90,10 @@ void ProfileChartView::load(const std::filesystem::path& file)
             samples.emplace_back(*x, *c);
     }
     samples_ = std::move(samples);
+    auto distance = [this](double feet) { return fromModel(feet, Quantity::Length, units_); };
+    auto concentration = [this](double mgPerL) { return fromModel(mgPerL, Quantity::Concentration, units_); };
+    const QString lengthUnit = QString::fromUtf8(unitName(Quantity::Length, units_).data());
+    const QString concentrationUnit = QString::fromUtf8(unitName(Quantity::Concentration, units_).data());
 
     const ProfileReferences references = references_ ? references_() : ProfileReferences{};
     // The exact solution alone takes the place of the workbook's curve, with its own name.
@@ -78,9 +111,10 @@ void ProfileChartView::load(const std::filesystem::path& file)
     marks->setColor(QColor(0xC0, 0x30, 0x30));
     marks->setBorderColor(QColor(0xC0, 0x30, 0x30));
     double lowest = 0, highest = 0, farthest = 0;
-    for (const QPointF& sample : exactAlone ? references.exact : samples_) {
-        if (!(sample.y() > 0))
+    for (const QPointF& read : exactAlone ? references.exact : samples_) {
+        if (!(read.y() > 0))
             continue;  // a log axis has no place for it; the export writes 99999 instead
+        const QPointF sample(distance(read.x()), concentration(read.y()));
         line->append(sample);
         marks->append(sample);
         lowest = lowest > 0 ? std::min(lowest, sample.y()) : sample.y();
@@ -99,9 +133,10 @@ void ProfileChartView::load(const std::filesystem::path& file)
         exact->setObjectName("exactProfile");
         exact->setName("Exact solution");
         exact->setPen(QPen(QColor(0x80, 0x00, 0x80), 2, Qt::DashLine));
-        for (const QPointF& sample : references.exact) {
-            if (!(sample.y() > 0))
+        for (const QPointF& read : references.exact) {
+            if (!(read.y() > 0))
                 continue;  // no place on a log axis
+            const QPointF sample(distance(read.x()), concentration(read.y()));
             exact->append(sample);
             lowest = lowest > 0 ? std::min(lowest, sample.y()) : sample.y();
             highest = std::max(highest, sample.y());
@@ -113,27 +148,32 @@ void ProfileChartView::load(const std::filesystem::path& file)
     if (references.target > 0) {
         auto* target = new QLineSeries;
         target->setObjectName("targetLine");
-        target->setName(QString("Target concentration (%1 mg/L)")
-                            .arg(QString::fromStdString(formatGeneral(static_cast<float>(references.target)))));
+        const double shown = concentration(references.target);
+        target->setName(QString("Target concentration (%1 %2)")
+                            .arg(QString::fromStdString(
+                                     formatGeneral(static_cast<float>(concentration(static_cast<float>(references.target))))),
+                                 concentrationUnit));
         target->setPen(QPen(QColor(0x00, 0x80, 0x00), 1.5, Qt::DashLine));
-        target->append(0, references.target);
-        target->append(0, references.target);  // moved to the axis' end once the axis is laid out
-        lowest = lowest > 0 ? std::min(lowest, references.target) : references.target;
-        highest = std::max(highest, references.target);
+        target->append(0, shown);
+        target->append(0, shown);  // moved to the axis' end once the axis is laid out
+        lowest = lowest > 0 ? std::min(lowest, shown) : shown;
+        highest = std::max(highest, shown);
         referenceLines.push_back(target);
     }
 
     auto* xAxis = new QValueAxis;
-    xAxis->setTitleText("Distance from the source along the centerline (ft)");
+    xAxis->setTitleText("Distance from the source along the centerline (" + lengthUnit + ")");
     xAxis->setLabelFormat("%.0f");
-    if (references.le)
-        farthest = std::max(farthest, *references.le);
+    const bool hasLe = references.le.has_value();
+    const double le = hasLe ? distance(*references.le) : 0.0;
+    if (hasLe)
+        farthest = std::max(farthest, le);
     xAxis->setRange(0, farthest > 0 ? farthest : 1);
     xAxis->applyNiceNumbers();
     if (!referenceLines.empty())
-        referenceLines.front()->replace(1, QPointF(xAxis->max(), references.target));
+        referenceLines.front()->replace(1, QPointF(xAxis->max(), referenceLines.front()->at(0).y()));
     auto* yAxis = new QLogValueAxis;
-    yAxis->setTitleText("Concentration (mg/L)");
+    yAxis->setTitleText("Concentration (" + concentrationUnit + ")");
     yAxis->setBase(10);
     yAxis->setLabelFormat("%g");
     if (highest > 0) {
@@ -142,14 +182,14 @@ void ProfileChartView::load(const std::filesystem::path& file)
         yAxis->setRange(low, high > low ? high : low * 10);
         yAxis->setMinorTickCount(8);
     }
-    if (references.le && highest > 0) {
-        auto* le = new QLineSeries;
-        le->setObjectName("leMarker");
-        le->setName(QString("Le = %1 ft").arg(QString::fromStdString(formatGeneral(*references.le))));
-        le->setPen(QPen(QColor(0xE0, 0x80, 0x00), 1.5, Qt::DashDotLine));
-        le->append(*references.le, yAxis->min());
-        le->append(*references.le, yAxis->max());
-        referenceLines.push_back(le);
+    if (hasLe && highest > 0) {
+        auto* marker = new QLineSeries;
+        marker->setObjectName("leMarker");
+        marker->setName(QString("Le = %1 %2").arg(QString::fromStdString(formatGeneral(le)), lengthUnit));
+        marker->setPen(QPen(QColor(0xE0, 0x80, 0x00), 1.5, Qt::DashDotLine));
+        marker->append(le, yAxis->min());
+        marker->append(le, yAxis->max());
+        referenceLines.push_back(marker);
     }
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
@@ -186,12 +226,20 @@ QString ProfileChartView::valuesNear(QPoint viewPosition) const
     }
     if (!nearest)
         return {};
-    return QString("x = %1 ft, C = %2 mg/L")
-        .arg(QString::fromStdString(formatFixed(nearest->x())), QString::fromStdString(formatScientific(nearest->y())));
+    return QString("x = %1 %2, C = %3 %4")
+        .arg(QString::fromStdString(formatFixed(nearest->x())), QString::fromUtf8(unitName(Quantity::Length, units_).data()),
+             QString::fromStdString(formatScientific(nearest->y())),
+             QString::fromUtf8(unitName(Quantity::Concentration, units_).data()));
 }
 
 bool ProfileChartView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (const int steps = wheel->angleDelta().y() / 120; steps != 0)
+            zoomAbout(wheel->position(), std::pow(1.25, steps));
+        return true;
+    }
     if (watched == view_->viewport() && event->type() == QEvent::MouseMove) {
         const auto* move = static_cast<QMouseEvent*>(event);
         const QString text = valuesNear(move->position().toPoint());

@@ -2,9 +2,11 @@
 // a logarithmic concentration axis (99999 marks a sample whose concentration was not positive),
 // with the run's target concentration as a horizontal line, Le as a vertical marker and, when
 // asked for, the exact solution as a second curve (or in place of the workbook's); the pointer
-// shows the distance and concentration of the nearest sample.
+// shows the distance and concentration of the nearest sample. The wheel zooms about the pointer,
+// a rectangle dragged with the left button zooms into it, the right button steps back out.
 #pragma once
 
+#include "run/Units.h"
 #include "ui/LinkedViewer.h"
 
 #include <QPointF>
@@ -45,6 +47,14 @@ public:
     // (view coordinates), when one lies within a few pixels of it; empty otherwise.
     QString valuesNear(QPoint viewPosition) const;
 
+    // Closer by `factor` (below 1: farther) about a point of the chart view; back to the whole
+    // profile.
+    void zoomAbout(QPointF viewPosition, double factor);
+    void resetZoom();
+
+    // Distances and concentrations drawn in these units (the workbook holds ft and mg/L).
+    void setUnits(UnitChoice units);
+
 protected:
     void load(const std::filesystem::path& file) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +64,7 @@ private:
     std::vector<QPointF> samples_;
     std::vector<QPointF> plotted_;
     std::function<ProfileReferences()> references_;
+    UnitChoice units_;
 };
 
 }  // namespace kestrava::ui

@@ -42,7 +42,7 @@ public:
     void flushPending();
 
     // Result labels are shown in these units (the model writes them in US units).
-    void setUnits(UnitSystem units) { units_ = units; }
+    void setUnits(UnitChoice units) { units_ = units; }
     // Le and plume length of each batch dataset as the numeric window showed them, recorded as
     // the run reports them (the window itself shows only the last); kept from the start of a run.
     struct DatasetLengths {
@@ -72,7 +72,7 @@ private:
     std::vector<FrontendEvent> pending_;
     // Recorded as the events arrive, before labels are coalesced; guarded by mutex_.
     void record(const FrontendEvent& e);
-    std::atomic<UnitSystem> units_ = UnitSystem::US;
+    std::atomic<UnitChoice> units_ = UnitChoice{};
     std::set<std::string> touched_;
     std::map<int, DatasetLengths> datasetLengths_;
     int dataset_ = 0;

@@ -676,7 +676,7 @@ void frmmain::openRunFile()
 
 void frmmain::printScreen()
 {
-    printWindowImage(*this, session_.appFolder, session_.ui);
+    printWindow(*this, session_.appFolder, session_.ui, hooks_.chooseSaveFile);
 }
 
 }  // namespace kestrava::ui

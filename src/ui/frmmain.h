@@ -90,6 +90,10 @@ public:
     // --- units ---
     UnitSystem units() const { return units_; }
     void setUnits(UnitSystem units);
+    // Concentrations (and zero-order rates) in mg/L or µg/L, beside the system.
+    ConcentrationUnit concentrationUnit() const { return concentration_; }
+    void setConcentrationUnit(ConcentrationUnit unit);
+    UnitChoice unitChoice() const { return {units_, concentration_}; }
 
     // The checks before a single run: a problem is shown naming the field, which gets the focus
     // and a red frame until it is edited. False when the run must not start.
@@ -109,7 +113,9 @@ public:
 
 signals:
     void unitsChanged(UnitSystem units);
+    void concentrationUnitChanged(ConcentrationUnit unit);
     void runRequested();
+    void reportRequested();
     void profileRequested();
     void outputWindowRequested(const QString& window);
     void plumeWindowRequested();
@@ -175,6 +181,10 @@ private:
 
     UnitSystem units_ = UnitSystem::US;
     QAction *mnuunitsus_ = nullptr, *mnuunitssi_ = nullptr;
+    ConcentrationUnit concentration_ = ConcentrationUnit::MgPerL;
+    QAction *mnuconcmg_ = nullptr, *mnuconcug_ = nullptr;
+    void relabelCaptions();
+    void convertBoxes(UnitChoice from, UnitChoice to);
     QMenu* mnurecent_ = nullptr;
     QString projectFile_;
     std::optional<UncertaintySettings> uncertainty_;

@@ -48,6 +48,8 @@ void frmmain::buildFileMenu()
     file->addAction("&Save", QKeySequence::Save, this, [this] { saveProject(); })->setObjectName("mnusave");
     file->addAction("Save &As...", QKeySequence::SaveAs, this, [this] { saveProjectAs(); })->setObjectName("mnusaveas");
     file->addSeparator();
+    file->addAction("Save &Report...", this, [this] { emit reportRequested(); })->setObjectName("mnureport");
+    file->addSeparator();
     file->addAction("Restore &Defaults", this, [this] { restoreDefaults(); })->setObjectName("mnudefaults");
     fillRecentMenu();
 
@@ -58,16 +60,24 @@ void frmmain::buildFileMenu()
     mnuunitsus_->setObjectName("mnuunitsus");
     mnuunitssi_ = unitsMenu->addAction("&SI (m, m/d, m²)", this, [this] { setUnits(UnitSystem::SI); });
     mnuunitssi_->setObjectName("mnuunitssi");
-    for (QAction* a : {mnuunitsus_, mnuunitssi_})
+    unitsMenu->addSeparator();
+    mnuconcmg_ = unitsMenu->addAction("Concentrations in &mg/L", this,
+                                      [this] { setConcentrationUnit(ConcentrationUnit::MgPerL); });
+    mnuconcmg_->setObjectName("mnuconcmg");
+    mnuconcug_ = unitsMenu->addAction("Concentrations in &µg/L", this,
+                                      [this] { setConcentrationUnit(ConcentrationUnit::UgPerL); });
+    mnuconcug_->setObjectName("mnuconcug");
+    for (QAction* a : {mnuunitsus_, mnuunitssi_, mnuconcmg_, mnuconcug_})
         a->setCheckable(true);
     mnuunitsus_->setChecked(true);
+    mnuconcmg_->setChecked(true);
 }
 
 // --- inputs -------------------------------------------------------------------------------------
 
 MainWindowInputs frmmain::inputsInModelUnits() const
 {
-    MainWindowInputs in = kestrava::inputsInModelUnits(inputs(), units_, decimalMark());
+    MainWindowInputs in = kestrava::inputsInModelUnits(inputs(), unitChoice(), decimalMark());
     in.choices = choices_;
     return in;
 }
@@ -122,6 +132,7 @@ Project frmmain::project() const
 {
     Project p;
     p.units = units_;
+    p.concentration = concentration_;
     p.inputs = withPeriodMark(inputs(), decimalMark());
     const std::int32_t mode = choices_.RunMode;
     if (p.inputs.chkDomenico && (mode == kRunCocOnlyArea || mode == kRunCocOnlyConcentration))
@@ -134,6 +145,7 @@ Project frmmain::project() const
 void frmmain::applyProject(const Project& p)
 {
     units_ = p.units;
+    concentration_ = p.concentration;
     mnuunitsus_->setChecked(units_ == UnitSystem::US);
     mnuunitssi_->setChecked(units_ == UnitSystem::SI);
     setUnits(units_);  // captions only: the texts are in the project's units already
@@ -142,6 +154,7 @@ void frmmain::applyProject(const Project& p)
         choices_.RunMode = *p.cocOnlyRunMode;
     uncertainty_ = p.uncertainty;
     emit unitsChanged(units_);
+    emit concentrationUnitChanged(concentration_);
 }
 
 void frmmain::setBaseline()
@@ -186,8 +199,9 @@ bool frmmain::restoreDefaults()
         return false;
     Project defaults;
     defaults.units = units_;
+    defaults.concentration = concentration_;
     for (auto& [control, text] : defaults.inputs.text)
-        text = convertText(text, boxQuantity(control), UnitSystem::US, units_, '.');
+        text = convertText(text, boxQuantity(control), UnitSystem::US, unitChoice(), '.');
     defaults.inputs.set("txtrunfile", session_.file("input.csv").string());
     defaults.otherSections = baseline_.otherSections;
     applyProject(defaults);
@@ -286,25 +300,76 @@ void frmmain::fillRecentMenu()
 void frmmain::setUnits(UnitSystem units)
 {
     if (units != units_) {
-        for (const auto& [control, defaultText] : MainWindowInputs::textBoxes())
-            if (auto* b = box(control.c_str()))
-                b->setText(QString::fromStdString(
-                    convertText(b->text().toStdString(), boxQuantity(control), units_, units, decimalMark())));
+        convertBoxes(unitChoice(), UnitChoice{units, concentration_});
         units_ = units;
         emit unitsChanged(units_);
     }
     mnuunitsus_->setChecked(units_ == UnitSystem::US);
     mnuunitssi_->setChecked(units_ == UnitSystem::SI);
-    // Captions name the unit of their box; the US caption is kept to relabel from.
-    for (QLabel* l : centralWidget()->findChildren<QLabel*>()) {
-        if (!l->property("usCaption").isValid())
-            l->setProperty("usCaption", l->text());
-        const std::string us = l->property("usCaption").toString().toStdString();
-        const Quantity q = us.find("(ft/yr)") != std::string::npos ? Quantity::Speed
-                           : us.find("(ft)") != std::string::npos  ? Quantity::Length
-                                                                   : Quantity::None;
-        l->setText(QString::fromStdString(relabel(us, q, units_)));
+    relabelCaptions();
+}
+
+void frmmain::setConcentrationUnit(ConcentrationUnit unit)
+{
+    if (unit != concentration_) {
+        convertBoxes(unitChoice(), UnitChoice{units_, unit});
+        concentration_ = unit;
+        emit concentrationUnitChanged(concentration_);
     }
+    relabelCaptions();
+}
+
+void frmmain::convertBoxes(UnitChoice from, UnitChoice to)
+{
+    // A box converted and not edited since keeps the text as typed and its units: converted from
+    // that text each time, and given back as typed in its own units ("3.0" mg/L -> 3000 µg/L ->
+    // "3.0" mg/L), which a conversion of the converted text would not always do.
+    auto unitsKey = [](UnitChoice u) { return int(u.system) * 2 + int(u.concentration); };
+    for (const auto& [control, defaultText] : MainWindowInputs::textBoxes()) {
+        QLineEdit* b = box(control.c_str());
+        if (!b || boxQuantity(control) == Quantity::None)
+            continue;
+        // (A project opened since sets texts in its own units: a text shown in other units is typed.)
+        const bool untouched = b->property("convertedText").isValid() && b->text() == b->property("convertedText") &&
+                               b->property("convertedUnits").toInt() == unitsKey(from);
+        if (!untouched) {
+            b->setProperty("typedText", b->text());
+            b->setProperty("typedUnits", unitsKey(from));
+        }
+        const QString typed = b->property("typedText").toString();
+        const int typedKey = b->property("typedUnits").toInt();
+        const UnitChoice typedUnits{UnitSystem(typedKey / 2), ConcentrationUnit(typedKey % 2)};
+        const QString shown = typedKey == unitsKey(to)
+                                  ? typed
+                                  : QString::fromStdString(convertText(typed.toStdString(), boxQuantity(control),
+                                                                       typedUnits, to, decimalMark()));
+        b->setText(shown);
+        b->setProperty("convertedText", shown);
+        b->setProperty("convertedUnits", unitsKey(to));
+    }
+}
+
+void frmmain::relabelCaptions()
+{
+    mnuconcmg_->setChecked(concentration_ == ConcentrationUnit::MgPerL);
+    mnuconcug_->setChecked(concentration_ == ConcentrationUnit::UgPerL);
+    // Captions (and the zero-order options) name the unit of their box; the US caption in mg/L
+    // is kept to relabel from.
+    auto relabelled = [this](QWidget* w, const QString& text) {
+        if (!w->property("usCaption").isValid())
+            w->setProperty("usCaption", text);
+        const std::string us = w->property("usCaption").toString().toStdString();
+        const Quantity q = us.find("(ft/yr)") != std::string::npos     ? Quantity::Speed
+                           : us.find("(ft)") != std::string::npos      ? Quantity::Length
+                           : us.find("(mg/L/yr)") != std::string::npos ? Quantity::ZeroOrderRate
+                           : us.find("(mg/L)") != std::string::npos    ? Quantity::Concentration
+                                                                       : Quantity::None;
+        return QString::fromStdString(relabel(us, q, unitChoice()));
+    };
+    for (QLabel* l : centralWidget()->findChildren<QLabel*>())
+        l->setText(relabelled(l, l->text()));
+    for (QRadioButton* r : centralWidget()->findChildren<QRadioButton*>())
+        r->setText(relabelled(r, r->text()));
 }
 
 // --- checks and velocity ------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 #include "ui/PlumeFigureView.h"
 #include "ui/WindowStyle.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -19,6 +21,13 @@ frmoutarea::frmoutarea(Frontend& frontend, std::filesystem::path appFolder)
     setViewer(figure_);
 
     auto* hint = makeLabel(this, "Label3", "'Double Click' on the Figure to Open the Workbook", kPurple);
+    auto* trueScale = new QCheckBox("True &scale (the same feet per pixel across and along the flow)", this);
+    trueScale->setObjectName("chktruescale");
+    connect(trueScale, &QCheckBox::toggled, figure_, &PlumeFigureView::setTrueScale);
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addWidget(hint);
+    hintRow->addStretch();
+    hintRow->addWidget(trueScale);
     auto* values = new QGridLayout;
     addValueRow(values, 0, makeLabel(this, "lblareacap", "Area of the plume = ", kDarkBlue),
                 makeLabel(this, "lblarea", "N/A sft", kDarkBlue));
@@ -31,10 +40,11 @@ frmoutarea::frmoutarea(Frontend& frontend, std::filesystem::path appFolder)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(px(120), px(120), px(120), px(120));
     layout->addWidget(figure_, 1);
-    layout->addWidget(hint);
+    layout->addLayout(hintRow);
     layout->addLayout(values);
     layout->addWidget(buttonRow());
     addFigureExport(figure_->content(), "PlumeFigure");
+    addZoomReset([this] { figure_->resetZoom(); });
 }
 
 }  // namespace kestrava::ui

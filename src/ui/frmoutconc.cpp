@@ -24,6 +24,7 @@ frmoutconc::frmoutconc(Frontend& frontend, std::filesystem::path appFolder)
     layout->addWidget(makeLabel(this, "Label3", "'Double Click' on the Figure to Open the Workbook", kPurple));
     layout->addWidget(buttonRow());
     addFigureExport(profile_->content(), "ConcentrationProfile");
+    addZoomReset([this] { profile_->resetZoom(); });
 }
 
 }  // namespace kestrava::ui

@@ -104,7 +104,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
     const std::vector<std::vector<std::string>> cases = {
         {"run", "txtnothing=1"}, {"run", "txtvel"}, {"run", "=5"}, {"run", "optdecay=2"},
         {"run", "frmCOC=volume"}, {"fly"}, {"batch"}, {"batch", "x.csv", "--eth-order", "second"},
-        {"run", "--units", "metric"},
+        {"run", "--units", "metric"}, {"run", "--concentration", "ppb"},
     };
     for (const auto& args : cases) {
         CliResult r = cli(args);
@@ -190,6 +190,25 @@ TEST_F(CommandLineTest, SiUnitsWithoutAProject)
     EXPECT_NE(r.out.find("Le = 60.3504\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("PlumeArea = 16202.290176\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("frmoutnum.lblarea = 16202 (or, 1.62E+04) m² = 1.62 ha\n"), std::string::npos) << r.out;
+}
+
+// µg/L: the overrides are read in µg/L (5 µg/L is the default 0.005 mg/L target, so the run is
+// the default site's) and the concentrations are printed in µg/L.
+TEST_F(CommandLineTest, MicrogramsPerLitre)
+{
+    CliResult r = cli({"run", "--concentration", "ug/L", "txtCOCMCL=5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("concentrationUnit = µg/L\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Le = 198\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PlumeArea = 174400\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frmoutnum.lblcl = 9.60E+04 µg/L\n"), std::string::npos) << r.out;
+    CliResult j = cli({"run", "--concentration", "ug/L", "--units", "si", "--json"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    const auto json = nlohmann::json::parse(j.out);
+    EXPECT_EQ(json["concentrationUnit"], "µg/L");
+    EXPECT_EQ(json["results"]["Cv"]["unit"], "µg/L");
+    EXPECT_DOUBLE_EQ(json["results"]["Cv"]["value"].get<double>(), json["state"]["Cv"].get<double>() * 1000);
+    EXPECT_DOUBLE_EQ(json["results"]["Le"]["value"].get<double>(), 198 * 0.3048);
 }
 
 TEST_F(CommandLineTest, ABadProjectFileIsReportedAndNothingRuns)

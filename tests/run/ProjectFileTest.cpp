@@ -61,6 +61,34 @@ TEST(ProjectFile, DefaultsRoundTripAndNameTheirUnits)
     EXPECT_EQ(projectFromJson(text, "defaults"), Project{});
 }
 
+// A project in µg/L says so and names µg/L on each concentration; it comes back exactly. A
+// project in mg/L is written as before (no key), so every build reads it.
+TEST(ProjectFile, MicrogramsPerLitreRoundTripAndNameTheirUnit)
+{
+    Project p = siteProject();
+    p.concentration = ConcentrationUnit::UgPerL;
+    p.inputs.set("txtCOCMCL", "5");
+    const std::string text = projectToJson(p);
+    const auto j = nlohmann::json::parse(text);
+    EXPECT_EQ(j["concentrationUnit"], "µg/L");
+    EXPECT_EQ(j["inputs"]["txtCOCMCL"]["unit"], "µg/L");
+    EXPECT_EQ(j["inputs"]["txtCOCGamma"]["unit"], "µg/L/yr");
+    EXPECT_EQ(j["inputs"]["txtalfax"]["unit"], "m");
+    EXPECT_EQ(projectFromJson(text, "ug"), p);
+    EXPECT_FALSE(nlohmann::json::parse(projectToJson(siteProject())).contains("concentrationUnit"));
+
+    // Boxes left out keep the default in the file's units; a file in mg/L naming µg/L is refused.
+    const Project shortFile = projectFromJson(
+        R"({"format":"kestrava-project","version":1,"concentrationUnit":"ug/L","inputs":{"txtK":3650}})", "short");
+    EXPECT_EQ(shortFile.inputs["txtCOCMCL"], "5");
+    EXPECT_EQ(shortFile.inputs["txtCOCConc"], "100000");
+    const RunError e = runErrorOf([] {
+        projectFromJson(R"({"format":"kestrava-project","version":1,"inputs":{"txtCOCMCL":{"value":"5","unit":"µg/L"}}})",
+                        "mixed");
+    });
+    EXPECT_NE(e.description().find("txtCOCMCL"), std::string::npos) << e.description();
+}
+
 TEST(ProjectFile, SectionsOfOtherUnitsAreKeptAndWrittenBack)
 {
     Project p;
@@ -112,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"newer", R"({"format":"kestrava-project","version":2})", "newer version"},
         BadFile{"version_text", R"({"format":"kestrava-project","version":"1"})", "version"},
         BadFile{"units", R"({"format":"kestrava-project","version":1,"units":"imperial"})", "\"units\""},
+        BadFile{"concentration_unit",
+                R"({"format":"kestrava-project","version":1,"concentrationUnit":"ppb"})", "\"concentrationUnit\""},
         BadFile{"unknown_box", R"({"format":"kestrava-project","version":1,"inputs":{"txtQ":"1"}})", "txtQ"},
         BadFile{"wrong_unit",
                 R"({"format":"kestrava-project","version":1,"units":"US","inputs":{"txtK":{"value":"1","unit":"m/d"}}})",

@@ -138,6 +138,22 @@ TEST(UncertaintyProject, SectionIsKeptInTheProjectsUnits)
     EXPECT_EQ(inMetres.Le, inFeet.Le);
 }
 
+// A µg/L project's drawn concentrations, and the defaults it holds in µg/L, reach the model in
+// mg/L: 5 µg/L drawn for the target gives the mg/L project's plume at 0.005 mg/L.
+TEST(UncertaintyProject, DrawnConcentrationsAreInTheProjectsConcentrationUnit)
+{
+    const Project micrograms =
+        project(R"("concentrationUnit": "µg/L",)", R"("distributions": {"txtCOCMCL": {"type": "fixed", "value": 5}})");
+    const Project milligrams = project("", R"("distributions": {"txtCOCMCL": {"type": "fixed", "value": 0.005}})");
+    const RealisationResult inMicrograms = EvaluateRealisationOf(micrograms, {5.0});
+    const RealisationResult inMilligrams = EvaluateRealisationOf(milligrams, {0.005});
+    ASSERT_EQ(inMilligrams.status, RealisationStatus::Completed) << inMilligrams.reason;
+    ASSERT_EQ(inMicrograms.status, RealisationStatus::Completed) << inMicrograms.reason;
+    EXPECT_EQ(inMicrograms.Le, inMilligrams.Le);
+    EXPECT_EQ(inMicrograms.PlumeLen, inMilligrams.PlumeLen);
+    EXPECT_EQ(inMicrograms.PlumeArea, inMilligrams.PlumeArea);
+}
+
 // A project without an uncertainty section reads (it is a site), but has nothing to run.
 TEST(UncertaintyProject, WithoutDistributionsIsRefusedByTheRun)
 {

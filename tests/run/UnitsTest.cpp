@@ -46,6 +46,69 @@ TEST(Units, TypedTextsSurviveARoundTripBetweenSystems)
     }
 }
 
+// µg/L: concentrations and zero-order rates × 1000 (1 mg = 1000 µg), whatever the system; the
+// other quantities as the system has them.
+TEST(Units, MicrogramsPerLitre)
+{
+    const UnitChoice ug{UnitSystem::US, ConcentrationUnit::UgPerL};
+    const UnitChoice siUg{UnitSystem::SI, ConcentrationUnit::UgPerL};
+    EXPECT_EQ(fromModel(0.005, Quantity::Concentration, ug), 5.0);
+    EXPECT_EQ(toModel(5.0, Quantity::Concentration, siUg), 0.005);
+    EXPECT_EQ(fromModel(0.5, Quantity::ZeroOrderRate, ug), 500.0);
+    EXPECT_EQ(fromModel(2.26, Quantity::FirstOrderRate, ug), 2.26);
+    EXPECT_EQ(fromModel(15, Quantity::Length, ug), 15.0);
+    EXPECT_DOUBLE_EQ(fromModel(15, Quantity::Length, siUg), 4.572);
+    EXPECT_EQ(unitName(Quantity::Concentration, ug), "µg/L");
+    EXPECT_EQ(unitName(Quantity::ZeroOrderRate, siUg), "µg/L/yr");
+    EXPECT_EQ(unitName(Quantity::Concentration, UnitSystem::SI), "mg/L");
+    EXPECT_EQ(parseConcentrationUnit("ug/L"), ConcentrationUnit::UgPerL);
+    EXPECT_EQ(parseConcentrationUnit("µg/L"), ConcentrationUnit::UgPerL);
+    EXPECT_EQ(parseConcentrationUnit("MG/L"), ConcentrationUnit::MgPerL);
+    EXPECT_EQ(parseConcentrationUnit("ppb"), std::nullopt);
+    EXPECT_EQ(convertText("0.005", Quantity::Concentration, UnitSystem::US, ug, '.'), "5");
+    EXPECT_EQ(convertText("4000", Quantity::Concentration, UnitSystem::SI, siUg, '.'), "4000000");
+    EXPECT_EQ(relabel("MCL or, Target Ground Water Conc. (mg/L)", Quantity::Concentration, ug),
+              "MCL or, Target Ground Water Conc. (µg/L)");
+    EXPECT_EQ(relabel("Zero Order (mg/L/yr)", Quantity::ZeroOrderRate, siUg), "Zero Order (µg/L/yr)");
+    EXPECT_EQ(labelInUnits("frmoutnum.lblcl", "9.60E+01 mg/L", ug, '.'), "9.60E+04 µg/L");
+    EXPECT_EQ(labelInUnits("frmoutnum.lblcv", "4,50E+03 mg/L", siUg, ','), "4,50E+06 µg/L");
+    EXPECT_EQ(labelInUnits("frmoutnum.lblle", "198.00 ft", siUg, '.'), "60.35 m");
+    EXPECT_EQ(labelInUnits("frmoutnum.lblcl", "N/A mg/L", ug, '.'), "N/A mg/L");
+}
+
+// Every default comes back to the same number through each other choice of units ("3.0" as "3":
+// the window keeps the typed text itself), and typical targets as typed.
+TEST(Units, TypedTextsSurviveARoundTripThroughEveryChoice)
+{
+    for (const UnitChoice other : {UnitChoice{UnitSystem::US, ConcentrationUnit::UgPerL},
+                                   UnitChoice{UnitSystem::SI, ConcentrationUnit::UgPerL}}) {
+        for (const auto& [box, text] : MainWindowInputs::textBoxes()) {
+            if (box == "txtrunfile")
+                continue;
+            const Quantity q = boxQuantity(box);
+            const std::string shown = convertText(text, q, UnitSystem::US, other, '.');
+            EXPECT_EQ(std::stod(convertText(shown, q, other, UnitSystem::US, '.')), std::stod(text))
+                << box << " via " << shown;
+        }
+    }
+    // Typical targets in µg/L, there and back.
+    for (const char* text : {"5", "0.1", "700", "1.3", "0.05", "2.5e-3"}) {
+        const std::string mg = convertText(text, Quantity::Concentration, UnitChoice{UnitSystem::US, ConcentrationUnit::UgPerL},
+                                           UnitSystem::US, '.');
+        EXPECT_EQ(convertText(mg, Quantity::Concentration, UnitSystem::US,
+                              UnitChoice{UnitSystem::US, ConcentrationUnit::UgPerL}, '.'),
+                  std::string(text) == "2.5e-3" ? "0.0025" : text)
+            << text << " via " << mg;
+    }
+    MainWindowInputs ug = MainWindowInputs::defaults();
+    ug.set("txtCOCMCL", "5");
+    ug.set("txtCOCGamma", "500");
+    const MainWindowInputs model = inputsInModelUnits(ug, UnitChoice{UnitSystem::US, ConcentrationUnit::UgPerL}, '.');
+    EXPECT_EQ(model["txtCOCMCL"], "0.005");
+    EXPECT_EQ(model["txtCOCGamma"], "0.5");
+    EXPECT_EQ(model["txtalfax"], "15");
+}
+
 TEST(Units, TextsThatAreNotNumbersAreLeftForTheRunToReport)
 {
     EXPECT_EQ(convertText("abc", Quantity::Length, UnitSystem::US, UnitSystem::SI, '.'), "abc");

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "core/RunState.h"
 #include "ui/OutputWindow.h"
+#include "ui/PlumeFigureView.h"
 #include "ui/ProfileChartView.h"
 #include "ui/frmmain.h"
 #include "ui/frmoutarea.h"
@@ -10,6 +11,8 @@
 #include "ui/frmoutnum.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -22,6 +25,8 @@
 #include <QRadioButton>
 #include <QLabel>
 #include <QTest>
+#include <QValueAxis>
+#include <QWheelEvent>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -57,6 +62,32 @@ QString legendText(kestrava::ui::ProfileChartView& profile, QLineSeries* series)
 {
     const auto markers = profile.chart()->legend()->markers(series);
     return markers.size() == 1 && markers.front()->isVisible() ? markers.front()->label() : QString();
+}
+
+// One notch of the wheel (positive: away from the user, closer) at a point of `target`.
+void wheel(QWidget* target, QPointF at, int notches)
+{
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+// A rectangle dragged with the left button from `from` to `to`.
+void drag(QWidget* target, QPoint from, QPoint to)
+{
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+QValueAxis* distanceAxis(kestrava::ui::ProfileChartView& profile)
+{
+    return qobject_cast<QValueAxis*>(profile.chart()->axes(Qt::Horizontal).value(0));
 }
 
 OutputWindow& window(TestDesktop& d, const QString& name)
@@ -209,6 +240,110 @@ private slots:
         QCOMPARE(parts[0].toDouble(), std::round(sample.x() * 100) / 100);
         QVERIFY(std::abs(parts[1].toDouble() / sample.y() - 1) < 0.006);  // three significant digits
         QCOMPARE(profile.valuesNear(QPoint(1, 1)), QString());
+    }
+
+    // The wheel zooms the profile about the pointer (the distance under it stays under it), a
+    // dragged rectangle zooms into its distances, "Reset Zoom" shows the whole profile again.
+    void profileZoomsAndResets()
+    {
+        TestDesktop d;
+        runDefaultSiteAndProfile(d);
+        auto& window = d.app().profileWindow();
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto& profile = *window.profile();
+        auto* view = qobject_cast<QChartView*>(profile.content());
+        QChart* chart = profile.chart();
+        QValueAxis* x = distanceAxis(profile);
+        QVERIFY(x);
+        const double whole = x->max() - x->min();
+        const QRectF plot = chart->plotArea();
+        const QPointF inPlot(plot.left() + plot.width() * 0.25, plot.center().y());
+        const QPoint at = view->mapFromScene(chart->mapToScene(inPlot));
+        const double under = chart->mapToValue(inPlot, chart->series().front()).x();
+
+        wheel(view->viewport(), at, 1);
+        QVERIFY(std::abs((x->max() - x->min()) - whole / 1.25) < whole * 1e-6);
+        // The distance under the pointer stays within a few pixels (the pointer's place is a whole
+        // pixel, and the axis labels of the new range may move the plot's edge a little); a zoom
+        // about the plot's centre would move it by about 30 pixels.
+        QVERIFY(std::abs(chart->mapToValue(inPlot, chart->series().front()).x() - under) < 4 * whole / plot.width());
+
+        window.findChild<QPushButton*>("cmdzoomreset")->click();
+        QCOMPARE(x->max() - x->min(), whole);
+
+        // The rectangle from a quarter to a half of the plot's width.
+        const QPointF from(plot.left() + plot.width() * 0.25, plot.top() + plot.height() * 0.25);
+        const QPointF to(plot.left() + plot.width() * 0.5, plot.top() + plot.height() * 0.75);
+        const double left = chart->mapToValue(from, chart->series().front()).x();
+        const double right = chart->mapToValue(to, chart->series().front()).x();
+        drag(view->viewport(), view->mapFromScene(chart->mapToScene(from)), view->mapFromScene(chart->mapToScene(to)));
+        QVERIFY2(std::abs(x->min() - left) < whole * 0.01 && std::abs(x->max() - right) < whole * 0.01,
+                 qPrintable(QString("%1..%2, expected %3..%4").arg(x->min()).arg(x->max()).arg(left).arg(right)));
+        window.findChild<QPushButton*>("cmdzoomreset")->click();
+        QCOMPARE(x->max() - x->min(), whole);
+    }
+
+    // The plume figure: the pointer tells a cell that reaches the target from one that does
+    // not; the wheel and a dragged rectangle zoom; Reset Zoom shows the whole grid; at true
+    // scale a foot is as long across the flow as along it.
+    void plumeFigurePointerZoomAndTrueScale()
+    {
+        TestDesktop d;
+        runDefaultSiteAndProfile(d);
+        d.main().findChild<QAction*>("mnuplume")->trigger();
+        auto& window = d.app().plumeWindow();
+        window.resize(900, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto& figure = *window.figure();
+        QWidget* canvas = figure.content();
+        const auto& grid = figure.grid();
+        QVERIFY(grid.markedCount() > 0);
+        const QRectF whole = figure.shownRange();
+        QCOMPARE(whole.left(), 0.0);
+        QCOMPARE(whole.top(), -whole.bottom());
+
+        // The centerline at the plume's middle column is marked; the grid's outer rows are not.
+        const std::size_t middle = grid.x.size() / 2;
+        const std::size_t centre = grid.y.size() / 2;
+        QVERIFY(grid.marked[centre][middle] && !grid.marked[0][middle]);
+        const QString inside = figure.valuesAt(figure.positionOf({grid.x[middle], grid.y[centre]}));
+        QVERIFY2(inside.endsWith(": at or above the target"), qPrintable(inside));
+        QVERIFY(inside.startsWith("x = " + QString::number(grid.x[middle], 'f', 2).left(3)));
+        const QString outside = figure.valuesAt(figure.positionOf({grid.x[middle], grid.y[0]}));
+        QVERIFY2(outside.endsWith(": below the target"), qPrintable(outside));
+        QCOMPARE(figure.valuesAt(QPointF(1, 1)), QString());
+
+        const QPointF at = figure.positionOf({grid.x[middle], grid.y[centre]});
+        wheel(canvas, at, 2);
+        QVERIFY(std::abs(figure.shownRange().width() - whole.width() / 1.5625) < 1e-6 * whole.width());
+        QVERIFY((figure.positionOf({grid.x[middle], grid.y[centre]}) - at).manhattanLength() < 1e-6);
+        window.findChild<QPushButton*>("cmdzoomreset")->click();
+        QCOMPARE(figure.shownRange(), whole);
+
+        const QPoint from = figure.positionOf({100, 50}).toPoint();
+        const QPoint to = figure.positionOf({300, -50}).toPoint();
+        drag(canvas, from, to);
+        const QRectF zoomed = figure.shownRange();
+        const double pixel = whole.width() / figure.plotRect().width();  // a pixel's feet, before the zoom
+        QVERIFY2(std::abs(zoomed.left() - 100) < 2 * pixel && std::abs(zoomed.right() - 300) < 2 * pixel,
+                 qPrintable(QString("%1..%2").arg(zoomed.left()).arg(zoomed.right())));
+        QVERIFY(std::abs(zoomed.top() + 50) < 2 * whole.height() / figure.plotRect().height());
+        window.findChild<QPushButton*>("cmdzoomreset")->click();
+
+        const QRectF free = figure.plotRect();
+        window.findChild<QCheckBox*>("chktruescale")->setChecked(true);
+        QVERIFY(figure.trueScale());
+        const QRectF plot = figure.plotRect();
+        const double alongFeetPerPixel = whole.width() / plot.width();
+        const double acrossFeetPerPixel = whole.height() / plot.height();
+        QVERIFY2(std::abs(alongFeetPerPixel / acrossFeetPerPixel - 1) < 1e-9,
+                 qPrintable(QString("%1 vs %2 ft per pixel").arg(alongFeetPerPixel).arg(acrossFeetPerPixel)));
+        // The frame keeps its centre and fills the free frame one way.
+        QVERIFY((plot.center() - free.center()).manhattanLength() < 1e-9);
+        QVERIFY(std::abs(plot.width() - free.width()) < 1e-9 || std::abs(plot.height() - free.height()) < 1e-9);
+        QVERIFY(plot.width() < free.width() - 1 || plot.height() < free.height() - 1);
     }
 
     void exportWritesTheFigure_data()

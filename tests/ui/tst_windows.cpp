@@ -354,20 +354,22 @@ private slots:
         QCOMPARE(d.messages().pending(), std::size_t(0));
     }
 
-    // Without a printer the picture goes into a PDF in the application folder, and the user is
-    // told where.
+    // Without a printer the window goes into the PDF the user chose (here the suggested one in
+    // the application folder), and the user is told where.
     void printWithoutAPrinterSavesAPdf()
     {
         if (!QPrinterInfo::defaultPrinter().isNull())
             QSKIP("a printer is installed here; this case needs a machine without one");
         TestDesktop d;
         d.startAndEnterMainWindow();
-        d.main().findChild<QAction*>("mnuprint")->trigger();
         const auto mainPdf = d.folder() / "frmmain.pdf";
+        d.nextSaveFile = QString::fromStdString(mainPdf.string());
+        d.main().findChild<QAction*>("mnuprint")->trigger();
         QVERIFY(std::filesystem::file_size(mainPdf) > 0);
         QVERIFY(prompt(d.messages().take()).endsWith(QString::fromStdString(mainPdf.string())));
 
         d.main().findChild<QAction*>("mnusngdset")->trigger();
+        d.nextSaveFile = QString::fromStdString((d.folder() / "frmoutnum.pdf").string());
         d.app().numericWindow().findChild<QPushButton*>("cmdprint")->click();
         QVERIFY(std::filesystem::exists(d.folder() / "frmoutnum.pdf"));
         QVERIFY(prompt(d.messages().take()).startsWith("No printer is installed."));
