@@ -25,6 +25,22 @@ inline bool centerlineBlockOf(const Constants& c, const double* x, double* conc)
     return plain;
 }
 
+template <class V, class Constants>
+inline bool columnBlockOf(const Constants& c, const double* x, double* source, double* Wy, double* Tz)
+{
+    const LanesOf<V> xs = eachLane<V>([&](int i) { return x[i]; });
+    LanesOf<V> s;
+    LanesOf<V> w;
+    LanesOf<V> z;
+    const bool plain = columnLanes(c, xs, s, w, z);
+    for (int i = 0; i < LanesOf<V>::kCount; ++i) {
+        source[i] = s[i];
+        Wy[i] = w[i];
+        Tz[i] = z[i];
+    }
+    return plain;
+}
+
 // erfcMagnitude lane by lane for kVectors vectors of kWidthOf<V> magnitudes (their chains overlap).
 // Lanes from 28 on are exactly 0, as there; their exponent is replaced by a harmless one.
 template <class V, int kVectors>
@@ -106,6 +122,16 @@ inline void exponentialsBatch(std::span<const double> x, std::span<double> out)
     Attributes bool centerline##Suffix(const ZeroOrderConstants& c, const double* x, double* conc)         \
     {                                                                                                      \
         return centerlineBlockOf<V>(c, x, conc);                                                           \
+    }                                                                                                      \
+    Attributes bool column##Suffix(const FirstOrderConstants& c, const double* x, double* s, double* w,     \
+                                   double* z)                                                              \
+    {                                                                                                      \
+        return columnBlockOf<V>(c, x, s, w, z);                                                            \
+    }                                                                                                      \
+    Attributes bool column##Suffix(const ZeroOrderConstants& c, const double* x, double* s, double* w,      \
+                                   double* z)                                                              \
+    {                                                                                                      \
+        return columnBlockOf<V>(c, x, s, w, z);                                                            \
     }                                                                                                      \
     Attributes void erfcMagnitudes##Suffix(std::span<const float> m, double W, std::span<double> out)      \
     {                                                                                                      \
@@ -202,6 +228,18 @@ bool centerlineBlock(InstructionSet set, const FirstOrderConstants& c, const dou
 bool centerlineBlock(InstructionSet set, const ZeroOrderConstants& c, const double* x, double* conc)
 {
     KESTRAVA_DISPATCH(set, centerline, c, x, conc);
+}
+
+bool columnBlock(InstructionSet set, const FirstOrderConstants& c, const double* x, double* source, double* Wy,
+                 double* Tz)
+{
+    KESTRAVA_DISPATCH(set, column, c, x, source, Wy, Tz);
+}
+
+bool columnBlock(InstructionSet set, const ZeroOrderConstants& c, const double* x, double* source, double* Wy,
+                 double* Tz)
+{
+    KESTRAVA_DISPATCH(set, column, c, x, source, Wy, Tz);
 }
 
 void erfcMagnitudesOf(InstructionSet set, std::span<const float> magnitudes, double W, std::span<double> out)
