@@ -433,12 +433,16 @@ inline LanesOf<V> sourceLanes(const ZeroOrderConstants& c, const LanesOf<V>& x, 
 
 // ---- The centre-line concentration ----------------------------------------------------------
 
-// centerlineConcentration at the distances x, one per lane, into conc; false (conc unspecified)
-// where some lane leaves the plain path. Requires lanesApply(c).
+// The factors of the centre-line concentration at the distances x, one per lane: the source term
+// and the transverse and vertical spreads, as columnFactors and centerlineConcentration form them.
+template <class V>
+struct CenterlineFactorsOf {
+    LanesOf<V> source, Wy, Ty, Tz;
+};
+
 template <class Constants, class V>
-inline bool centerlineLanes(const Constants& c, const LanesOf<V>& x, LanesOf<V>& conc)
+inline CenterlineFactorsOf<V> centerlineFactors(const Constants& c, const LanesOf<V>& x, LaneChecks<V>& check)
 {
-    LaneChecks<V> check;
     const auto shifts = erfcShifts(c);
     constexpr int kSource = 2 * std::tuple_size_v<decltype(shifts)>;
 
@@ -485,9 +489,32 @@ inline bool centerlineLanes(const Constants& c, const LanesOf<V>& x, LanesOf<V>&
     const LanesOf<V> source = sourceLanes(c, x, q, E, check);
     const LanesOf<V> Ty = (1.0 - erfcFromMagnitudes(qy, m[kSource])) - (1.0 - erfcFromMagnitudes(-qy, m[kSource]));
     const LanesOf<V> Tz = (1.0 - erfcFromMagnitudes(qz, m[kSource + 1])) - (1.0 - erfcFromMagnitudes(-qz, m[kSource + 1]));
+    return {source, Wy, Ty, Tz};
+}
 
-    const LanesOf<V> product = check(source * Ty * Tz) / Constants::divisor;
+// centerlineConcentration at the distances x, one per lane, into conc; false (conc unspecified)
+// where some lane leaves the plain path. Requires lanesApply(c).
+template <class Constants, class V>
+inline bool centerlineLanes(const Constants& c, const LanesOf<V>& x, LanesOf<V>& conc)
+{
+    LaneChecks<V> check;
+    const CenterlineFactorsOf<V> f = centerlineFactors(c, x, check);
+    const LanesOf<V> product = check(f.source * f.Ty * f.Tz) / Constants::divisor;
     conc = select(product <= 0.0, 0.0, product);
+    return check.plain();
+}
+
+// columnFactors(c, x, 0) at the distances x, one per lane: the source term, Wy and Tz (the factors
+// of a grid column on the plane z = 0, with Wy > 0); false (the factors unspecified) where some
+// lane leaves the plain path, where columnFactors may fail. Requires lanesApply(c).
+template <class Constants, class V>
+inline bool columnLanes(const Constants& c, const LanesOf<V>& x, LanesOf<V>& source, LanesOf<V>& Wy, LanesOf<V>& Tz)
+{
+    LaneChecks<V> check;
+    const CenterlineFactorsOf<V> f = centerlineFactors(c, x, check);
+    source = check(f.source);  // finite, as the checked product that forms it
+    Wy = f.Wy;
+    Tz = f.Tz;
     return check.plain();
 }
 

@@ -25,39 +25,72 @@ inline bool centerlineBlockOf(const Constants& c, const double* x, double* conc)
     return plain;
 }
 
-// erfcMagnitude lane by lane, two vectors of kWidthOf<V> magnitudes at a time (their chains
-// overlap); the rest one by one. Lanes from 28 on are exactly 0, as there; their exponent is
-// replaced by a harmless one.
+template <class V, class Constants>
+inline bool columnBlockOf(const Constants& c, const double* x, double* source, double* Wy, double* Tz)
+{
+    const LanesOf<V> xs = eachLane<V>([&](int i) { return x[i]; });
+    LanesOf<V> s;
+    LanesOf<V> w;
+    LanesOf<V> z;
+    const bool plain = columnLanes(c, xs, s, w, z);
+    for (int i = 0; i < LanesOf<V>::kCount; ++i) {
+        source[i] = s[i];
+        Wy[i] = w[i];
+        Tz[i] = z[i];
+    }
+    return plain;
+}
+
+// erfcMagnitude lane by lane for kVectors vectors of kWidthOf<V> magnitudes (their chains overlap).
+// Lanes from 28 on are exactly 0, as there; their exponent is replaced by a harmless one.
+template <class V, int kVectors>
+inline void erfcMagnitudesChunk(const float* magnitudes, double W, double* out)
+{
+    constexpr std::size_t w = kWidthOf<V>;
+    using Singles = typename SinglesOf<V>::type;
+    V z[kVectors];
+    V t[kVectors];
+    V narrowed[kVectors];
+    for (int v = 0; v < kVectors; ++v) {
+        Singles m;
+        std::memcpy(&m, &magnitudes[v * w], sizeof m);
+        z[v] = __builtin_convertvector(m, V) / W;
+        t[v] = 1.0 / (1.0 + 0.5 * z[v]);
+    }
+    for (int v = 0; v < kVectors; ++v) {
+        const V e = erfcFitExponent(z[v], t[v]);
+        narrowed[v] = __builtin_convertvector(__builtin_convertvector(z[v] < 28.0 ? e : V{} - 1.0, Singles), V);
+    }
+    for (int v = 0; v < kVectors; ++v) {
+        const V r = exponentialLanes(narrowed[v]) * t[v];
+        const V result = z[v] < 28.0 ? r : V{};
+        std::memcpy(&out[v * w], &result, sizeof result);
+    }
+}
+
+// erfcMagnitude lane by lane, two vectors at a time. The rest (fewer than two vectors) goes
+// through the lanes too, padded with magnitude 0, whose lanes are dropped: a column of a grid
+// has a few dozen magnitudes, and the rest one by one took as long as all the others.
 template <class V>
 inline void erfcMagnitudesBatch(std::span<const float> magnitudes, double W, std::span<double> out)
 {
     constexpr std::size_t w = kWidthOf<V>;
-    constexpr int kVectors = 2;
-    using Singles = typename SinglesOf<V>::type;
+    constexpr std::size_t kChunk = 2 * w;
     const std::size_t n = magnitudes.size();
     std::size_t k = 0;
-    for (; k + kVectors * w <= n; k += kVectors * w) {
-        V z[kVectors];
-        V t[kVectors];
-        V narrowed[kVectors];
-        for (int v = 0; v < kVectors; ++v) {
-            Singles m;
-            std::memcpy(&m, &magnitudes[k + v * w], sizeof m);
-            z[v] = __builtin_convertvector(m, V) / W;
-            t[v] = 1.0 / (1.0 + 0.5 * z[v]);
-        }
-        for (int v = 0; v < kVectors; ++v) {
-            const V e = erfcFitExponent(z[v], t[v]);
-            narrowed[v] = __builtin_convertvector(__builtin_convertvector(z[v] < 28.0 ? e : V{} - 1.0, Singles), V);
-        }
-        for (int v = 0; v < kVectors; ++v) {
-            const V r = exponentialLanes(narrowed[v]) * t[v];
-            const V result = z[v] < 28.0 ? r : V{};
-            std::memcpy(&out[k + v * w], &result, sizeof result);
-        }
-    }
-    for (; k < n; ++k)
-        out[k] = erfcMagnitude(magnitudes[k] / W);
+    for (; k + kChunk <= n; k += kChunk)
+        erfcMagnitudesChunk<V, 2>(&magnitudes[k], W, &out[k]);
+    const std::size_t rest = n - k;
+    if (rest == 0)
+        return;
+    float padded[kChunk] = {};
+    double results[kChunk];
+    std::memcpy(padded, &magnitudes[k], rest * sizeof(float));
+    if (rest <= w)
+        erfcMagnitudesChunk<V, 1>(padded, W, results);
+    else
+        erfcMagnitudesChunk<V, 2>(padded, W, results);
+    std::memcpy(&out[k], results, rest * sizeof(double));
 }
 
 template <class V>
@@ -89,6 +122,16 @@ inline void exponentialsBatch(std::span<const double> x, std::span<double> out)
     Attributes bool centerline##Suffix(const ZeroOrderConstants& c, const double* x, double* conc)         \
     {                                                                                                      \
         return centerlineBlockOf<V>(c, x, conc);                                                           \
+    }                                                                                                      \
+    Attributes bool column##Suffix(const FirstOrderConstants& c, const double* x, double* s, double* w,     \
+                                   double* z)                                                              \
+    {                                                                                                      \
+        return columnBlockOf<V>(c, x, s, w, z);                                                            \
+    }                                                                                                      \
+    Attributes bool column##Suffix(const ZeroOrderConstants& c, const double* x, double* s, double* w,      \
+                                   double* z)                                                              \
+    {                                                                                                      \
+        return columnBlockOf<V>(c, x, s, w, z);                                                            \
     }                                                                                                      \
     Attributes void erfcMagnitudes##Suffix(std::span<const float> m, double W, std::span<double> out)      \
     {                                                                                                      \
@@ -185,6 +228,18 @@ bool centerlineBlock(InstructionSet set, const FirstOrderConstants& c, const dou
 bool centerlineBlock(InstructionSet set, const ZeroOrderConstants& c, const double* x, double* conc)
 {
     KESTRAVA_DISPATCH(set, centerline, c, x, conc);
+}
+
+bool columnBlock(InstructionSet set, const FirstOrderConstants& c, const double* x, double* source, double* Wy,
+                 double* Tz)
+{
+    KESTRAVA_DISPATCH(set, column, c, x, source, Wy, Tz);
+}
+
+bool columnBlock(InstructionSet set, const ZeroOrderConstants& c, const double* x, double* source, double* Wy,
+                 double* Tz)
+{
+    KESTRAVA_DISPATCH(set, column, c, x, source, Wy, Tz);
 }
 
 void erfcMagnitudesOf(InstructionSet set, std::span<const float> magnitudes, double W, std::span<double> out)

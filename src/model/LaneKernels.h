@@ -37,6 +37,14 @@ constexpr int kMaxCenterlineBlockLanes = 16;
 bool centerlineBlock(InstructionSet set, const FirstOrderConstants& c, const double* x, double* conc);
 bool centerlineBlock(InstructionSet set, const ZeroOrderConstants& c, const double* x, double* conc);
 
+// The factors of columnFactors(c, x[k], 0) for k in [0, centerlineBlockLanes(set)): source term,
+// Wy and Tz; false (the factors unspecified) where some distance leaves the plain path
+// (CenterlineLanes.h: columnLanes). Requires lanesApply(c).
+bool columnBlock(InstructionSet set, const FirstOrderConstants& c, const double* x, double* source, double* Wy,
+                 double* Tz);
+bool columnBlock(InstructionSet set, const ZeroOrderConstants& c, const double* x, double* source, double* Wy,
+                 double* Tz);
+
 // out[k] = erfcMagnitude(magnitudes[k] / W) for every k; requires every quotient below 1e18.
 void erfcMagnitudesOf(InstructionSet set, std::span<const float> magnitudes, double W, std::span<double> out);
 

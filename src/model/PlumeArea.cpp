@@ -3,6 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/RunError.h"
+#include "model/CenterlineLanes.h"
 #include "model/DecayConstants.h"
 #include "model/LaneKernels.h"
 #include "model/PointFactors.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -153,6 +155,43 @@ private:
 // X(i) = ColSp/2 + (i - 1)·ColSp, single precision.
 float columnDistance(float colSp, int i) { return add(colSp / 2, mul(static_cast<float>(i - 1), colSp)); }
 
+// The factors of columns first..last (index i - first), side by side a block of columns at a time
+// where every column of the block takes the plain path (columnBlock: the values of
+// columnFactors). The columns of the other blocks are left empty, to be computed one by one where
+// they are counted, so that a failure is raised in its place.
+template <class Constants>
+std::vector<std::optional<ColumnFactors>> columnFactorsAhead(const Constants& c, float colSp, int first, int last)
+{
+    std::vector<std::optional<ColumnFactors>> factors(static_cast<std::size_t>(last - first + 1));
+    if (!lanesApply(c))
+        return factors;
+    const InstructionSet set = widestInstructionSet();
+    const int lanes = centerlineBlockLanes(set);
+    double x[kMaxCenterlineBlockLanes];
+    double source[kMaxCenterlineBlockLanes];
+    double Wy[kMaxCenterlineBlockLanes];
+    double Tz[kMaxCenterlineBlockLanes];
+    for (int lo = first; lo <= last; lo += lanes) {
+        // Lanes past the last column repeat it; their factors are dropped. The grid's farthest
+        // column centre is a single-precision number (layGrid), so no distance fails.
+        for (int k = 0; k < lanes; ++k)
+            x[k] = columnDistance(colSp, std::min(lo + k, last));
+        if (!columnBlock(set, c, x, source, Wy, Tz))
+            continue;
+        for (int k = 0; k < lanes && lo + k <= last; ++k) {
+            ColumnFactors f;
+            f.source = Deferred<double>::of(source[k]);
+            f.Wy = Wy[k];  // > 0 on the plain path, so there is lateral spread
+            f.Tz = Deferred<double>::of(Tz[k]);
+            f.divisor = Constants::divisor;
+            factors[static_cast<std::size_t>(lo + k - first)] = f;
+        }
+        if (last - lo < lanes)
+            break;
+    }
+    return factors;
+}
+
 // Counts the cells at or above mcl in columns first..last (1-based) and sets the progress value
 // to i after column i, in increasing order, from the calling thread. A failure is that of the
 // first failing cell in column order; the progress then stops at the column before it.
@@ -167,9 +206,12 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
 {
     const int n = last - first + 1;
     std::atomic<bool> edge{false};
+    const std::vector<std::optional<ColumnFactors>> ahead = columnFactorsAhead(c, colSp, first, last);
     auto count = [&](int i, std::vector<double>& scratch) {
         bool reached = false;
-        const int hits = rows.countColumn(columnFactors(c, columnDistance(colSp, i), 0.0f), mcl, scratch, reached);
+        const std::optional<ColumnFactors>& known = ahead[static_cast<std::size_t>(i - first)];
+        const ColumnFactors f = known ? *known : columnFactors(c, columnDistance(colSp, i), 0.0f);
+        const int hits = rows.countColumn(f, mcl, scratch, reached);
         if (reached)
             edge.store(true, std::memory_order_relaxed);
         return hits;

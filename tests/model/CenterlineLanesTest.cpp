@@ -107,6 +107,61 @@ protected:
     }
 };
 
+// The grid columns' factors (columnBlock) against columnFactors one distance at a time: where a
+// block takes its plain path every lane's source term, Wy and Tz equal the scalar factors bit for
+// bit, and the path is left for every block with a distance whose factors fail.
+TEST_P(CenterlineLanesTest, ColumnFactorsEqualTheScalarFactors)
+{
+    const LaneCase& c = GetParam();
+    auto compareColumns = [&](const auto& constants) {
+        for (InstructionSet set : {InstructionSet::Portable, InstructionSet::Avx2, InstructionSet::Avx512}) {
+            if (!isAvailable(set))
+                continue;
+            SCOPED_TRACE(nameOf(set));
+            const int lanes = centerlineBlockLanes(set);
+            int plainBlocks = 0;
+            // Column centres as a grid lays them: half a spacing of 10 ft, then whole spacings.
+            for (double x = c.from + 4; x + 10 * (lanes - 1) <= c.to; x += 10 * lanes) {
+                double xs[kMaxCenterlineBlockLanes];
+                double source[kMaxCenterlineBlockLanes];
+                double Wy[kMaxCenterlineBlockLanes];
+                double Tz[kMaxCenterlineBlockLanes];
+                for (int i = 0; i < lanes; ++i)
+                    xs[i] = x + 10 * i;
+                const bool plain = columnBlock(set, constants, xs, source, Wy, Tz);
+                plainBlocks += plain;
+                for (int i = 0; i < lanes; ++i) {
+                    std::optional<ColumnFactors> expected;
+                    double expectedSource = 0;
+                    double expectedTz = 0;
+                    try {
+                        expected = columnFactors(constants, xs[i], 0.0f);
+                        expectedSource = expected->source.get();
+                        expectedTz = expected->Tz.get();
+                    } catch (const RunError&) {
+                        ASSERT_FALSE(plain) << "x = " << xs[i] << " fails";
+                        expected.reset();
+                    }
+                    if (!plain || !expected)
+                        continue;
+                    EXPECT_FALSE(expected->noLateralSpread);
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(source[i]), std::bit_cast<std::uint64_t>(expectedSource))
+                        << "source term at x = " << xs[i];
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(Wy[i]), std::bit_cast<std::uint64_t>(expected->Wy))
+                        << "Wy at x = " << xs[i];
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(Tz[i]), std::bit_cast<std::uint64_t>(expectedTz))
+                        << "Tz at x = " << xs[i];
+                }
+            }
+            EXPECT_GT(plainBlocks, 0);
+        }
+    };
+    if (c.firstOrder)
+        compareColumns(firstOrderConstants(a.vp, a.ax, a.ay, a.az, c.t, c.rate, a.Ys, a.Zs, a.C0, c.Ks));
+    else
+        compareColumns(zeroOrderConstants(a.v, a.vp, a.ax, a.ay, a.az, c.t, c.rate, a.Ys, a.Zs, a.C0, c.Ks));
+}
+
 TEST_P(CenterlineLanesTest, EveryLaneEqualsThePointSolution)
 {
     const LaneCase& c = GetParam();

@@ -174,7 +174,9 @@ TEST_P(LaneKernels, ErfcMagnitudesEqualTheScalarPath)
     std::uniform_real_distribution<float> magnitude(0, 3000);
     std::uniform_real_distribution<double> spread(1, 200);
     for (int round = 0; round < 200; ++round) {
-        std::vector<float> m(10'001);
+        // Every count up to two vectors of the widest set (the rest after the full chunks goes
+        // through padded lanes), then long rows with each of the rests.
+        std::vector<float> m(round < 34 ? round + 1 : 10'001 - round % 17);
         for (float& v : m)
             v = round % 5 == 0 ? std::floor(magnitude(random)) : magnitude(random);  // grid-like and random
         m[0] = 0;
