@@ -487,12 +487,17 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         outcome = RunRequest(session, in);
     }
     // The exact counterpart reads the same inputs on its own; Domenico's results stay as they are.
+    // As in the window, it follows a completed run only: a run that failed or stopped has said why,
+    // and its inputs are not to be answered by the exact solution alone.
     std::optional<ExactRun> exact;
-    if (*solution != Solution::Domenico && outcome != RunOutcome::Cancelled) {
+    if (*solution != Solution::Domenico && outcome == RunOutcome::Completed) {
         std::vector<double> profileX;
-        if (options.command == "profile" && outcome == RunOutcome::Completed)
+        if (options.command == "profile")
             profileX.assign(rs.ProfileX.begin(), rs.ProfileX.end());
         exact = RunExactSolution(in, project.cocOnlyRunMode.value_or(kRunTwoZone), profileX, &ui);
+    } else if (*solution != Solution::Domenico && outcome != RunOutcome::Cancelled) {
+        exact.emplace();
+        exact->note = "Not run: Domenico's run did not complete.";
     }
     report(options, project.unitChoice(), rs, ui, in, outcome, folder, out, exact);
     if (outcome == RunOutcome::Cancelled) {

@@ -220,10 +220,10 @@ double ExactSolution::concentration(double x, double y, double z) const
     return c;
 }
 
-double ExactConcFirstOrder(float /*v*/, float vp, float ax, float ay, float az, float t, float lambda, double x,
-                           float y, float z, float Ys, float Zs, double C0, float Ks)
+double ExactConcFirstOrder(const Transport& tr, const Source& source, FirstOrderDecay decay, const Point& p, double C0)
 {
-    return ExactSolution({vp, ax, ay, az, t, lambda, Ys, Zs, C0, Ks}).concentration(x, y, z);
+    return ExactSolution({tr.vp, tr.ax, tr.ay, tr.az, tr.t, decay.lambda, source.Ys, source.Zs, C0, source.Ks})
+        .concentration(p.x, p.y, p.z);
 }
 
 }  // namespace kestrava

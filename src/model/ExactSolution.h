@@ -22,6 +22,8 @@
 // dispersivity, source size, time or a non-finite input.
 #pragma once
 
+#include "model/PointParameters.h"
+
 namespace kestrava {
 
 struct ExactSite {
@@ -54,9 +56,8 @@ private:
     double Dx_, Dy_, Dz_;
 };
 
-// One exact point evaluation with the argument layout of ConcFirstOrder (the velocity v is not
-// used; vp is the retarded velocity).
-double ExactConcFirstOrder(float v, float vp, float ax, float ay, float az, float t, float lambda, double x, float y,
-                           float z, float Ys, float Zs, double C0, float Ks);
+// One exact point evaluation with the parameters of ConcFirstOrder (the pore velocity tr.v is not
+// used; tr.vp is the retarded velocity).
+double ExactConcFirstOrder(const Transport& tr, const Source& source, FirstOrderDecay decay, const Point& p, double C0);
 
 }  // namespace kestrava

@@ -265,6 +265,44 @@ TEST_F(CommandLineTest, ZeroOrderRunsDomenicoAloneAndSaysSo)
     EXPECT_NE(r.out.find("PlumeLen = "), std::string::npos);
 }
 
+// The exact solution follows a completed run only: a run that stopped (source decay too high for
+// the time asked) or failed (the grid's row count overflows) gets no exact results.
+struct UnfinishedRunCase {
+    const char* name;
+    std::vector<std::string> assignments;
+    const char* outcome;
+    int status;
+};
+
+class ExactAfterUnfinishedRun : public CommandLineTest, public ::testing::WithParamInterface<UnfinishedRunCase> {};
+
+TEST_P(ExactAfterUnfinishedRun, IsNotRun)
+{
+    const UnfinishedRunCase& k = GetParam();
+    std::vector<std::string> args = {"run", "--json", "--solution", "both", "opttrans=1", "ChkDecaySr=1",
+                                     "txtCOCLamda=0", "txttime=1e4", "txtCOCMCL=1e-3"};
+    args.insert(args.end(), k.assignments.begin(), k.assignments.end());
+    CliResult r = cli(args);
+    EXPECT_EQ(r.status, k.status) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["outcome"], k.outcome);
+    EXPECT_FALSE(j["exact"]["computed"].get<bool>());
+    EXPECT_EQ(j["exact"]["note"], "Not run: Domenico's run did not complete.");
+    EXPECT_FALSE(j["exact"].contains("results"));
+
+    args.erase(args.begin() + 1);  // the text report says it too
+    CliResult text = cli(args);
+    EXPECT_NE(text.out.find("exact = not computed: Not run: Domenico's run did not complete."), std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("exact.PlumeLen"), std::string::npos) << text.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ExactAfterUnfinishedRun,
+    ::testing::Values(UnfinishedRunCase{"Stopped", {"chkDomenico=1", "txtDecaySrCOC=0.0011"}, "stopped", 0},
+                      UnfinishedRunCase{"Failed", {"txtDecaySrCOC=0.0005"}, "failed", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CommandLineTest, SolutionChoiceIsChecked)
 {
     CliResult r = cli({"run", "--solution", "approximate"});

@@ -82,8 +82,26 @@ TEST_P(ExactPlumeSearch, AreaCountsEveryCellAtOrAboveTheTarget)
 INSTANTIATE_TEST_SUITE_P(Sites, ExactPlumeSearch,
                          ::testing::Values(SiteCase{"DefaultSteadyState", 100, 2.26f, 0, 0.005f, 10, 5},
                                            SiteCase{"Transient", 3, 0.5f, 0, 0.01f, 30, 250},
-                                           SiteCase{"SourceDecayingFasterThanThePlume", 10, 0.05f, 0.1f, 0.5f, 50, 500}),
+                                           SiteCase{"SourceDecayingFasterThanThePlume", 10, 0.05f, 0.1f, 0.5f, 50, 500},
+                                           SiteCase{"LongTimeDecayingSourceNoBiodegradation", 1e4f, 0, 0.0011f, 1e-3f,
+                                                    10, 500}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 10,000 years of a source decaying at 0.0011/yr, no biodegradation: the centre line crosses
+// 1e-3 mg/L between 1245 ft (1.0000686e-3) and 1246 ft (0.99976e-3) by the 30-digit values of
+// data/exact-reference.json; the area's first columns, near the source and far beside it, are
+// computed (they were refused as not converging).
+TEST(ExactPlume, LongTimeDecayingSourceLengthAndArea)
+{
+    RunState rs = defaultRunState();
+    rs.SimTime = 1e4f;
+    rs.LamdaCoc = 0;
+    rs.Ks = 0.0011f;
+    rs.CocMCL = 1e-3f;
+    const ExactResults r = ExactCocOnlyArea(rs);
+    EXPECT_EQ(r.PlumeLen, 1246);
+    EXPECT_GT(r.PlumeArea, 0);
+}
 
 TEST(ExactPlume, EndOfTheDomainIsNoLength)
 {

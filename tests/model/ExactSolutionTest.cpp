@@ -98,9 +98,10 @@ TEST_P(ExactOneDimensionalLimit, AgreesWithDomenico)
     const double C0 = 100;
     int compared = 0;
     for (double x = 1; x <= 3000; x += 37) {
-        const double domenico = ConcFirstOrder(Transport{vp, vp, ax, k.ay, k.az, k.t}, Source{k.Ys, k.Zs, k.Ks},
-                                               FirstOrderDecay{k.lambda}, Point{x, 0, 0}, C0);
-        const double exact = ExactConcFirstOrder(vp, vp, ax, k.ay, k.az, k.t, k.lambda, x, 0, 0, k.Ys, k.Zs, C0, k.Ks);
+        const Transport tr{vp, vp, ax, k.ay, k.az, k.t};
+        const Source source{k.Ys, k.Zs, k.Ks};
+        const double domenico = ConcFirstOrder(tr, source, FirstOrderDecay{k.lambda}, Point{x, 0, 0}, C0);
+        const double exact = ExactConcFirstOrder(tr, source, FirstOrderDecay{k.lambda}, Point{x, 0, 0}, C0);
         if (domenico < 1e-6 * C0)
             break;  // the fit's relative accuracy is lost in the far tail
         EXPECT_LT(relative(exact, domenico), 2e-6) << "x = " << x << ": exact " << exact << ", Domenico " << domenico;

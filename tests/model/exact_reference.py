@@ -40,8 +40,10 @@ def exact(vp, ax, ay, az, t, lam, Ys, Zs, C0, Ks, x, y, z):
     return C0 * x / (8 * mp.sqrt(mp.pi * Dx)) * mp.exp(-Ks * t) * integral
 
 
-def exact_near_source(vp, ax, ay, az, t, lam, Ys, Zs, C0, Ks, x, y, z, degree=10):
-    """The same integral over s = log(tau): tau^(-3/2) dtau = tau^(-1/2) ds."""
+def exact_near_source(vp, ax, ay, az, t, lam, Ys, Zs, C0, Ks, x, y, z, degree=10, peak_splits=False):
+    """The same integral over s = log(tau): tau^(-3/2) dtau = tau^(-1/2) ds. With peak_splits, also
+    split at the peak and 3 and 10 of its widths either side (far from the source, where the peak is
+    narrow in log(tau))."""
     vp, ax, ay, az, t, lam, Ys, Zs, C0, Ks, x, y, z = map(mp.mpf, (vp, ax, ay, az, t, lam, Ys, Zs, C0, Ks, x, y, z))
     Dx, Dy, Dz = ax * vp, ay * vp, az * vp
 
@@ -62,6 +64,11 @@ def exact_near_source(vp, ax, ay, az, t, lam, Ys, Zs, C0, Ks, x, y, z, degree=10
     while s < mp.log(t):
         pts.append(s)
         s += 1
+    if peak_splits:
+        sigma = mp.sqrt(2 * Dx * peak ** 3) / x
+        marks = [peak + k * sigma for k in (-10, -3, 0, 3, 10)]
+        pts += [mp.log(c) for c in marks if c > 0 and pts[0] < mp.log(c) < mp.log(t)]
+        pts.sort()
     pts.append(mp.log(t))
     integral = mp.quad(f, pts, maxdegree=degree)
     return C0 * x / (8 * mp.sqrt(mp.pi * Dx)) * mp.exp(-Ks * t) * integral
@@ -79,6 +86,13 @@ SITES = {
                                     0.15000000596046448),
     # The published example of the exact-solution spreadsheet, 10-yr half-life, 3 years.
     "example-decay": (335.2 / 1.20672, 28.887, 2.889, 0.289, 3.0, 0.06931471805599453, 100.0, 10.0, 9.0, 0.0),
+    # The default COC without biodegradation from a slowly decaying source over 10,000 years (source
+    # decay 0.0011 and 0.0005 /yr as single precision): the source has decayed by e^-11 and e^-5,
+    # the first release is still travelling at x = v't = 912,500 ft.
+    "long-time-decaying-source": (91.25, 15.0, 1.5, 0.0001, 10000.0, 0.0, 100.0, 10.0, 100.0,
+                                  0.0010999999940395355),
+    "long-time-slow-decaying-source": (91.25, 15.0, 1.5, 0.0001, 10000.0, 0.0, 100.0, 10.0, 100.0,
+                                       0.0005000000237487257),
 }
 POINTS = {
     "default-coc": [(1, 0, 0), (10, 0, 0), (100, 0, 0), (300, 0, 0), (600, 0, 0), (100, 40, 0), (100, 60, 0),
@@ -95,12 +109,17 @@ NEAR_SOURCE_POINTS = {
     "default-coc-no-biodegradation": [(1e-6, 0, 0), (1e-3, 0, 0), (0.0697, 0, 0), (1, 0, 0)],
     "default-coc-decaying-source": [(1e-3, 0, 0), (0.0697, 0, 0)],
 }
+# Over 10,000 years, near the source and far off its axis (beyond its edge at y = 50 ft), at the
+# plume length for a target of 1e-3 mg/L (1246 ft, 1245 just before it) and at the front.
+LONG_TIME_POINTS = [(5, 0, 0), (5, 50, 0), (5, 100, 0), (15, 100, 0), (105, 100, 0), (1245, 0, 0), (1246, 0, 0),
+                    (1246, 300, 0), (10000, 1000, 0), (100000, 1000, 0), (912500, 0, 0), (912500, 5940, 0),
+                    (929082, 5940, 0)]
 
 
 def main():
     out = []
     for name, site in SITES.items():
-        for x, y, z in POINTS[name]:
+        for x, y, z in POINTS.get(name, []):
             c = exact(*site, x, y, z)
             out.append({"site": name, "x": x, "y": y, "z": z, "C": float(c)})
     for name, points in NEAR_SOURCE_POINTS.items():
@@ -112,6 +131,12 @@ def main():
                 both = exact(*SITES[name], x, y, z)
                 assert abs(c - both) <= mp.mpf(10) ** -20 * abs(c), (name, x, y, z, c, both)
                 continue  # already in the table, from the other form
+            out.append({"site": name, "x": x, "y": y, "z": z, "C": float(c)})
+    for name in ("long-time-decaying-source", "long-time-slow-decaying-source"):
+        for x, y, z in LONG_TIME_POINTS:
+            c = exact_near_source(*SITES[name], x, y, z, peak_splits=True)
+            finer = exact_near_source(*SITES[name], x, y, z, degree=12, peak_splits=True)
+            assert abs(c - finer) <= mp.mpf(10) ** -20 * abs(c), (name, x, y, z, c, finer)
             out.append({"site": name, "x": x, "y": y, "z": z, "C": float(c)})
     here = os.path.dirname(os.path.abspath(__file__))
     doc = {
