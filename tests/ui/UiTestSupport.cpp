@@ -97,6 +97,19 @@ void TestDesktop::startAndEnterMainWindow()
     app_->startupWindow().nextButton()->click();
 }
 
+bool TestDesktop::runShippedBatch()
+{
+    startAndEnterMainWindow();
+    MainWindowInputs in = main().inputs();
+    in.optrunsingle = false;
+    main().setInputs(in);
+    control<QPushButton>("cmdrun")->click();
+    if (!waitForRun(300000))
+        return false;
+    messages().clear();
+    return true;
+}
+
 bool TestDesktop::waitForRun(int timeoutMs)
 {
     // A real event loop, left when the run-finished signal arrives: the run's calls to the window

@@ -59,6 +59,9 @@ public:
     // Waits, in a real event loop, until the run started by the last command has ended (its
     // run-finished signal). False when it is still going after timeoutMs.
     bool waitForRun(int timeoutMs = 120000);
+    // The main window's batch run of the shipped input file, to its end, its messages cleared.
+    // False when it is still going after five minutes.
+    bool runShippedBatch();
 
     ui::frmmain& main();
     template <class T = QWidget> T* control(const char* name);

@@ -280,13 +280,7 @@ private slots:
     void batchWindowListsLengthsPerDataset()
     {
         TestDesktop d;
-        d.startAndEnterMainWindow();
-        kestrava::MainWindowInputs in = d.main().inputs();
-        in.optrunsingle = false;
-        d.main().setInputs(in);
-        d.control<QPushButton>("cmdrun")->click();
-        QVERIFY(d.waitForRun(300000));
-        d.messages().clear();
+        QVERIFY(d.runShippedBatch());
         auto* table = d.app().batchWindow().findChild<QTableWidget*>("batchResults");
         QVERIFY(table);
         QCOMPARE(table->rowCount(), 5);

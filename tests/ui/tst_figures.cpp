@@ -50,6 +50,14 @@ void runDefaultSiteAndProfile(TestDesktop& d, int solution = 0)
     QVERIFY(d.waitForRun());
 }
 
+// A window shown at a size where its figure lays out as on a desktop, for pointer and zoom tests.
+bool shownAtWorkingSize(QWidget& window)
+{
+    window.resize(900, 700);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 QLineSeries* reference(kestrava::ui::ProfileChartView& profile, const char* name)
 {
     for (QAbstractSeries* series : profile.chart()->series())
@@ -221,9 +229,7 @@ private slots:
         TestDesktop d;
         runDefaultSiteAndProfile(d);
         auto& window = d.app().profileWindow();
-        window.resize(900, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shownAtWorkingSize(window));
         auto& profile = *window.profile();
         auto* view = qobject_cast<QChartView*>(profile.content());
         QVERIFY(view);
@@ -249,9 +255,7 @@ private slots:
         TestDesktop d;
         runDefaultSiteAndProfile(d);
         auto& window = d.app().profileWindow();
-        window.resize(900, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shownAtWorkingSize(window));
         auto& profile = *window.profile();
         auto* view = qobject_cast<QChartView*>(profile.content());
         QChart* chart = profile.chart();
@@ -294,8 +298,7 @@ private slots:
         runDefaultSiteAndProfile(d);
         d.main().findChild<QAction*>("mnuplume")->trigger();
         auto& window = d.app().plumeWindow();
-        window.resize(900, 700);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shownAtWorkingSize(window));
         auto& figure = *window.figure();
         QWidget* canvas = figure.content();
         const auto& grid = figure.grid();

@@ -215,13 +215,7 @@ private slots:
     void reportOfABatchListsTheDatasets()
     {
         TestDesktop d;
-        d.startAndEnterMainWindow();
-        kestrava::MainWindowInputs in = d.main().inputs();
-        in.optrunsingle = false;
-        d.main().setInputs(in);
-        d.control<QPushButton>("cmdrun")->click();
-        QVERIFY(d.waitForRun(300000));
-        d.messages().clear();
+        QVERIFY(d.runShippedBatch());
         const auto file = d.folder() / "batch.pdf";
         d.nextSaveFile = path(file);
         QVERIFY(d.app().saveReport());
