@@ -1,6 +1,8 @@
 #include "core/NumberFormat.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +199,16 @@ std::string formatGeneral(float value, char mark)
 std::string formatGeneral(double value, char mark)
 {
     return general(value, 15, mark);
+}
+
+std::string formatShortest(double value, char mark)
+{
+    char buf[40];  // the longest shortest form of a double is 24 characters
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec;
+    std::string text(buf, end);
+    std::replace(text.begin(), text.end(), '.', mark);
+    return text;
 }
 
 }  // namespace kestrava

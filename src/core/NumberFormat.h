@@ -32,4 +32,8 @@ std::string formatStandard(double value, char mark = decimalMark());
 std::string formatGeneral(float value, char mark = decimalMark());
 std::string formatGeneral(double value, char mark = decimalMark());
 
+// The shortest text that reads back to the same double (0.1 -> "0.1", 1e-300 -> "1e-300"), for
+// values that must round-trip exactly: drawn inputs, the uncertainty tables.
+std::string formatShortest(double value, char mark = decimalMark());
+
 }  // namespace kestrava

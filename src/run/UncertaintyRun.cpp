@@ -2,6 +2,7 @@
 
 #include "core/Frontend.h"
 #include "core/NumberFormat.h"
+#include "core/ReplacementFile.h"
 #include "core/RunError.h"
 #include "core/TextToNumber.h"
 #include "export/Workbook.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -31,16 +31,6 @@ const UncertaintySettings& settingsOf(const Project& project)
     if (!project.uncertainty)
         throw RunError(ErrorNumber::InvalidArgument, "The project has no uncertainty section: no input has a distribution");
     return *project.uncertainty;
-}
-
-// A drawn value as a project's text box holds it: the shortest text that reads back to the same
-// number, '.' as the decimal mark.
-std::string boxText(double value)
-{
-    char buf[40];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec;
-    return std::string(buf, end);
 }
 
 // A front end that keeps the last message, which says why a realisation stopped.
@@ -64,14 +54,6 @@ std::string csvField(const std::string& text)
     return quoted + "\"";
 }
 
-std::string shortest(double v)
-{
-    char buf[40];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    (void)ec;
-    return std::string(buf, end);
-}
-
 }  // namespace
 
 RealisationResult EvaluateRealisationOf(const Project& project, const std::vector<double>& values)
@@ -81,14 +63,14 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
     bool velocityFromDarcy = false;
     for (std::size_t k = 0; k < values.size(); ++k) {
         const std::string& name = settings.plan.inputs[k].name;
-        in.set(name, boxText(values[k]));
+        in.set(name, formatShortest(values[k], '.'));  // as a project's text box holds it
         velocityFromDarcy = velocityFromDarcy || name == "txtK" || name == "txtgrad" || name == "txtn";
     }
     RealisationResult result;
     try {
         if (velocityFromDarcy) {
             const float K = toSingle(in["txtK"], '.'), i = toSingle(in["txtgrad"], '.'), n = toSingle(in["txtn"], '.');
-            in.set("txtvel", boxText(checked::div(checked::mul(K, i), n)));
+            in.set("txtvel", formatShortest(checked::div(checked::mul(K, i), n), '.'));
         }
         // The project's texts ('.', its units) as the run reads the window's.
         in = withWindowMark(inputsInModelUnits(in, UnitChoice{project.units, project.concentration}, '.'), decimalMark());
@@ -138,24 +120,20 @@ void WriteRealisationsCsv(const fs::path& file, const Project& project, const Un
     for (const Realisation& r : results.realisations) {
         csv << r.index;
         for (double v : r.values)
-            csv << ',' << shortest(v);
-        csv << ',' << toString(r.result.status) << ',' << shortest(r.result.Le) << ',' << shortest(r.result.PlumeLen)
-            << ',' << shortest(r.result.PlumeArea) << ',' << csvField(r.result.reason) << "\r\n";
+            csv << ',' << formatShortest(v, '.');
+        csv << ',' << toString(r.result.status) << ',' << formatShortest(r.result.Le, '.') << ','
+            << formatShortest(r.result.PlumeLen, '.') << ',' << formatShortest(r.result.PlumeArea, '.') << ','
+            << csvField(r.result.reason) << "\r\n";
     }
-    const fs::path temporary = file.string() + ".tmp";
+    ReplacementFile replacement(file);
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::ofstream out(replacement.temporary(), std::ios::binary | std::ios::trunc);
         out << csv.str();
         out.flush();
         if (!out)
-            throw RunError(ErrorNumber::PathFileAccess, "Path/File access error: cannot write " + temporary.string());
+            throw RunError(ErrorNumber::PathFileAccess, "Path/File access error: cannot write " + file.string());
     }
-    std::error_code ec;
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        throw RunError(ErrorNumber::PathFileAccess, "Path/File access error: cannot write " + file.string());
-    }
+    replacement.commit();
 }
 
 void WriteRealisationsWorkbook(const fs::path& file, const Project& project, const UncertaintyResults& results)

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -36,15 +35,7 @@ constexpr DistributionKind kKinds[] = {DistributionKind::Fixed,  DistributionKin
                                        DistributionKind::Normal, DistributionKind::LogNormal, DistributionKind::Triangular};
 
 // A number as the window shows it: the shortest text that reads back the same, the desktop's mark.
-QString numberText(double value)
-{
-    char buf[40];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec;
-    std::string text(buf, end);
-    std::replace(text.begin(), text.end(), '.', decimalMark());
-    return QString::fromStdString(text);
-}
+QString numberText(double value) { return QString::fromStdString(formatShortest(value)); }
 
 QString resultText(double value) { return std::isnan(value) ? QString("–") : QString::fromStdString(formatFixed(value)); }
 

@@ -64,6 +64,10 @@ const FormatCase kCases[] = {
     {"general_double_fifteen_digits", [] { return formatGeneral(0.1 + 0.2); }, "0.3"},
     {"general_double_long", [] { return formatGeneral(123456789012345.0); }, "123456789012345"},
     {"general_double_exponent", [] { return formatGeneral(1234567890123456.0); }, "1.23456789012346E+15"},
+    {"shortest_round_trip", [] { return formatShortest(0.1 + 0.2, '.'); }, "0.30000000000000004"},
+    {"shortest_short", [] { return formatShortest(4.572, '.'); }, "4.572"},
+    {"shortest_tiny", [] { return formatShortest(1e-300, '.'); }, "1e-300"},
+    {"shortest_comma_locale", [] { return formatShortest(12.5, ','); }, "12,5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, NumberFormatTest, ::testing::ValuesIn(kCases),

@@ -16,10 +16,9 @@
 #include "model/SecondZone.h"
 #include "support/RecordingFrontend.h"
 #include "support/TempFolder.h"
+#include "support/WithThreads.h"
 
 #include <gtest/gtest.h>
-#include <tbb/global_control.h>
-#include <tbb/task_arena.h>
 
 #include <cmath>
 #include <functional>
@@ -170,9 +169,7 @@ protected:
     template <class F>
     void withThreads(F f)
     {
-        const tbb::global_control allow(tbb::global_control::max_allowed_parallelism, GetParam());
-        tbb::task_arena arena(GetParam());
-        arena.execute(f);
+        testing::withThreads(GetParam(), f);
     }
 };
 

@@ -8,13 +8,12 @@
 #include "PlainLoops.h"
 #include "RunErrorMatchers.h"
 #include "support/RecordingFrontend.h"
+#include "support/WithThreads.h"
 
 #include <numeric>
 #include <variant>
 
 #include <gtest/gtest.h>
-#include <tbb/global_control.h>
-#include <tbb/task_arena.h>
 
 namespace kestrava {
 namespace {
@@ -32,9 +31,7 @@ protected:
     template <class F>
     void withThreads(F f)
     {
-        const tbb::global_control allow(tbb::global_control::max_allowed_parallelism, GetParam());
-        tbb::task_arena arena(GetParam());
-        arena.execute(f);
+        testing::withThreads(GetParam(), f);
     }
 
     RunState rs = testing::defaultRunState();
