@@ -53,6 +53,18 @@ inline double erfcMagnitudeBound(double z)
     return exponential(-(z * z) * (1 - 1e-7) + 0.002) * (1 + 1e-6) / (1 + 0.5 * z);
 }
 
+// How far erfcMagnitude(z) may lie from the true erfc(z), for the counts and scans that skip
+// evaluations only where a bound proves the outcome. Relative, for 0 <= z < 28 wherever erfc(z) is a
+// normal double: the fit's fractional error (below 1.2e-7 as published; tested), the exponent e,
+// |e| <= z² + 2.6, narrowed to single precision (a relative error of 2^-24 in e, so |e|·2^-24 in the
+// result), the exponential (1 ulp) and the double roundings, with room to spare.
+inline double erfcMagnitudeRelativeError(double z) { return 1.3e-7 + (z * z + 3) * 6.5e-8; }
+
+// Absolute, for every z >= 0 that does not fail: erfc(z) <= exp(-z²), and (z² + 3)·exp(-z²) is at
+// most 3, so the relative bound above gives at most 1.3e-7 + 3·6.5e-8; beyond the shortcut and in
+// the subnormal range the difference is below 1e-300.
+inline constexpr double kErfcMagnitudeAbsoluteError = 3.3e-7;
+
 // The fit's two parts for z = |x| >= 0, erfc(z) = exp(e)·t, with e narrowed as in erfcMagnitude
 // but without its shortcut beyond 28: for a product exp(a)·erfc(z) whose exponential alone
 // exceeds the double range, formed as exp(a + e)·t.

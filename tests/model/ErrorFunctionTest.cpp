@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace kestrava {
@@ -77,6 +78,36 @@ TEST(ErfcBound, LiesAboveErfcAndFalls)
             previous = b;
         }
     }
+}
+
+// The premises of the skipping bounds, against the C library's long-double erfc (an independent
+// evaluation, about 19 digits): the fit itself, taken in long double without narrowing, stays
+// within its published fractional error of 1.2e-7, and the model's evaluation within
+// erfcMagnitudeRelativeError where erfc is a normal double and within kErfcMagnitudeAbsoluteError
+// everywhere. Dense near 0 (where the narrowing of e matters least but erfc is largest) and up to
+// the shortcut.
+TEST(ErfcBound, EvaluationStaysWithinItsStatedError)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> upTo(0, 28);
+    double worstFit = 0;
+    for (int k = 0; k < 2000000; ++k) {
+        const double z = k % 2 == 0 ? upTo(random) : k * 1.4e-5;
+        const long double exact = std::erfc(static_cast<long double>(z));
+        const long double t = 1.0L / (1.0L + 0.5L * z);
+        long double p = detail::kErfcFitInnermost[0] + detail::kErfcFitInnermost[1] * t;
+        for (double c : detail::kErfcFitHorner)
+            p = c + p * t;
+        const long double fit = t * std::exp((-static_cast<long double>(z) * z - detail::kErfcFitOffset) + p * t);
+        worstFit = std::max(worstFit, static_cast<double>(std::fabs(fit / exact - 1)));
+
+        const double m = detail::erfcMagnitude(z);
+        ASSERT_LE(std::fabs(m - exact), detail::kErfcMagnitudeAbsoluteError) << "z = " << z;
+        if (exact > 1e-300L)
+            ASSERT_LE(std::fabs(m / exact - 1), detail::erfcMagnitudeRelativeError(z)) << "z = " << z;
+    }
+    EXPECT_LT(worstFit, 1.2e-7);
+    EXPECT_GT(worstFit, 1e-8);  // the fit's own error is seen, so the comparison is a real one
 }
 
 }  // namespace
