@@ -11,6 +11,7 @@
 #include "core/RunState.h"
 #include "model/ErrorFunction.h"
 #include "model/Exponential.h"
+#include "model/DecayConstants.h"
 #include "model/LaneKernels.h"
 #include "model/PlumeArea.h"
 #include "model/PointSolution.h"
@@ -180,7 +181,8 @@ void BM_ScanWholeDomainWithoutReachingTarget(benchmark::State& state)
 }
 BENCHMARK(BM_ScanWholeDomainWithoutReachingTarget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The first 4096 ft of a scan run on the calling thread alone: the time per centre-line point.
+// The first 4096 ft of a scan run on the calling thread alone. The scan passes over the stretches
+// it proves to stay above the target, so this is far less than 4096 evaluations.
 void BM_ScanFirst4096FeetOnOneThread(benchmark::State& state)
 {
     RunState rs = defaultState();
@@ -192,20 +194,32 @@ void BM_ScanFirst4096FeetOnOneThread(benchmark::State& state)
 }
 BENCHMARK(BM_ScanFirst4096FeetOnOneThread)->Unit(benchmark::kMicrosecond);
 
-// The same at each instruction set: what the vector unit's width gives.
-void BM_ScanFirst4096FeetByInstructionSet(benchmark::State& state)
+// The cost of one centre-line point, a block of distances at a time as a scan evaluates the feet it
+// cannot pass over, at each instruction set: what the vector unit's width gives.
+void BM_CenterlinePointsByInstructionSet(benchmark::State& state)
 {
     if (!useInstructionSet(state))
         return;
-    RunState rs = defaultState();
-    rs.DomainLen = 4096;
-    SilentFrontend ui;
-    for (auto _ : state)
-        FindLengthFirstOrder(rs, ui, rs.RCoc, 100000, 0, rs.C0Coc, rs.CocMCL, 0);
+    const RunState rs = defaultState();
+    const auto set = static_cast<detail::InstructionSet>(state.range(0));
+    const int lanes = detail::centerlineBlockLanes(set);
+    const detail::FirstOrderConstants c =
+        detail::constantsOf(TransportOf(rs, rs.RCoc, 100000), SourceOf(rs, 0), FirstOrderDecay{0}, rs.C0Coc);
+    double x[detail::kMaxCenterlineBlockLanes];
+    double conc[detail::kMaxCenterlineBlockLanes];
+    for (auto _ : state) {
+        for (double first = 1; first + lanes <= 4097; first += lanes) {
+            for (int k = 0; k < lanes; ++k)
+                x[k] = first + k;
+            if (!detail::centerlineBlock(set, c, x, conc))
+                state.SkipWithError("a block left the plain path");
+            benchmark::DoNotOptimize(conc);
+        }
+    }
     state.SetItemsProcessed(state.iterations() * 4096);
     detail::limitInstructionSet(detail::InstructionSet::Avx512);
 }
-BENCHMARK(BM_ScanFirst4096FeetByInstructionSet)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CenterlinePointsByInstructionSet)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_AreaOnOneFootGrid(benchmark::State& state)
 {

@@ -221,6 +221,7 @@ struct FirstOrderConstants {
     Deferred<float> twoAx;        // 2·αx
     Deferred<double> sourceDecay; // C0·exp(-Ks·t)
     float ay = 0, az = 0, halfYs = 0, Zs = 0;
+    bool steadySource = false;    // Ks = 0
 };
 
 inline FirstOrderConstants firstOrderConstants(float vp, float ax, float ay, float az, float t, float lambda,
@@ -239,6 +240,7 @@ inline FirstOrderConstants firstOrderConstants(float vp, float ax, float ay, flo
     c.az = az;
     c.halfYs = Ys / 2;
     c.Zs = Zs;
+    c.steadySource = Ks == 0;
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
+#include "model/CenterlineBound.h"
 #include "model/CenterlineLanes.h"
 #include "model/DecayConstants.h"
 #include "model/LaneKernels.h"
@@ -29,7 +30,7 @@ struct Stretch {
 // x = first, first + 1, ... while x <= last; stops at the first distance where the centre-line
 // concentration is at or below the target, or at the first failure.
 template <class Constants>
-Stretch scanStretch(const Constants& c, double first, double last, float target)
+Stretch scanFeet(const Constants& c, double first, double last, float target)
 {
     double x = first;
     try {
@@ -62,6 +63,34 @@ Stretch scanStretch(const Constants& c, double first, double last, float target)
                 return {Stretch::Kind::Reached, x, nullptr};
     } catch (...) {
         return {Stretch::Kind::Failed, x, std::current_exception()};
+    }
+    return {};
+}
+
+// scanFeet, passing over the stretches that provably stay above the target without a failure
+// (CenterlineBound.h), so the outcome is the same. The stretches proven grow while the proofs hold
+// and shrink towards the crossing; the last kProven feet before it are evaluated one by one.
+template <class Constants>
+Stretch scanStretch(const Constants& c, double first, double last, float target)
+{
+    constexpr double kProven = 32;
+    if (!stretchesProvable(c, target))
+        return scanFeet(c, first, last, target);
+    double x = first;
+    double step = kProven;
+    while (x <= last) {
+        const double b = std::min(last, x + (step - 1));
+        if (certifiedAbove(c, x, b, target)) {
+            x = b + 1;
+            step *= 2;
+        } else if (step > kProven) {
+            step /= 2;
+        } else {
+            const Stretch s = scanFeet(c, x, b, target);
+            if (s.kind != Stretch::Kind::Passed)
+                return s;
+            x = b + 1;
+        }
     }
     return {};
 }

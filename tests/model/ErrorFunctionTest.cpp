@@ -110,5 +110,24 @@ TEST(ErfcBound, EvaluationStaysWithinItsStatedError)
     EXPECT_GT(worstFit, 1e-8);  // the fit's own error is seen, so the comparison is a real one
 }
 
+// Far down a plume the scans use the fit's exponent beyond z = 28, where erfc is below any
+// floating-point range: there the fit's logarithm is compared with the asymptotic series
+// ln erfc(z) = -z² - ln(z√π) + ln(1 - 1/(2z²) + 3/(4z⁴) - 15/(8z⁶)) (next term below 1e-10 from
+// z = 28), with -z² cancelled by hand. The published fractional error holds there too.
+TEST(ErfcBound, FitKeepsItsErrorFarBeyondTheDoubleRange)
+{
+    for (long double z = 28; z < 1e9L; z *= 1.01L) {
+        const long double t = 1.0L / (1.0L + 0.5L * z);
+        long double p = detail::kErfcFitInnermost[0] + detail::kErfcFitInnermost[1] * t;
+        for (double c : detail::kErfcFitHorner)
+            p = c + p * t;
+        const long double fit = std::log(t) - detail::kErfcFitOffset + p * t;
+        const long double u = 1 / (z * z);
+        const long double series = -std::log(z * std::sqrt(3.14159265358979323846264L)) +
+                                   std::log1p(-u / 2 + 3 * u * u / 4 - 15 * u * u * u / 8);
+        ASSERT_LT(std::fabs(fit - series), 1.2e-7L) << "z = " << z;
+    }
+}
+
 }  // namespace
 }  // namespace kestrava
