@@ -44,8 +44,9 @@ void ResultsFileWriter::check()
 
 void ResultsFileWriter::append(const FieldValue& label, float area, std::string_view status)
 {
-    // Flushed record by record: after a failure the file holds every completed dataset.
-    out_ << formatResultRecord(label, area, status) << std::flush;
+    // Buffered: output.txt is replaced only by close(), which a failing batch calls too (the file
+    // then holds every completed dataset), and which reports a write that failed in the buffer.
+    out_ << formatResultRecord(label, area, status);
     check();
 }
 
