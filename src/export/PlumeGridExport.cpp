@@ -65,7 +65,8 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     ui.setProgressValue(0);
     ui.showProgress();
 
-    WorkbookWriter book(session.file(kPlumeWorkbook));
+    // The cells are written row by row below, so they go to the workbook as written.
+    WorkbookWriter book(session.file(kPlumeWorkbook), WorkbookContent::CellsInSheetOrder);
     const GridStyles styles = drawGrid(book);
 
     FindPlotWidth(rs, ui, twoZone ? Cv : C0, target, t, L, rs.Ks);
@@ -119,23 +120,22 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
         w = checked::mul(2, w);
     }
 
-    for (int i = 1; i <= kColumns; ++i)
-        for (int j = 1; j <= kHalfRows; ++j) {
-            // The target itself marks the plume; elsewhere the integer 0.
-            const bool hit = reached[i - 1][j - 1];
-            const double mask = hit ? static_cast<double>(target) : 0.0;
-            const auto style = hit ? styles.plume : styles.clear;
-            book.setNumber(rowBelow(j), columnOf(i), mask, style);
-            book.setNumber(rowAbove(j), columnOf(i), mask, style);
-        }
-
+    // Row by row from the top: the distances, then each offset with its row of the mask, the
+    // offsets above the centerline (j from kHalfRows down to 1) before those below it.
     for (int i = 1; i <= kColumns; ++i)
         book.setNumber(kDistanceRow, columnOf(i), x[i - 1], styles.distance);
-    for (int j = 1; j <= kHalfRows; ++j) {
-        const float below = -y[j - 1];
-        book.setNumber(rowBelow(j), kOffsetColumn, below, styles.offset);
-        book.setNumber(rowAbove(j), kOffsetColumn, -below, styles.offset);  // the centerline ends as +0
-    }
+    auto maskRow = [&](int row, int j, double offset) {
+        book.setNumber(row, kOffsetColumn, offset, styles.offset);
+        for (int i = 1; i <= kColumns; ++i) {
+            // The target itself marks the plume; elsewhere the integer 0.
+            const bool hit = reached[i - 1][j - 1];
+            book.setNumber(row, columnOf(i), hit ? static_cast<double>(target) : 0.0, hit ? styles.plume : styles.clear);
+        }
+    };
+    for (int j = kHalfRows; j >= 1; --j)
+        maskRow(rowAbove(j), j, -(-y[j - 1]));  // minus the offset below: the centerline is +0
+    for (int j = 2; j <= kHalfRows; ++j)
+        maskRow(rowBelow(j), j, -y[j - 1]);
 
     book.save();
     if (twoZone)
