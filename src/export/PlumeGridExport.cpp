@@ -10,6 +10,8 @@
 #include "model/OrderedWork.h"
 #include "model/Searches.h"
 
+#include <tbb/task_arena.h>
+
 #include <array>
 
 namespace kestrava {
@@ -54,6 +56,16 @@ double figureSpacing(double q, int decimals)
     return rounded == 0 && decimals < 2 ? roundHalfEven(q, 2) : rounded;
 }
 
+// The grid's 4,186 point solutions take a fraction of a millisecond on one core, while starting
+// oneTBB's workers (threads, their allocator) takes milliseconds: a short process such as one
+// `kestrava-cli run` would spend more on the start than the other cores save. So the columns go
+// to every core only when this thread already works with the pool (the desktop's run thread
+// after its first run, a batch, a run whose searches used it); the mask is the same either way.
+bool threadPoolJoined()
+{
+    return tbb::this_task_arena::current_thread_index() != tbb::task_arena::not_initialized;
+}
+
 void exportGrid(Session& session, Grid grid, double Cv, double C0, float target, float t, double L)
 {
     RunState& rs = session.state;
@@ -95,19 +107,25 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
         dy = static_cast<float>(figureSpacing(narrowToSingle(w) / 45, decimals));
         for (int j = 1; j <= kHalfRows; ++j)
             y[j - 1] = checked::mul(dy, static_cast<float>(j - 1));
-        detail::forEachInOrder(
-            kColumns,
-            [&](int k) {
-                ui.stopRequest().throwIfRequested();  // a stop ends the export between columns
-                const int i = k + 1;
-                const bool firstZone = i <= firstZoneColumns;
-                const float rate = firstZone ? 0.0f : Rate(CocDecay(rs));
-                const double source = (firstZone || !twoZone) ? C0 : Cv;
-                for (int j = 1; j <= kHalfRows; ++j)
-                    reached[k][j - 1] = concentration(t, rate, x[k], y[j - 1], source) >= target;
-                return false;
-            },
-            [&](int k) { ui.setProgressValue(k + 1); });
+        auto column = [&](int k) {
+            ui.stopRequest().throwIfRequested();  // a stop ends the export between columns
+            const int i = k + 1;
+            const bool firstZone = i <= firstZoneColumns;
+            const float rate = firstZone ? 0.0f : Rate(CocDecay(rs));
+            const double source = (firstZone || !twoZone) ? C0 : Cv;
+            for (int j = 1; j <= kHalfRows; ++j)
+                reached[k][j - 1] = concentration(t, rate, x[k], y[j - 1], source) >= target;
+            return false;
+        };
+        auto concludeColumn = [&](int k) { ui.setProgressValue(k + 1); };
+        if (threadPoolJoined()) {
+            detail::forEachInOrder(kColumns, column, concludeColumn);
+        } else {
+            for (int k = 0; k < kColumns; ++k) {
+                column(k);
+                concludeColumn(k);
+            }
+        }
         // Columns taken by other threads may all be done before the progress reaches a stop
         // request heard on the way: it still ends the export before anything is written.
         ui.stopRequest().throwIfRequested();
