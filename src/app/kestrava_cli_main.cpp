@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "app/ShortProcessHeap.h"
+#include "app/ProgramHeap.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "app/ShortProcessHeap.h"
+#include "app/ProgramHeap.h"
 
 #include <malloc.h>
 

@@ -1,7 +1,7 @@
-// The command line's heap keeps what it frees: a workbook's parts reuse the same pages instead of
+// The programs' heap keeps what it frees: a workbook's parts reuse the same pages instead of
 // faulting fresh ones in, while a block beyond the mapping threshold still gets a mapping of its
 // own and goes back to the kernel when freed. glibc's counters (mallinfo2) tell which happened.
-#include "app/ShortProcessHeap.h"
+#include "app/ProgramHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ struct Block {
     char* bytes;
 };
 
-TEST(ShortProcessHeap, BlocksBelowTheThresholdStayInTheHeapWhenFreed)
+TEST(ProgramHeap, BlocksBelowTheThresholdStayInTheHeapWhenFreed)
 {
     ASSERT_TRUE(keepFreedHeapMemory());
     // Far above glibc's own thresholds (128 kB, sliding up to 32 MB only after such a block was freed).
@@ -43,7 +43,7 @@ TEST(ShortProcessHeap, BlocksBelowTheThresholdStayInTheHeapWhenFreed)
     EXPECT_EQ(mallinfo2().arena, heapWithBlock) << "the freed block went back to the kernel";
 }
 
-TEST(ShortProcessHeap, BlocksBeyondTheThresholdAreMappedAndReturned)
+TEST(ProgramHeap, BlocksBeyondTheThresholdAreMappedAndReturned)
 {
     ASSERT_TRUE(keepFreedHeapMemory());
     const struct mallinfo2 before = mallinfo2();
