@@ -11,6 +11,10 @@
 #include <string>
 #include <system_error>
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
 namespace kestrava {
 
 namespace {
@@ -72,12 +76,28 @@ std::uint64_t cellPosition(int row, int column)
 
 }  // namespace
 
+std::optional<std::filesystem::path> memoryScratchFolder(const std::filesystem::path& candidate,
+                                                         std::uint64_t minimumFree)
+{
+    struct statfs fs {};
+    if (::statfs(candidate.c_str(), &fs) != 0 || fs.f_type != TMPFS_MAGIC || ::access(candidate.c_str(), W_OK) != 0)
+        return std::nullopt;
+    const auto free = static_cast<std::uint64_t>(fs.f_bavail) * static_cast<std::uint64_t>(fs.f_bsize);
+    if (free < minimumFree)
+        return std::nullopt;
+    return candidate;
+}
+
 WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content)
     : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_), content_(content)
 {
     lxw_workbook_options options{};
     // Constant memory writes each row as it is finished, so the charts' caches cannot be filled.
     options.constant_memory = content == WorkbookContent::CellsAndCharts ? LXW_FALSE : LXW_TRUE;
+    if (const std::optional<std::filesystem::path> scratch = memoryScratchFolder()) {
+        handles_->scratch = scratch->string();
+        options.tmpdir = handles_->scratch.data();
+    }
     handles_->workbook = workbook_new_opt(file_.temporary().c_str(), &options);
     if (handles_->workbook == nullptr)
         throw accessError(target_, "cannot create the workbook");

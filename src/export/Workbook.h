@@ -99,6 +99,18 @@ private:
     WorkbookContent content_;
 };
 
+// libxlsxwriter assembles a workbook in temporary files (ten for the plume grid), by default in
+// /tmp; on a disk those cost more than a millisecond per workbook, in memory almost nothing. So
+// they go to a memory file system (/dev/shm) that is writable and has ample room: libxlsxwriter
+// does not check its writes into them, and the largest workbooks here (the realisations of an
+// uncertainty run) need some tens of megabytes, twice over while the sheet is assembled.
+inline constexpr std::uint64_t kMemoryScratchMinimumFree = std::uint64_t{256} << 20;
+
+// `candidate` when it is a writable memory file system (tmpfs) with at least `minimumFree` bytes
+// free; nothing otherwise (libxlsxwriter then uses its own default).
+std::optional<std::filesystem::path> memoryScratchFolder(const std::filesystem::path& candidate = "/dev/shm",
+                                                         std::uint64_t minimumFree = kMemoryScratchMinimumFree);
+
 // The cells of one worksheet, keyed by (row, column) from 1.
 using SheetCells = std::map<std::pair<int, int>, FieldValue>;
 

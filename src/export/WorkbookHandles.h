@@ -19,6 +19,7 @@ namespace kestrava {
 // once. Cells must therefore go through the writer, never straight into the worksheet; charts,
 // formats and column settings may use the handles.
 struct WorkbookWriter::Handles {
+    std::string scratch;  // the folder of libxlsxwriter's temporary files; empty: its default
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* worksheet = nullptr;
     std::vector<lxw_format*> styles;  // by StyleId, owned by the workbook

@@ -227,6 +227,24 @@ TEST(WorkbookWriter, NumbersKeepTheirPointUnderADecimalCommaLocale)
         testing::expectSameCells(sheet.cells, readWorksheet(folder / name), name);
 }
 
+// libxlsxwriter's temporary files go to memory only where that is a writable tmpfs with ample
+// room; a folder on disk, a missing one, or a tmpfs too small for the largest workbook is passed
+// over (libxlsxwriter then uses /tmp).
+TEST(MemoryScratchFolder, IsAWritableTmpfsWithAmpleRoomOnly)
+{
+    TempFolder disk;
+    EXPECT_EQ(memoryScratchFolder(disk.path()), std::nullopt) << "a folder on disk";
+    EXPECT_EQ(memoryScratchFolder(disk / "missing"), std::nullopt);
+    EXPECT_EQ(memoryScratchFolder(disk / "missing", 0), std::nullopt);
+    const std::filesystem::path shm = "/dev/shm";
+    if (!memoryScratchFolder(shm, 0)) {
+        GTEST_LOG_(INFO) << "no writable tmpfs at /dev/shm: the memory cases are not checked here";
+        return;
+    }
+    EXPECT_EQ(memoryScratchFolder(shm, 0), shm);
+    EXPECT_EQ(memoryScratchFolder(shm, std::numeric_limits<std::uint64_t>::max()), std::nullopt) << "too small";
+}
+
 TEST(WorkbookWriter, WithoutSaveThePreviousWorkbookStaysWholeAndNoTemporaryRemains)
 {
     TempFolder folder;
