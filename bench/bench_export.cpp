@@ -1,6 +1,6 @@
 // The workbook exports on the default run's state: the plume grid (91 x 46 point solutions and
 // the 91 x 91 workbook), the centerline profile, the profile reset, and the writer alone on a
-// grid-sized sheet to show where the time goes.
+// grid-sized sheet (cells in any order, and in sheet order) to show where the time goes.
 #include "core/Frontend.h"
 #include "core/MainWindowInputs.h"
 #include "export/ConcVsDistanceExport.h"
@@ -91,6 +91,23 @@ void BM_WorkbookOfGridSize(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WorkbookOfGridSize)->Unit(benchmark::kMillisecond);
+
+// The same sheet written row by row, as the plume grid writes it: each cell goes to the worksheet
+// at once, with no copy kept and no sort (the difference to the one above is the writer's own).
+void BM_WorkbookOfGridSizeInSheetOrder(benchmark::State& state)
+{
+    ScratchFolder folder;
+    for (auto _ : state) {
+        WorkbookWriter book(folder.path / "Grid.xlsx", WorkbookContent::CellsInSheetOrder);
+        const auto filled = book.addStyle({.fill = 0xC0504D, .numberFormat = ";;;"});
+        const auto clear = book.addStyle({.fill = std::nullopt, .numberFormat = ";;;"});
+        for (int row = 1; row <= 92; ++row)
+            for (int column = 1; column <= 92; ++column)
+                book.setNumber(row, column, row * 0.1 + column, (row + column) % 3 == 0 ? filled : clear);
+        book.save();
+    }
+}
+BENCHMARK(BM_WorkbookOfGridSizeInSheetOrder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrava

@@ -1,5 +1,6 @@
 // Whole requests as the user starts them: the default two-zone Run (searches, area and the plume
-// workbook) and the centerline profile request after it.
+// workbook) on a thread new to oneTBB's pool (as `kestrava-cli run`) and on one in it, and the
+// centerline profile request after it. bench_process times whole kestrava-cli processes.
 #include "core/Frontend.h"
 #include "core/MainWindowInputs.h"
 #include "run/RunRequest.h"
@@ -7,6 +8,7 @@
 #include "ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
+#include <tbb/task_arena.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +39,23 @@ void BM_DefaultRunWithPlumeWorkbook(benchmark::State& state)
     state.counters["target"] = 5;  // ms on this 2-core machine
 }
 BENCHMARK(BM_DefaultRunWithPlumeWorkbook)->Unit(benchmark::kMillisecond);
+
+// The same run on a thread that already works with oneTBB's pool (the desktop's run thread after
+// its first run): the plume grid's columns go to every core.
+void BM_DefaultRunWithPlumeWorkbookInThePool(benchmark::State& state)
+{
+    LoadedWindow w;
+    tbb::task_arena arena;
+    arena.execute([&] {
+        for (auto _ : state) {
+            if (RunRequest(w.session, w.in) != RunOutcome::Completed)
+                state.SkipWithError("the default run did not complete");
+            benchmark::DoNotOptimize(w.rs.PlumeArea);
+        }
+    });
+    state.counters["target"] = 5;  // ms on this 2-core machine
+}
+BENCHMARK(BM_DefaultRunWithPlumeWorkbookInThePool)->Unit(benchmark::kMillisecond);
 
 void BM_ProfileRequestAfterDefaultRun(benchmark::State& state)
 {

@@ -10,6 +10,8 @@
 #include "model/OrderedWork.h"
 #include "model/Searches.h"
 
+#include <tbb/task_arena.h>
+
 #include <array>
 
 namespace kestrava {
@@ -54,6 +56,16 @@ double figureSpacing(double q, int decimals)
     return rounded == 0 && decimals < 2 ? roundHalfEven(q, 2) : rounded;
 }
 
+// The grid's 4,186 point solutions take a fraction of a millisecond on one core, while starting
+// oneTBB's workers (threads, their allocator) takes milliseconds: a short process such as one
+// `kestrava-cli run` would spend more on the start than the other cores save. So the columns go
+// to every core only when this thread already works with the pool (the desktop's run thread
+// after its first run, a batch, a run whose searches used it); the mask is the same either way.
+bool threadPoolJoined()
+{
+    return tbb::this_task_arena::current_thread_index() != tbb::task_arena::not_initialized;
+}
+
 void exportGrid(Session& session, Grid grid, double Cv, double C0, float target, float t, double L)
 {
     RunState& rs = session.state;
@@ -65,7 +77,8 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     ui.setProgressValue(0);
     ui.showProgress();
 
-    WorkbookWriter book(session.file(kPlumeWorkbook));
+    // The cells are written row by row below, so they go to the workbook as written.
+    WorkbookWriter book(session.file(kPlumeWorkbook), WorkbookContent::CellsInSheetOrder);
     const GridStyles styles = drawGrid(book);
 
     FindPlotWidth(rs, ui, twoZone ? Cv : C0, target, t, L, rs.Ks);
@@ -94,19 +107,25 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
         dy = static_cast<float>(figureSpacing(narrowToSingle(w) / 45, decimals));
         for (int j = 1; j <= kHalfRows; ++j)
             y[j - 1] = checked::mul(dy, static_cast<float>(j - 1));
-        detail::forEachInOrder(
-            kColumns,
-            [&](int k) {
-                ui.stopRequest().throwIfRequested();  // a stop ends the export between columns
-                const int i = k + 1;
-                const bool firstZone = i <= firstZoneColumns;
-                const float rate = firstZone ? 0.0f : Rate(CocDecay(rs));
-                const double source = (firstZone || !twoZone) ? C0 : Cv;
-                for (int j = 1; j <= kHalfRows; ++j)
-                    reached[k][j - 1] = concentration(t, rate, x[k], y[j - 1], source) >= target;
-                return false;
-            },
-            [&](int k) { ui.setProgressValue(k + 1); });
+        auto column = [&](int k) {
+            ui.stopRequest().throwIfRequested();  // a stop ends the export between columns
+            const int i = k + 1;
+            const bool firstZone = i <= firstZoneColumns;
+            const float rate = firstZone ? 0.0f : Rate(CocDecay(rs));
+            const double source = (firstZone || !twoZone) ? C0 : Cv;
+            for (int j = 1; j <= kHalfRows; ++j)
+                reached[k][j - 1] = concentration(t, rate, x[k], y[j - 1], source) >= target;
+            return false;
+        };
+        auto concludeColumn = [&](int k) { ui.setProgressValue(k + 1); };
+        if (threadPoolJoined()) {
+            detail::forEachInOrder(kColumns, column, concludeColumn);
+        } else {
+            for (int k = 0; k < kColumns; ++k) {
+                column(k);
+                concludeColumn(k);
+            }
+        }
         // Columns taken by other threads may all be done before the progress reaches a stop
         // request heard on the way: it still ends the export before anything is written.
         ui.stopRequest().throwIfRequested();
@@ -119,23 +138,22 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
         w = checked::mul(2, w);
     }
 
-    for (int i = 1; i <= kColumns; ++i)
-        for (int j = 1; j <= kHalfRows; ++j) {
-            // The target itself marks the plume; elsewhere the integer 0.
-            const bool hit = reached[i - 1][j - 1];
-            const double mask = hit ? static_cast<double>(target) : 0.0;
-            const auto style = hit ? styles.plume : styles.clear;
-            book.setNumber(rowBelow(j), columnOf(i), mask, style);
-            book.setNumber(rowAbove(j), columnOf(i), mask, style);
-        }
-
+    // Row by row from the top: the distances, then each offset with its row of the mask, the
+    // offsets above the centerline (j from kHalfRows down to 1) before those below it.
     for (int i = 1; i <= kColumns; ++i)
         book.setNumber(kDistanceRow, columnOf(i), x[i - 1], styles.distance);
-    for (int j = 1; j <= kHalfRows; ++j) {
-        const float below = -y[j - 1];
-        book.setNumber(rowBelow(j), kOffsetColumn, below, styles.offset);
-        book.setNumber(rowAbove(j), kOffsetColumn, -below, styles.offset);  // the centerline ends as +0
-    }
+    auto maskRow = [&](int row, int j, double offset) {
+        book.setNumber(row, kOffsetColumn, offset, styles.offset);
+        for (int i = 1; i <= kColumns; ++i) {
+            // The target itself marks the plume; elsewhere the integer 0.
+            const bool hit = reached[i - 1][j - 1];
+            book.setNumber(row, columnOf(i), hit ? static_cast<double>(target) : 0.0, hit ? styles.plume : styles.clear);
+        }
+    };
+    for (int j = kHalfRows; j >= 1; --j)
+        maskRow(rowAbove(j), j, -(-y[j - 1]));  // minus the offset below: the centerline is +0
+    for (int j = 2; j <= kHalfRows; ++j)
+        maskRow(rowBelow(j), j, -y[j - 1]);
 
     book.save();
     if (twoZone)

@@ -5,11 +5,15 @@
 #include "export/WorkbookHandles.h"
 
 #include <algorithm>
-#include <iterator>
 #include <clocale>
 #include <locale.h>
+#include <optional>
 #include <string>
 #include <system_error>
+
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace kestrava {
 
@@ -25,8 +29,9 @@ RunError accessError(const std::filesystem::path& file, std::string_view what)
 
 // libxlsxwriter prints numbers with the C library's "%.16G", which follows LC_NUMERIC: under a
 // locale with a decimal comma (which a Qt program adopts from the environment) it would write
-// "0,005" into the XML and spoil the workbook. Printing happens while the workbook closes, so
-// the C locale is held for this thread during that call only.
+// "0,005" into the XML and spoil the workbook. Printing happens while the workbook closes and,
+// in constant-memory mode, for each row when the next one is started, so the C locale is held for
+// this thread during those calls only.
 class ClassicNumericLocale {
 public:
     ClassicNumericLocale() : classic_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr)))
@@ -71,12 +76,28 @@ std::uint64_t cellPosition(int row, int column)
 
 }  // namespace
 
+std::optional<std::filesystem::path> memoryScratchFolder(const std::filesystem::path& candidate,
+                                                         std::uint64_t minimumFree)
+{
+    struct statfs fs {};
+    if (::statfs(candidate.c_str(), &fs) != 0 || fs.f_type != TMPFS_MAGIC || ::access(candidate.c_str(), W_OK) != 0)
+        return std::nullopt;
+    const auto free = static_cast<std::uint64_t>(fs.f_bavail) * static_cast<std::uint64_t>(fs.f_bsize);
+    if (free < minimumFree)
+        return std::nullopt;
+    return candidate;
+}
+
 WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content)
     : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_), content_(content)
 {
     lxw_workbook_options options{};
     // Constant memory writes each row as it is finished, so the charts' caches cannot be filled.
-    options.constant_memory = content == WorkbookContent::Cells ? LXW_TRUE : LXW_FALSE;
+    options.constant_memory = content == WorkbookContent::CellsAndCharts ? LXW_FALSE : LXW_TRUE;
+    if (const std::optional<std::filesystem::path> scratch = memoryScratchFolder()) {
+        handles_->scratch = scratch->string();
+        options.tmpdir = handles_->scratch.data();
+    }
     handles_->workbook = workbook_new_opt(file_.temporary().c_str(), &options);
     if (handles_->workbook == nullptr)
         throw accessError(target_, "cannot create the workbook");
@@ -102,25 +123,18 @@ WorkbookWriter::Handles& WorkbookWriter::handles()
     return *handles_;
 }
 
-void WorkbookWriter::setNumber(int row, int column, double value)
-{
-    handles().cells.push_back({cellPosition(row, column), value, -1, nullptr});
-}
+void WorkbookWriter::setNumber(int row, int column, double value) { addCell(row, column, value, {}, -1); }
 
 void WorkbookWriter::setNumber(int row, int column, double value, StyleId style)
 {
-    Handles& h = handles();
-    if (style < 0 || style >= static_cast<StyleId>(h.styles.size()))
+    if (style < 0 || style >= static_cast<StyleId>(handles().styles.size()))
         throw RunError(ErrorNumber::SubscriptOutOfRange, "Subscript out of range: style " + std::to_string(style));
-    h.cells.push_back({cellPosition(row, column), value, -1, h.styles[style]});
+    addCell(row, column, value, {}, style);
 }
 
 void WorkbookWriter::setText(int row, int column, std::string_view text)
 {
-    Handles& h = handles();
-    const std::uint64_t position = cellPosition(row, column);
-    h.texts.push_back(escapeInvalidUtf8(text));  // the sheet's XML must be UTF-8
-    h.cells.push_back({position, 0, static_cast<std::int32_t>(h.texts.size() - 1), nullptr});
+    addCell(row, column, 0, text.data() == nullptr ? std::string_view("") : text, -1);
 }
 
 void WorkbookWriter::setValue(int row, int column, const FieldValue& value)
@@ -130,6 +144,52 @@ void WorkbookWriter::setValue(int row, int column, const FieldValue& value)
     case FieldValue::Kind::Text: setText(row, column, value.text); break;
     case FieldValue::Kind::Empty: break;
     }
+}
+
+// A text is told from a number by its data pointer: a number passes a view without one.
+void WorkbookWriter::addCell(int row, int column, double number, std::string_view text, StyleId style)
+{
+    Handles& h = handles();
+    const std::uint64_t position = cellPosition(row, column);
+    if (content_ == WorkbookContent::CellsInSheetOrder) {
+        streamCell(position, number, text, style);
+        return;
+    }
+    std::int32_t textIndex = -1;
+    if (text.data() != nullptr) {
+        h.texts.push_back(escapeInvalidUtf8(text));  // the sheet's XML must be UTF-8
+        textIndex = static_cast<std::int32_t>(h.texts.size() - 1);
+    }
+    h.cells.push_back({position, number, textIndex, style < 0 ? nullptr : h.styles[style]});
+}
+
+void WorkbookWriter::streamCell(std::uint64_t position, double number, std::string_view text, StyleId style)
+{
+    Handles& h = handles();
+    if (h.streamed && position <= h.lastPosition)
+        throw RunError(ErrorNumber::InvalidArgument,
+                       "Invalid procedure call or argument: cell (" + std::to_string((position >> 16) + 1) + ", " +
+                           std::to_string((position & 0xFFFF) + 1) + ") written after cell (" +
+                           std::to_string((h.lastPosition >> 16) + 1) + ", " +
+                           std::to_string((h.lastPosition & 0xFFFF) + 1) + ") of a workbook written in sheet order: " +
+                           target_.string());
+    const auto row = static_cast<lxw_row_t>(position >> 16);
+    const auto column = static_cast<lxw_col_t>(position & 0xFFFF);
+    lxw_format* format = style < 0 ? nullptr : h.styles[style];
+    const bool newRow = !h.streamed || row != static_cast<lxw_row_t>(h.lastPosition >> 16);
+    h.streamed = true;
+    h.lastPosition = position;
+    // The first cell of a row makes the worksheet print the row before it.
+    std::optional<ClassicNumericLocale> classic;
+    if (newRow) {
+        classic.emplace();
+        sizeRowsUpTo(row);
+    }
+    if (text.data() == nullptr)
+        check(worksheet_write_number(h.worksheet, row, column, number, format), "cannot write a number into");
+    else
+        check(worksheet_write_string(h.worksheet, row, column, escapeInvalidUtf8(text).c_str(), format),
+              "cannot write a text into");
 }
 
 WorkbookWriter::StyleId WorkbookWriter::addStyle(const CellStyle& style)
@@ -157,45 +217,63 @@ void WorkbookWriter::setColumnWidth(int firstColumn, int lastColumn, double widt
 void WorkbookWriter::setRowHeight(int row, double heightInPoints)
 {
     const lxw_row_t index = rowIndex(row);
-    handles().rowHeights.emplace_back(index, heightInPoints);
+    Handles& h = handles();
+    if (content_ != WorkbookContent::CellsInSheetOrder) {
+        h.rowHeights.emplace_back(index, heightInPoints);
+        return;
+    }
+    if (h.streamed && index <= static_cast<lxw_row_t>(h.lastPosition >> 16))
+        throw RunError(ErrorNumber::InvalidArgument,
+                       "Invalid procedure call or argument: row " + std::to_string(row) +
+                           " sized after its cells or later ones of a workbook written in sheet order: " +
+                           target_.string());
+    // Kept in sheet order, a later size of a row after the earlier ones.
+    const auto at = std::upper_bound(h.rowHeights.begin() + static_cast<std::ptrdiff_t>(h.sizedRows), h.rowHeights.end(),
+                                     index, [](lxw_row_t r, const auto& height) { return r < height.first; });
+    h.rowHeights.insert(at, {index, heightInPoints});
+}
+
+// Row heights go in before the cells of their row and of every later row: the worksheet prints
+// a row once a later one is started.
+void WorkbookWriter::sizeRowsUpTo(std::uint32_t row)
+{
+    Handles& h = handles();
+    for (; h.sizedRows < h.rowHeights.size() && h.rowHeights[h.sizedRows].first <= row; ++h.sizedRows) {
+        const auto& height = h.rowHeights[h.sizedRows];
+        const std::size_t next = h.sizedRows + 1;
+        if (next < h.rowHeights.size() && h.rowHeights[next].first == height.first)
+            continue;  // a later height for the same row replaces this one
+        check(worksheet_set_row(h.worksheet, height.first, height.second, nullptr), "cannot size a row of");
+    }
 }
 
 void WorkbookWriter::writeCellsInSheetOrder()
 {
     Handles& h = handles();
-    // Stable, so that of two values written to one cell the later stays last.
-    std::stable_sort(h.cells.begin(), h.cells.end(),
-                     [](const Handles::Cell& a, const Handles::Cell& b) { return a.position < b.position; });
-    std::stable_sort(h.rowHeights.begin(), h.rowHeights.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto byPosition = [](const Handles::Cell& a, const Handles::Cell& b) { return a.position < b.position; };
+    auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // Stable, so that of two values written to one cell the later stays last. Cells written in
+    // order (most exports) need no sort and no sort buffer.
+    if (!std::is_sorted(h.cells.begin(), h.cells.end(), byPosition))
+        std::stable_sort(h.cells.begin(), h.cells.end(), byPosition);
+    if (!std::is_sorted(h.rowHeights.begin(), h.rowHeights.end(), byRow))
+        std::stable_sort(h.rowHeights.begin(), h.rowHeights.end(), byRow);
 
-    auto height = h.rowHeights.begin();
-    // Row heights go in before the cells of their row and of every later row.
-    auto setHeightsUpTo = [&](lxw_row_t row) {
-        for (; height != h.rowHeights.end() && height->first <= row; ++height) {
-            const auto next = std::next(height);
-            if (next != h.rowHeights.end() && next->first == height->first)
-                continue;  // a later height for the same row replaces this one
-            check(worksheet_set_row(h.worksheet, height->first, height->second, nullptr), "cannot size a row of");
-        }
-    };
     for (std::size_t i = 0; i < h.cells.size(); ++i) {
         const Handles::Cell& cell = h.cells[i];
         if (i + 1 < h.cells.size() && h.cells[i + 1].position == cell.position)
             continue;  // overwritten
         const auto row = static_cast<lxw_row_t>(cell.position >> 16);
         const auto column = static_cast<lxw_col_t>(cell.position & 0xFFFF);
-        setHeightsUpTo(row);
+        sizeRowsUpTo(row);
         if (cell.text < 0)
             check(worksheet_write_number(h.worksheet, row, column, cell.number, cell.format), "cannot write a number into");
         else
             check(worksheet_write_string(h.worksheet, row, column, h.texts[cell.text].c_str(), cell.format),
                   "cannot write a text into");
     }
-    setHeightsUpTo(LXW_ROW_MAX);
     h.cells.clear();
     h.texts.clear();
-    h.rowHeights.clear();
 }
 
 void WorkbookWriter::check(int status, std::string_view what) const
@@ -235,16 +313,18 @@ void WorkbookWriter::insertScatterChart(const ScatterChart& scatter)
 
 void WorkbookWriter::save()
 {
-    writeCellsInSheetOrder();
     Handles& h = handles();
     lxw_error closed;
     {
         ClassicNumericLocale classic;
+        writeCellsInSheetOrder();  // a row is printed when the next one starts
+        sizeRowsUpTo(LXW_ROW_MAX);
         closed = workbook_close(h.workbook);  // frees the workbook whatever the outcome
     }
     h.workbook = nullptr;
     h.worksheet = nullptr;
     h.styles.clear();
+    h.rowHeights.clear();
     if (closed != LXW_NO_ERROR)
         throw accessError(target_, std::string("cannot write (") + lxw_strerror(closed) + ")");
     file_.commit();

@@ -43,7 +43,13 @@ struct ScatterChart {
 // grids); a workbook with charts keeps its cells until saved so that each chart carries a cache
 // of the values it draws: spreadsheet programs that do not recalculate on opening (LibreOffice)
 // show an empty chart without it.
-enum class WorkbookContent { Cells, CellsAndCharts };
+//
+// CellsInSheetOrder is Cells from a caller that writes the sheet row by row from the top, left to
+// right within a row, each cell once, and sizes a row before its first cell: every cell goes
+// straight to the workbook as it is written, with no copy kept and no sort when saved. A cell at
+// or before the last one written, or a row sized after a cell at or below it was written, is a
+// fault of the caller and refused (RunError 5) before anything of it is written.
+enum class WorkbookContent { Cells, CellsAndCharts, CellsInSheetOrder };
 
 // One worksheet ("sheet1") being written. Rows and columns count from 1, as in the spreadsheet.
 // The destructor discards the temporary file unless save() succeeded.
@@ -80,6 +86,10 @@ public:
     Handles& handles();
 
 private:
+    // A number (text < 0) or the text texts[text] of the handles, in the style given (-1: none).
+    void addCell(int row, int column, double number, std::string_view text, StyleId style);
+    void streamCell(std::uint64_t position, double number, std::string_view text, StyleId style);
+    void sizeRowsUpTo(std::uint32_t row);
     void writeCellsInSheetOrder();
     void check(int status, std::string_view what) const;
 
@@ -88,6 +98,18 @@ private:
     ReplacementFile file_;
     WorkbookContent content_;
 };
+
+// libxlsxwriter assembles a workbook in temporary files (ten for the plume grid), by default in
+// /tmp; on a disk those cost more than a millisecond per workbook, in memory almost nothing. So
+// they go to a memory file system (/dev/shm) that is writable and has ample room: libxlsxwriter
+// does not check its writes into them, and the largest workbooks here (the realisations of an
+// uncertainty run) need some tens of megabytes, twice over while the sheet is assembled.
+inline constexpr std::uint64_t kMemoryScratchMinimumFree = std::uint64_t{256} << 20;
+
+// `candidate` when it is a writable memory file system (tmpfs) with at least `minimumFree` bytes
+// free; nothing otherwise (libxlsxwriter then uses its own default).
+std::optional<std::filesystem::path> memoryScratchFolder(const std::filesystem::path& candidate = "/dev/shm",
+                                                         std::uint64_t minimumFree = kMemoryScratchMinimumFree);
 
 // The cells of one worksheet, keyed by (row, column) from 1.
 using SheetCells = std::map<std::pair<int, int>, FieldValue>;

@@ -15,9 +15,11 @@ namespace kestrava {
 
 // The worksheet is written in libxlsxwriter's constant-memory mode, which takes the cells row by
 // row: the writer collects them (in any order, a later value replacing an earlier one) and hands
-// them over sorted when it saves. Cells must therefore go through the writer, never straight
-// into the worksheet; charts, formats and column settings may use the handles.
+// them over sorted when it saves, or, for a caller that writes in sheet order, hands each over at
+// once. Cells must therefore go through the writer, never straight into the worksheet; charts,
+// formats and column settings may use the handles.
 struct WorkbookWriter::Handles {
+    std::string scratch;  // the folder of libxlsxwriter's temporary files; empty: its default
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* worksheet = nullptr;
     std::vector<lxw_format*> styles;  // by StyleId, owned by the workbook
@@ -30,7 +32,14 @@ struct WorkbookWriter::Handles {
     };
     std::vector<Cell> cells;                 // in the order written
     std::vector<std::string> texts;
-    std::vector<std::pair<lxw_row_t, double>> rowHeights;  // in the order set
+    // In the order set; in sheet order (a later size of a row after an earlier one) once sorted,
+    // and always when the cells are written in sheet order.
+    std::vector<std::pair<lxw_row_t, double>> rowHeights;
+    std::size_t sizedRows = 0;  // rowHeights[0, sizedRows) are in the worksheet
+
+    // Cells written in sheet order: the position of the last one, handed over already.
+    bool streamed = false;
+    std::uint64_t lastPosition = 0;
 };
 
 }  // namespace kestrava

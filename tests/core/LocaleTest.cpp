@@ -4,40 +4,15 @@
 // administrator rights; where the locale sources are missing the cases run in the C locale only.
 #include "core/RunError.h"
 #include "core/TextToNumber.h"
-#include "support/TempFolder.h"
+#include "support/GermanLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <string>
 
 namespace kestrava::testing {
 namespace {
-
-// Switches the process to a generated de_DE.UTF-8 for the lifetime of the object.
-class GermanLocale {
-public:
-    GermanLocale()
-    {
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() +
-                                    "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return;
-        ::setenv("LOCPATH", folder_.path().c_str(), 1);
-        active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    }
-    ~GermanLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        ::unsetenv("LOCPATH");
-    }
-    bool active() const { return active_; }
-
-private:
-    TempFolder folder_;
-    bool active_ = false;
-};
 
 struct LocaleCase {
     const char* text;

@@ -20,10 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <tbb/task_arena.h>
+
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <numeric>
 #include <set>
+#include <thread>
 
 namespace kestrava {
 namespace {
@@ -217,6 +221,53 @@ TEST_P(PlumeGridThreads, FailingColumnStopsTheProgressBeforeIt)
 
 INSTANTIATE_TEST_SUITE_P(Export, PlumeGridThreads, ::testing::Values(1, 2, 8),
                          [](const auto& info) { return std::to_string(info.param) + "Threads"; });
+
+// Runs f on a thread that has never used oneTBB's pool, as the one thread of `kestrava-cli run`;
+// true when f left it so (it started no workers), f's exception rethrown after the thread ended.
+template <class F>
+bool withoutThePool(F f)
+{
+    bool stillOutside = false;
+    std::exception_ptr failure;
+    std::thread([&] {
+        try {
+            f();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        stillOutside = tbb::this_task_arena::current_thread_index() == tbb::task_arena::not_initialized;
+    }).join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return stillOutside;
+}
+
+// A thread that has not joined the pool computes the columns itself rather than start the pool
+// for them: the same workbook and progress as with two threads, and the same failing column.
+TEST_F(PlumeGridExport, AThreadOutsideThePoolComputesTheColumnsAloneAndAlike)
+{
+    testing::withThreads(2, [&] { ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 529.2); });
+    const SheetCells withPool = readWorksheet(workbook());
+    const std::vector<double> progress = ui.progressValues;
+    ui.progressValues.clear();
+    EXPECT_TRUE(withoutThePool([&] { ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 529.2); }));
+    EXPECT_EQ(readWorksheet(workbook()), withPool);
+    EXPECT_EQ(ui.progressValues, progress);
+
+    // As FailingColumnStopsTheProgressBeforeIt: the overflow of a column mid-grid ends the export
+    // with the progress of the columns before it, the previous workbook kept.
+    ui.progressValues.clear();
+    try {
+        withoutThePool([&] { ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, 1e-34f, 19400); });
+        ADD_FAILURE() << "the export succeeded";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), static_cast<int>(ErrorNumber::Overflow)) << e.what();
+    }
+    ASSERT_GT(ui.progressValues.size(), 40u);
+    EXPECT_LT(ui.progressValues.size(), 92u);
+    EXPECT_EQ(ui.progressValues.back(), static_cast<double>(ui.progressValues.size() - 1));
+    EXPECT_EQ(readWorksheet(workbook()), withPool);
+}
 
 // With an undecaying first zone far above the target and no COC in the second zone, the marked
 // centerline cells count the first-zone columns m = Round(Le / dx) (dx = 900 / 90 = 10 ft).

@@ -4,17 +4,20 @@
 
 #include "OpenpyxlSheet.h"
 #include "core/RunError.h"
+#include "support/GermanLocale.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 namespace kestrava {
 namespace {
 
+using testing::GermanLocale;
 using testing::TempFolder;
 using testing::fileBytes;
 using testing::folderEntries;
@@ -102,6 +105,144 @@ TEST(WorkbookWriter, StylesAndChartDrawFromTheCells)
     EXPECT_EQ(sheet.charts[0].series, (std::vector<Refs>{{"sheet1!$A$1:$A$3", "sheet1!$B$1:$B$3"}}));
     EXPECT_EQ(sheet.rowHeights, (std::map<int, double>{{1, 36}, {3, 30}, {5, 12}}));
     EXPECT_EQ(readWorksheet(file).at({3, 2}), FieldValue::ofNumber(30));
+}
+
+// A sheet written the plume grid's way: rows sized first, then row by row from the top with
+// styled numbers and a text, skipping rows and columns.
+struct OrderedSheet {
+    std::vector<std::pair<int, double>> heights{{1, 36}, {3, 9}, {5, 12}, {3, 10}};  // row 3 ends at 10
+    SheetCells cells = sampleCells();
+
+    void write(WorkbookWriter& book, bool reversed) const
+    {
+        const auto red = book.addStyle({.fill = 0xC0504D, .numberFormat = ";;;"});
+        for (const auto& [row, height] : heights)
+            book.setRowHeight(row, height);
+        auto put = [&](const std::pair<int, int>& at, const FieldValue& value) {
+            if (value.kind == FieldValue::Kind::Number && at.second == 2)
+                book.setNumber(at.first, at.second, value.number, red);
+            else
+                book.setValue(at.first, at.second, value);
+        };
+        if (reversed)
+            for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+                put(it->first, it->second);
+        else
+            for (const auto& [at, value] : cells)
+                put(at, value);
+    }
+};
+
+TEST(WorkbookWriter, CellsInSheetOrderGiveWhatTheSameCellsInAnyOrderGive)
+{
+    TempFolder folder;
+    const OrderedSheet sheet;
+    const auto streamed = folder / "Streamed.xlsx";
+    const auto sorted = folder / "Sorted.xlsx";
+    {
+        WorkbookWriter book(streamed, WorkbookContent::CellsInSheetOrder);
+        sheet.write(book, false);
+        book.save();
+    }
+    {
+        WorkbookWriter book(sorted, WorkbookContent::Cells);
+        sheet.write(book, true);
+        book.save();
+    }
+    const auto fromStream = readWithOpenpyxl(streamed);
+    const auto fromSort = readWithOpenpyxl(sorted);
+    testing::expectSameCells(sheet.cells, fromStream.cells, "openpyxl");
+    testing::expectSameCells(sheet.cells, readWorksheet(streamed), "readWorksheet");
+    EXPECT_EQ(fromStream.rowHeights, (std::map<int, double>{{1, 36}, {3, 10}, {5, 12}}));
+    EXPECT_EQ(fromStream.rowHeights, fromSort.rowHeights);
+    EXPECT_EQ(fromStream.filled, fromSort.filled);
+    EXPECT_EQ(fromStream.filled.size(), 3u);  // the numbers of column 2
+    EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"Sorted.xlsx", "Streamed.xlsx"}));
+}
+
+struct OutOfOrder {
+    const char* name;
+    std::function<void(WorkbookWriter&)> write;  // after cell (2, 2)
+};
+
+class SheetOrder : public ::testing::TestWithParam<OutOfOrder> {};
+
+// A cell or a row size out of sheet order would be dropped or misplaced by the worksheet: it is
+// refused as the caller's fault, and the cells written before it are saved as they were.
+TEST_P(SheetOrder, RefusesACellOrARowSizeOutOfOrderAndKeepsTheRest)
+{
+    TempFolder folder;
+    const auto file = folder / "Ordered.xlsx";
+    WorkbookWriter book(file, WorkbookContent::CellsInSheetOrder);
+    book.setNumber(2, 2, 1);
+    try {
+        GetParam().write(book);
+        ADD_FAILURE() << "accepted";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), static_cast<int>(ErrorNumber::InvalidArgument));
+        EXPECT_NE(e.description().find(file.string()), std::string::npos) << e.description();
+    }
+    book.setNumber(2, 3, 3);
+    book.setRowHeight(4, 20);
+    book.setText(4, 1, "after");
+    book.save();
+    SheetCells expected;
+    expected[{2, 2}] = FieldValue::ofNumber(1);
+    expected[{2, 3}] = FieldValue::ofNumber(3);
+    expected[{4, 1}] = FieldValue::ofText("after");
+    EXPECT_EQ(readWorksheet(file), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, SheetOrder,
+    ::testing::Values(OutOfOrder{"SameCellAgain", [](WorkbookWriter& b) { b.setNumber(2, 2, 5); }},
+                      OutOfOrder{"EarlierColumnOfTheRow", [](WorkbookWriter& b) { b.setNumber(2, 1, 5); }},
+                      OutOfOrder{"EarlierRow", [](WorkbookWriter& b) { b.setNumber(1, 9, 5); }},
+                      OutOfOrder{"TextInAnEarlierRow", [](WorkbookWriter& b) { b.setText(1, 1, "late"); }},
+                      OutOfOrder{"RowSizedAfterItsCells", [](WorkbookWriter& b) { b.setRowHeight(2, 20); }},
+                      OutOfOrder{"EarlierRowSized", [](WorkbookWriter& b) { b.setRowHeight(1, 20); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The worksheet prints the numbers of a row when the next row starts (in constant-memory mode)
+// and the rest when it closes, with the C library's printf: a decimal comma of the desktop's
+// locale must not reach the XML in any of the three ways of writing.
+TEST(WorkbookWriter, NumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    TempFolder folder;
+    const OrderedSheet sheet;
+    const std::pair<const char*, WorkbookContent> contents[] = {{"Cells.xlsx", WorkbookContent::Cells},
+                                                                {"Charts.xlsx", WorkbookContent::CellsAndCharts},
+                                                                {"Ordered.xlsx", WorkbookContent::CellsInSheetOrder}};
+    {
+        GermanLocale german;
+        if (!german.active())
+            GTEST_LOG_(INFO) << "de_DE.UTF-8 could not be generated: checked in the C locale only";
+        for (const auto& [name, content] : contents) {
+            WorkbookWriter book(folder / name, content);
+            sheet.write(book, false);
+            book.save();
+        }
+    }
+    for (const auto& [name, content] : contents)
+        testing::expectSameCells(sheet.cells, readWorksheet(folder / name), name);
+}
+
+// libxlsxwriter's temporary files go to memory only where that is a writable tmpfs with ample
+// room; a folder on disk, a missing one, or a tmpfs too small for the largest workbook is passed
+// over (libxlsxwriter then uses /tmp).
+TEST(MemoryScratchFolder, IsAWritableTmpfsWithAmpleRoomOnly)
+{
+    TempFolder disk;
+    EXPECT_EQ(memoryScratchFolder(disk.path()), std::nullopt) << "a folder on disk";
+    EXPECT_EQ(memoryScratchFolder(disk / "missing"), std::nullopt);
+    EXPECT_EQ(memoryScratchFolder(disk / "missing", 0), std::nullopt);
+    const std::filesystem::path shm = "/dev/shm";
+    if (!memoryScratchFolder(shm, 0)) {
+        GTEST_LOG_(INFO) << "no writable tmpfs at /dev/shm: the memory cases are not checked here";
+        return;
+    }
+    EXPECT_EQ(memoryScratchFolder(shm, 0), shm);
+    EXPECT_EQ(memoryScratchFolder(shm, std::numeric_limits<std::uint64_t>::max()), std::nullopt) << "too small";
 }
 
 TEST(WorkbookWriter, WithoutSaveThePreviousWorkbookStaysWholeAndNoTemporaryRemains)
