@@ -27,15 +27,15 @@ namespace {
 using namespace detail;
 using namespace checked;
 
-// How far the computed transverse factor (1 - ea) - (1 - eb) of a row may lie from the true
-// Erf((y + h)/W) - Erf((y - h)/W) at the row's single-precision y (h = Ys/2): each Erfc value lies
-// within kErfcMagnitudeAbsoluteError of the true erfc of the computed quotient (2 - m for a negative
-// quotient has the same absolute error); the quotient's numerator y ± h is rounded to single
-// precision (relative 2^-24) and divided in double, which moves Erf by at most
-// (2/√π)·|q|·exp(-q²)·2^-24 <= 0.49·2^-24 < 3e-8; the three subtractions of numbers <= 2 add at most
-// a few 2^-53. The margin up to 1e-6 also covers rounding T ± 2η itself (ulp(2) = 2^-51).
-constexpr double kTransverseError = 1e-6;  // η
-static_assert(2 * (kErfcMagnitudeAbsoluteError + 3e-8) + 1e-15 + 4 * 0x1p-51 < kTransverseError);
+// The error bound kTransverseFactorError (η) of a row's computed transverse factor
+// (1 - ea) - (1 - eb) against the true Erf((y + h)/W) - Erf((y - h)/W) at the row's
+// single-precision y (h = Ys/2): each Erfc value lies within kErfcMagnitudeAbsoluteError of the
+// true erfc of the computed quotient (2 - m for a negative quotient has the same absolute error);
+// the quotient's numerator y ± h is rounded to single precision (relative 2^-24) and divided in
+// double, which moves Erf by at most (2/√π)·|q|·exp(-q²)·2^-24 <= 0.49·2^-24 < 3e-8; the three
+// subtractions of numbers <= 2 add at most a few 2^-53. So |T - Ty| < 7.3e-7; the margin up to
+// 1e-6 also covers the rounding of T ± 2η itself (ulp(2) = 2^-51).
+static_assert(2 * (kErfcMagnitudeAbsoluteError + 3e-8) + 1e-15 + 4 * 0x1p-51 < kTransverseFactorError);
 
 // What one thread keeps from column to column: the shared Erfc values, the rows whose transverse
 // factor is known, and the edge of the last column it counted, where the next column's search for
@@ -206,7 +206,7 @@ private:
     // Proof. The true transverse factor Ty(y) = erf((y + h)/W) - erf((y - h)/W), h = Ys/2 > 0,
     // W = Wy > 0, falls with y >= 0: its derivative (2/(√π·W))·(exp(-((y + h)/W)²) - exp(-((y - h)/W)²))
     // is negative for y > 0. Rows lie at single-precision y(j) = fl((j - 1)·RowSp), which do not
-    // fall with j. The computed factor T(j) lies within η of Ty(y(j)) (kTransverseError). So for
+    // fall with j. The computed factor T(j) lies within η of Ty(y(j)) (kTransverseFactorError). So for
     // rows i < j: T(i) >= Ty(y(i)) - η >= Ty(y(j)) - η >= T(j) - 2η. Since whether a row reaches mcl
     // is a monotone test of T (fallsMonotonically): if concentration(f, T(j) - 2η) >= mcl, every
     // row i <= j reaches mcl; likewise if concentration(f, T(j) + 2η) < mcl, every row i >= j stays
@@ -219,11 +219,11 @@ private:
         scratch.known.clear();
         const auto rows = static_cast<std::ptrdiff_t>(rows_.size());
         const auto reachesWithin = [&](std::ptrdiff_t j) {
-            return concentration(f, knownTransverse(f, scratch, static_cast<std::size_t>(j)) - 2 * kTransverseError) >=
+            return concentration(f, knownTransverse(f, scratch, static_cast<std::size_t>(j)) - 2 * kTransverseFactorError) >=
                    mcl;
         };
         const auto notBelowWithin = [&](std::ptrdiff_t j) {
-            return !(concentration(f, knownTransverse(f, scratch, static_cast<std::size_t>(j)) + 2 * kTransverseError) <
+            return !(concentration(f, knownTransverse(f, scratch, static_cast<std::size_t>(j)) + 2 * kTransverseFactorError) <
                      mcl);
         };
         const std::ptrdiff_t lastInside = boundaryOf(reachesWithin, -1, rows, scratch.lastInsideHint);
