@@ -157,9 +157,7 @@ public:
                 erfcMagnitudesOf(widestInstructionSet(), std::span(magnitudes_).first(m), f.Wy, erfcOfMagnitude);
                 for (std::size_t j = from; j < to; ++j) {
                     const Row& r = rows_[j];
-                    const double ea = r.plusNegative ? 2 - erfcOfMagnitude[r.plus] : erfcOfMagnitude[r.plus];
-                    const double eb = r.minusNegative ? 2 - erfcOfMagnitude[r.minus] : erfcOfMagnitude[r.minus];
-                    if ((reached = concentration(f, (1 - ea) - (1 - eb)) >= mcl))
+                    if ((reached = concentration(f, transverseOf(r, erfcOfMagnitude[r.plus], erfcOfMagnitude[r.minus])) >= mcl))
                         ++n;
                 }
             }
@@ -217,6 +215,7 @@ private:
                      std::size_t& to) const
     {
         scratch.known.clear();
+        evaluateNearHint(f, scratch);
         const auto rows = static_cast<std::ptrdiff_t>(rows_.size());
         const auto reachesWithin = [&](std::ptrdiff_t j) {
             return concentration(f, knownTransverse(f, scratch, static_cast<std::size_t>(j)) - 2 * kTransverseFactorError) >=
@@ -234,7 +233,7 @@ private:
     }
 
     // The computed transverse factor of row j, with the shared path's values (erfcMagnitude of the
-    // magnitude over Wy, as the lanes compute it), remembered for the column.
+    // magnitude over Wy, the lane kernels' values), remembered for the column.
     double knownTransverse(const ColumnFactors& f, ColumnScratch& scratch, std::size_t j) const
     {
         const auto row = static_cast<std::ptrdiff_t>(j);
@@ -242,13 +241,43 @@ private:
             if (k.row == row)
                 return k.transverse;
         const Row& r = rows_[j];
-        const double ma = erfcMagnitude(static_cast<double>(magnitudes_[r.plus]) / f.Wy);
-        const double mb = r.minus == r.plus ? ma : erfcMagnitude(static_cast<double>(magnitudes_[r.minus]) / f.Wy);
-        const double ea = r.plusNegative ? 2 - ma : ma;
-        const double eb = r.minusNegative ? 2 - mb : mb;
-        const double transverse = (1 - ea) - (1 - eb);
+        double ma;
+        double mb;
+        erfcMagnitude2(static_cast<double>(magnitudes_[r.plus]) / f.Wy, static_cast<double>(magnitudes_[r.minus]) / f.Wy,
+                       ma, mb);
+        const double transverse = transverseOf(r, ma, mb);
         scratch.known.push_back({row, transverse});
         return transverse;
+    }
+
+    // The rows around the previous column's edge, side by side in one call of the lane kernel:
+    // where the edge moves by a row or less, the searches need no other row.
+    void evaluateNearHint(const ColumnFactors& f, ColumnScratch& scratch) const
+    {
+        constexpr std::ptrdiff_t kRows = 4;
+        const auto rows = static_cast<std::ptrdiff_t>(rows_.size());
+        const std::ptrdiff_t first = std::clamp<std::ptrdiff_t>(scratch.lastInsideHint - 1, 0, rows - 1);
+        const std::ptrdiff_t count = std::min(kRows, rows - first);
+        float magnitudes[2 * kRows];
+        double erfcs[2 * kRows];
+        for (std::ptrdiff_t k = 0; k < count; ++k) {
+            const Row& r = rows_[static_cast<std::size_t>(first + k)];
+            magnitudes[2 * k] = magnitudes_[r.plus];
+            magnitudes[2 * k + 1] = magnitudes_[r.minus];
+        }
+        const auto n = static_cast<std::size_t>(2 * count);
+        erfcMagnitudesOf(widestInstructionSet(), std::span(magnitudes, n), f.Wy, std::span(erfcs, n));
+        for (std::ptrdiff_t k = 0; k < count; ++k)
+            scratch.known.push_back(
+                {first + k, transverseOf(rows_[static_cast<std::size_t>(first + k)], erfcs[2 * k], erfcs[2 * k + 1])});
+    }
+
+    // (1 - ea) - (1 - eb) of a row from the Erfc magnitudes of its numerators.
+    static double transverseOf(const Row& r, double ma, double mb)
+    {
+        const double ea = r.plusNegative ? 2 - ma : ma;
+        const double eb = r.minusNegative ? 2 - mb : mb;
+        return (1 - ea) - (1 - eb);
     }
 
     // The number of leading rows that may reach mcl in the column (at least 1, so that a factor's
