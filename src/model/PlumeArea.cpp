@@ -131,9 +131,9 @@ public:
         bool reached = false;
         // Shared Erfc values need a quotient that can neither fail nor overflow.
         if (shared_ && f.Wy > 0 && magnitudes_.back() / f.Wy < 1e18) {
-            std::size_t from = 0;            // rows before `from` reach mcl
-            std::size_t to = rows_.size();   // rows from `to` on stay below it
-            if (fallsMonotonically(f, mcl)) {
+            std::size_t from = 0;           // rows before `from` reach mcl
+            std::size_t to = rows_.size();  // rows from `to` on stay below it
+            if (reachIsMonotoneInFactor(f, mcl)) {
                 certifyEdge(f, mcl, scratch, from, to);
                 n = static_cast<int>(from);
                 reached = from == rows_.size();
@@ -157,7 +157,8 @@ public:
                 erfcMagnitudesOf(widestInstructionSet(), std::span(magnitudes_).first(m), f.Wy, erfcOfMagnitude);
                 for (std::size_t j = from; j < to; ++j) {
                     const Row& r = rows_[j];
-                    if ((reached = concentration(f, transverseOf(r, erfcOfMagnitude[r.plus], erfcOfMagnitude[r.minus])) >= mcl))
+                    const double Ty = transverseOf(r, erfcOfMagnitude[r.plus], erfcOfMagnitude[r.minus]);
+                    if ((reached = concentration(f, Ty) >= mcl))
                         ++n;
                 }
             }
@@ -189,7 +190,7 @@ private:
     // computed without failure, and |source|·2.1·|Tz| is far inside the double range (|T| < 2.1,
     // also for T ± 2η), so no product overflows; the quotients are below 1e18 (countColumn), so
     // no Erfc fails. Where any of this does not hold, every row is evaluated as before.
-    bool fallsMonotonically(const ColumnFactors& f, float mcl) const
+    bool reachIsMonotoneInFactor(const ColumnFactors& f, float mcl) const
     {
         if (!(mcl > 0) || !(halfYs_ > 0) || !f.source.ok() || !f.Tz.ok())
             return false;
@@ -202,31 +203,28 @@ private:
     // from `to` on stay below it; only the rows between are left to evaluate.
     //
     // Proof. The true transverse factor Ty(y) = erf((y + h)/W) - erf((y - h)/W), h = Ys/2 > 0,
-    // W = Wy > 0, falls with y >= 0: its derivative (2/(√π·W))·(exp(-((y + h)/W)²) - exp(-((y - h)/W)²))
-    // is negative for y > 0. Rows lie at single-precision y(j) = fl((j - 1)·RowSp), which do not
-    // fall with j. The computed factor T(j) lies within η of Ty(y(j)) (kTransverseFactorError). So for
-    // rows i < j: T(i) >= Ty(y(i)) - η >= Ty(y(j)) - η >= T(j) - 2η. Since whether a row reaches mcl
-    // is a monotone test of T (fallsMonotonically): if concentration(f, T(j) - 2η) >= mcl, every
-    // row i <= j reaches mcl; likewise if concentration(f, T(j) + 2η) < mcl, every row i >= j stays
+    // W = Wy > 0, falls with y >= 0: its derivative
+    // (2/(√π·W))·(exp(-((y + h)/W)²) - exp(-((y - h)/W)²)) is negative for y > 0. Rows lie at
+    // single-precision y(j) = fl((j - 1)·RowSp), RowSp > 0, which do not fall with j. The computed
+    // factor T(j) lies within η of Ty(y(j)) (kTransverseFactorError). So for rows i < j:
+    // T(i) >= Ty(y(i)) - η >= Ty(y(j)) - η >= T(j) - 2η. Whether a row reaches mcl is a monotone
+    // test of T (reachIsMonotoneInFactor), so if concentration(f, T(j) - 2η) >= mcl, every row
+    // i <= j reaches mcl; likewise if concentration(f, T(j) + 2η) < mcl, every row i >= j stays
     // below. The two tests need not be monotone in j: any row where one holds certifies its prefix
-    // or suffix, and the search below only looks for such rows near the edge (starting from the
-    // previous column's edge). Rows between are evaluated with the very operations of the count.
+    // or suffix, and boundaryOf only looks for such rows near the edge (from the previous column's
+    // edge). The rows between are evaluated with the very operations of the count.
     void certifyEdge(const ColumnFactors& f, float mcl, ColumnScratch& scratch, std::size_t& from,
                      std::size_t& to) const
     {
         scratch.known.clear();
         evaluateNearHint(f, scratch);
         const auto rows = static_cast<std::ptrdiff_t>(rows_.size());
-        const auto reachesWithin = [&](std::ptrdiff_t j) {
-            return concentration(f, knownTransverse(f, scratch, static_cast<std::size_t>(j)) - 2 * kTransverseFactorError) >=
-                   mcl;
-        };
-        const auto notBelowWithin = [&](std::ptrdiff_t j) {
-            return !(concentration(f, knownTransverse(f, scratch, static_cast<std::size_t>(j)) + 2 * kTransverseFactorError) <
-                     mcl);
-        };
-        const std::ptrdiff_t lastInside = boundaryOf(reachesWithin, -1, rows, scratch.lastInsideHint);
-        const std::ptrdiff_t lastUncertain = boundaryOf(notBelowWithin, lastInside, rows, lastInside + 1);
+        constexpr double twoEta = 2 * kTransverseFactorError;
+        const auto factor = [&](std::ptrdiff_t j) { return knownTransverse(f, scratch, static_cast<std::size_t>(j)); };
+        const auto certifiedInside = [&](std::ptrdiff_t j) { return concentration(f, factor(j) - twoEta) >= mcl; };
+        const auto uncertainOutside = [&](std::ptrdiff_t j) { return !(concentration(f, factor(j) + twoEta) < mcl); };
+        const std::ptrdiff_t lastInside = boundaryOf(certifiedInside, -1, rows, scratch.lastInsideHint);
+        const std::ptrdiff_t lastUncertain = boundaryOf(uncertainOutside, lastInside, rows, lastInside + 1);
         scratch.lastInsideHint = lastInside;
         from = static_cast<std::size_t>(lastInside + 1);
         to = static_cast<std::size_t>(lastUncertain + 1);
@@ -243,8 +241,8 @@ private:
         const Row& r = rows_[j];
         double ma;
         double mb;
-        erfcMagnitude2(static_cast<double>(magnitudes_[r.plus]) / f.Wy, static_cast<double>(magnitudes_[r.minus]) / f.Wy,
-                       ma, mb);
+        const double za = static_cast<double>(magnitudes_[r.plus]) / f.Wy;
+        erfcMagnitude2(za, static_cast<double>(magnitudes_[r.minus]) / f.Wy, ma, mb);
         const double transverse = transverseOf(r, ma, mb);
         scratch.known.push_back({row, transverse});
         return transverse;

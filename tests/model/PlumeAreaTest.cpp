@@ -412,7 +412,9 @@ TEST(PlumeAreaEdge, RandomPlumesCountAsCellByCellAtEveryInstructionSet)
 {
     std::mt19937 random(61216);
     auto between = [&](double low, double high) { return low + (high - low) * (random() / 4294967296.0); };
-    auto logBetween = [&](double low, double high) { return std::pow(10.0, between(std::log10(low), std::log10(high))); };
+    auto logBetween = [&](double low, double high) {
+        return std::pow(10.0, between(std::log10(low), std::log10(high)));
+    };
     int compared = 0;
     int byTarget[3] = {};
     int twoZones = 0;
