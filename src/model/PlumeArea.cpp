@@ -46,6 +46,7 @@ struct ColumnScratch {
         double transverse;
     };
     std::vector<double> erfcOfMagnitude;
+    std::vector<float> gathered;  // numerators' magnitudes of a band of rows
     std::vector<KnownRow> known;
     std::ptrdiff_t lastInsideHint = 0;
 };
@@ -131,39 +132,8 @@ public:
         bool reached = false;
         // Shared Erfc values need a quotient that can neither fail nor overflow.
         if (shared_ && f.Wy > 0 && magnitudes_.back() / f.Wy < 1e18) {
-            std::size_t from = 0;           // rows before `from` reach mcl
-            std::size_t to = rows_.size();  // rows from `to` on stay below it
-            if (reachIsMonotoneInFactor(f, mcl)) {
-                certifyEdge(f, mcl, scratch, from, to);
-                n = static_cast<int>(from);
-                reached = from == rows_.size();
-                if (to - from <= kRowsOneByOne) {
-                    for (std::size_t j = from; j < to; ++j)
-                        if ((reached = concentration(f, knownTransverse(f, scratch, j)) >= mcl))
-                            ++n;
-                    if (to < rows_.size())
-                        reached = false;
-                    outermost = outermost || reached;
-                    return n;
-                }
-            }
-            // The rest side by side, up to the rows that may reach mcl at all.
-            to = std::min(to, rowsThatMayReach(f, mcl));
-            if (from < to) {
-                const std::size_t m = magnitudesUpTo_[to - 1];
-                scratch.erfcOfMagnitude.resize(m);
-                std::vector<double>& erfcOfMagnitude = scratch.erfcOfMagnitude;
-                // Side by side at the machine's vector width; the same values as one by one.
-                erfcMagnitudesOf(widestInstructionSet(), std::span(magnitudes_).first(m), f.Wy, erfcOfMagnitude);
-                for (std::size_t j = from; j < to; ++j) {
-                    const Row& r = rows_[j];
-                    const double Ty = transverseOf(r, erfcOfMagnitude[r.plus], erfcOfMagnitude[r.minus]);
-                    if ((reached = concentration(f, Ty) >= mcl))
-                        ++n;
-                }
-            }
-            if (to < rows_.size())
-                reached = false;  // the outermost row provably stays below mcl
+            n = reachIsMonotoneInFactor(f, mcl) ? countAroundEdge(f, mcl, scratch, reached)
+                                                : countSideBySide(f, mcl, scratch, reached);
         } else {
             for (float y : Y_)
                 if ((reached = concentration(f, transverseFactor(f, y, halfYs_)) >= mcl))
@@ -179,9 +149,68 @@ private:
         bool plusNegative, minusNegative;
     };
 
-    // A band of rows between the certified ones up to this size is evaluated one row at a time;
-    // a wider one (a target near 0, where rows far out are not certified) side by side.
+    // A band of rows between the certified ones up to this size is evaluated one row at a time,
+    // a wider one side by side.
     static constexpr std::size_t kRowsOneByOne = 16;
+
+    // Every row up to those that may reach mcl at all, side by side; `reached` as for the last row.
+    int countSideBySide(const ColumnFactors& f, float mcl, ColumnScratch& scratch, bool& reached) const
+    {
+        int n = 0;
+        const std::size_t rows = rowsThatMayReach(f, mcl);
+        const std::size_t m = magnitudesUpTo_[rows - 1];
+        std::vector<double>& erfcOfMagnitude = scratch.erfcOfMagnitude;
+        erfcOfMagnitude.resize(m);
+        // Side by side at the machine's vector width; the same values as one by one.
+        erfcMagnitudesOf(widestInstructionSet(), std::span(magnitudes_).first(m), f.Wy, erfcOfMagnitude);
+        for (std::size_t j = 0; j < rows; ++j) {
+            const Row& r = rows_[j];
+            if ((reached = concentration(f, transverseOf(r, erfcOfMagnitude[r.plus], erfcOfMagnitude[r.minus])) >= mcl))
+                ++n;
+        }
+        if (rows < rows_.size())
+            reached = false;  // the outermost row provably stays below mcl
+        return n;
+    }
+
+    // The rows certified by certifyEdge counted without evaluating them, the rows between
+    // evaluated; `reached` as for the last row.
+    int countAroundEdge(const ColumnFactors& f, float mcl, ColumnScratch& scratch, bool& reached) const
+    {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        certifyEdge(f, mcl, scratch, from, to);
+        // A wide band (a target near 0, where rows far out are not certified) ends where the tail
+        // bound proves the rest below mcl; rows before `from` are proven to reach it.
+        if (to - from > kRowsOneByOne)
+            to = std::max(from, std::min(to, rowsThatMayReach(f, mcl)));
+        int n = static_cast<int>(from);
+        reached = from == rows_.size();
+        if (to - from <= kRowsOneByOne) {
+            for (std::size_t j = from; j < to; ++j)
+                if ((reached = concentration(f, knownTransverse(f, scratch, j)) >= mcl))
+                    ++n;
+        } else {
+            // The band's numerators side by side in one call of the lane kernel.
+            const std::size_t band = to - from;
+            scratch.gathered.resize(2 * band);
+            scratch.erfcOfMagnitude.resize(2 * band);
+            for (std::size_t k = 0; k < band; ++k) {
+                scratch.gathered[2 * k] = magnitudes_[rows_[from + k].plus];
+                scratch.gathered[2 * k + 1] = magnitudes_[rows_[from + k].minus];
+            }
+            erfcMagnitudesOf(widestInstructionSet(), scratch.gathered, f.Wy, scratch.erfcOfMagnitude);
+            for (std::size_t k = 0; k < band; ++k) {
+                const double Ty =
+                    transverseOf(rows_[from + k], scratch.erfcOfMagnitude[2 * k], scratch.erfcOfMagnitude[2 * k + 1]);
+                if ((reached = concentration(f, Ty) >= mcl))
+                    ++n;
+            }
+        }
+        if (to < rows_.size())
+            reached = false;  // the outermost row provably stays below mcl
+        return n;
+    }
 
     // Whether every row of the column is counted by one test of its computed transverse factor
     // T alone that holds for every T above some threshold, and no row can fail:

@@ -453,12 +453,16 @@ TEST(PlumeAreaEdge, RandomPlumesCountAsCellByCellAtEveryInstructionSet)
         p.mcl = static_cast<float>(target == Target::NearPeak   ? peak * between(0.3, 0.999)
                                    : target == Target::NearZero ? peak * logBetween(1e-10, 1e-4)
                                                                 : peak * between(0.01, 0.5));
-        // The plot width follows the target alone; about 20 to 200 rows across it.
+        // The plot width follows the target alone; 20 to 200 rows across it, or 300 to 3000 (fine
+        // rows, where many rows near the edge are left to evaluate) in fewer columns.
         try {
             p.compute(quiet);
-            r.RowSp = static_cast<float>(r.PlotWidth / between(20, 200));
+            const bool fineRows = n % 6 < 2;
+            r.RowSp = static_cast<float>(r.PlotWidth / (fineRows ? between(300, 3000) : between(20, 200)));
             if (n % 4 == 0)  // the source edge on the row lattice
                 r.RowSp = r.Ys / 2 / std::max(1.0f, std::round(r.Ys / 2 / r.RowSp));
+            if (fineRows && p.columns() * p.rows() > 25000)
+                r.ColSp = static_cast<float>(p.plumeLen / std::max(2, 25000 / p.rows() - 1));
             if (target == Target::AtACell) {
                 // A random cell of a random column where the concentration is above 0.
                 const int column = 1 + static_cast<int>(random() % static_cast<unsigned>(p.columns()));
