@@ -1,7 +1,8 @@
 // The transport model alone: one evaluation of Erfc and of each point solution, the default
 // two-zone computation (ethanol scan to 198 ft, COC scan from Cv to 697 ft, area on the 10 ft x
 // 5 ft grid), a length scan through the whole default domain of 1,000,000 ft that never reaches
-// its target (and its first 4096 ft, which one thread scans alone), and the area count on a 1 ft x 1 ft grid of the default plume (698 x 301 cells).
+// its target (and its first 4096 ft, which one thread scans alone), and the area count on the default
+// grid and on a 1 ft x 1 ft grid of the default plume (698 x 301 cells).
 //
 // The argument of the scan and area benchmarks is the number of threads (0: every core). The
 // counter "target" is the time this 2-core machine should reach, in the benchmark's unit; the
@@ -220,6 +221,22 @@ void BM_CenterlinePointsByInstructionSet(benchmark::State& state)
     detail::limitInstructionSet(detail::InstructionSet::Avx512);
 }
 BENCHMARK(BM_CenterlinePointsByInstructionSet)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The area count of the default run alone, on its 10 ft x 5 ft grid (71 x 61 cells), after the
+// scans that give its length: the part of the default computation a grid column's count takes.
+void BM_AreaOnDefaultGrid(benchmark::State& state)
+{
+    RunState rs = defaultState();
+    SilentFrontend ui;
+    twoZoneComputation(rs, ui);
+    for (auto _ : state) {
+        ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
+        if (rs.PlumeArea != 174400)
+            state.SkipWithError("not the default area");
+    }
+    state.SetItemsProcessed(state.iterations() * 71 * 61);
+}
+BENCHMARK(BM_AreaOnDefaultGrid)->Unit(benchmark::kMicrosecond);
 
 void BM_AreaOnOneFootGrid(benchmark::State& state)
 {

@@ -27,6 +27,66 @@ namespace {
 using namespace detail;
 using namespace checked;
 
+// The error bound kTransverseFactorError (η) of a row's computed transverse factor
+// (1 - ea) - (1 - eb) against the true Erf((y + h)/W) - Erf((y - h)/W) at the row's
+// single-precision y (h = Ys/2): each Erfc value lies within kErfcMagnitudeAbsoluteError of the
+// true erfc of the computed quotient (2 - m for a negative quotient has the same absolute error);
+// the quotient's numerator y ± h is rounded to single precision (relative 2^-24) and divided in
+// double, which moves Erf by at most (2/√π)·|q|·exp(-q²)·2^-24 <= 0.49·2^-24 < 3e-8; the three
+// subtractions of numbers <= 2 add at most a few 2^-53. So |T - Ty| < 7.3e-7; the margin up to
+// 1e-6 also covers the rounding of T ± 2η itself (ulp(2) = 2^-51).
+static_assert(2 * (kErfcMagnitudeAbsoluteError + 3e-8) + 1e-15 + 4 * 0x1p-51 < kTransverseFactorError);
+
+// What one thread keeps from column to column: the shared Erfc values, the rows whose transverse
+// factor is known, and the edge of the last column it counted, where the next column's search for
+// its edge starts. The hint changes how many rows are evaluated, never the count.
+struct ColumnScratch {
+    struct KnownRow {
+        std::ptrdiff_t row;
+        double transverse;
+    };
+    std::vector<double> erfcOfMagnitude;
+    std::vector<float> gathered;  // numerators' magnitudes of a band of rows
+    std::vector<KnownRow> known;
+    std::ptrdiff_t lastInsideHint = 0;
+};
+
+// A row b in [lo, hi) where `holds` is true and fails at b + 1, taking `holds` as true at lo and
+// false at hi without asking (lo < hi): found by galloping from `start` and then halving, so in
+// a few calls when the boundary lies near `start`. `holds` need not be monotone: the row found is
+// a place where it changes, not necessarily the only one.
+template <class Holds>
+std::ptrdiff_t boundaryOf(Holds&& holds, std::ptrdiff_t lo, std::ptrdiff_t hi, std::ptrdiff_t start)
+{
+    if (hi - lo <= 1)
+        return lo;
+    start = std::clamp(start, lo + 1, hi - 1);
+    if (holds(start)) {
+        lo = start;
+        for (std::ptrdiff_t step = 1; hi - lo > step; step *= 2) {
+            if (!holds(lo + step)) {
+                hi = lo + step;
+                break;
+            }
+            lo += step;
+        }
+    } else {
+        hi = start;
+        for (std::ptrdiff_t step = 1; hi - lo > step; step *= 2) {
+            if (holds(hi - step)) {
+                lo = hi - step;
+                break;
+            }
+            hi -= step;
+        }
+    }
+    while (hi - lo > 1) {
+        const std::ptrdiff_t mid = lo + (hi - lo) / 2;
+        (holds(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 // The rows of the grid and the arguments of their transverse factors. Row j's factor is
 // Erf((Y(j) + Ys/2)/Wy) - Erf((Y(j) - Ys/2)/Wy); many rows share the magnitude of a numerator
 // (Y(j) - Ys/2 = -(Y(k) + Ys/2) near the centre line, Y(j) - Ys/2 = Y(k) + Ys/2 when Ys/2 is a
@@ -66,26 +126,14 @@ public:
 
     // Counts the rows of one column at or above mcl; `outermost` becomes true when the last row is
     // one of them.
-    int countColumn(const ColumnFactors& f, float mcl, std::vector<double>& erfcOfMagnitude, bool& outermost) const
+    int countColumn(const ColumnFactors& f, float mcl, ColumnScratch& scratch, bool& outermost) const
     {
         int n = 0;
         bool reached = false;
         // Shared Erfc values need a quotient that can neither fail nor overflow.
         if (shared_ && f.Wy > 0 && magnitudes_.back() / f.Wy < 1e18) {
-            const std::size_t rows = rowsThatMayReach(f, mcl);
-            const std::size_t m = magnitudesUpTo_[rows - 1];
-            erfcOfMagnitude.resize(m);
-            // Side by side at the machine's vector width; the same values as one by one.
-            erfcMagnitudesOf(widestInstructionSet(), std::span(magnitudes_).first(m), f.Wy, erfcOfMagnitude);
-            for (std::size_t j = 0; j < rows; ++j) {
-                const Row& r = rows_[j];
-                const double ea = r.plusNegative ? 2 - erfcOfMagnitude[r.plus] : erfcOfMagnitude[r.plus];
-                const double eb = r.minusNegative ? 2 - erfcOfMagnitude[r.minus] : erfcOfMagnitude[r.minus];
-                if ((reached = concentration(f, (1 - ea) - (1 - eb)) >= mcl))
-                    ++n;
-            }
-            if (rows < rows_.size())
-                reached = false;  // the outermost row provably stays below mcl
+            n = reachIsMonotoneInFactor(f, mcl) ? countAroundEdge(f, mcl, scratch, reached)
+                                                : countSideBySide(f, mcl, scratch, reached);
         } else {
             for (float y : Y_)
                 if ((reached = concentration(f, transverseFactor(f, y, halfYs_)) >= mcl))
@@ -100,6 +148,164 @@ private:
         std::uint32_t plus, minus;
         bool plusNegative, minusNegative;
     };
+
+    // A band of rows between the certified ones up to this size is evaluated one row at a time,
+    // a wider one side by side.
+    static constexpr std::size_t kRowsOneByOne = 16;
+
+    // Every row up to those that may reach mcl at all, side by side; `reached` as for the last row.
+    int countSideBySide(const ColumnFactors& f, float mcl, ColumnScratch& scratch, bool& reached) const
+    {
+        int n = 0;
+        const std::size_t rows = rowsThatMayReach(f, mcl);
+        const std::size_t m = magnitudesUpTo_[rows - 1];
+        std::vector<double>& erfcOfMagnitude = scratch.erfcOfMagnitude;
+        erfcOfMagnitude.resize(m);
+        // Side by side at the machine's vector width; the same values as one by one.
+        erfcMagnitudesOf(widestInstructionSet(), std::span(magnitudes_).first(m), f.Wy, erfcOfMagnitude);
+        for (std::size_t j = 0; j < rows; ++j) {
+            const Row& r = rows_[j];
+            if ((reached = concentration(f, transverseOf(r, erfcOfMagnitude[r.plus], erfcOfMagnitude[r.minus])) >= mcl))
+                ++n;
+        }
+        if (rows < rows_.size())
+            reached = false;  // the outermost row provably stays below mcl
+        return n;
+    }
+
+    // The rows certified by certifyEdge counted without evaluating them, the rows between
+    // evaluated; `reached` as for the last row.
+    int countAroundEdge(const ColumnFactors& f, float mcl, ColumnScratch& scratch, bool& reached) const
+    {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        certifyEdge(f, mcl, scratch, from, to);
+        // A wide band (a target near 0, where rows far out are not certified) ends where the tail
+        // bound proves the rest below mcl; rows before `from` are proven to reach it.
+        if (to - from > kRowsOneByOne)
+            to = std::max(from, std::min(to, rowsThatMayReach(f, mcl)));
+        int n = static_cast<int>(from);
+        reached = from == rows_.size();
+        if (to - from <= kRowsOneByOne) {
+            for (std::size_t j = from; j < to; ++j)
+                if ((reached = concentration(f, knownTransverse(f, scratch, j)) >= mcl))
+                    ++n;
+        } else {
+            // The band's numerators side by side in one call of the lane kernel.
+            const std::size_t band = to - from;
+            scratch.gathered.resize(2 * band);
+            scratch.erfcOfMagnitude.resize(2 * band);
+            for (std::size_t k = 0; k < band; ++k) {
+                scratch.gathered[2 * k] = magnitudes_[rows_[from + k].plus];
+                scratch.gathered[2 * k + 1] = magnitudes_[rows_[from + k].minus];
+            }
+            erfcMagnitudesOf(widestInstructionSet(), scratch.gathered, f.Wy, scratch.erfcOfMagnitude);
+            for (std::size_t k = 0; k < band; ++k) {
+                const double Ty =
+                    transverseOf(rows_[from + k], scratch.erfcOfMagnitude[2 * k], scratch.erfcOfMagnitude[2 * k + 1]);
+                if ((reached = concentration(f, Ty) >= mcl))
+                    ++n;
+            }
+        }
+        if (to < rows_.size())
+            reached = false;  // the outermost row provably stays below mcl
+        return n;
+    }
+
+    // Whether every row of the column is counted by one test of its computed transverse factor
+    // T alone that holds for every T above some threshold, and no row can fail:
+    // concentration(f, T) = fl(fl(fl(source·T)·Tz)/divisor), clamped at 0, and each product or
+    // quotient by a positive constant, rounded to nearest, is monotone. The source and Tz are
+    // computed without failure, and |source|·2.1·|Tz| is far inside the double range (|T| < 2.1,
+    // also for T ± 2η), so no product overflows; the quotients are below 1e18 (countColumn), so
+    // no Erfc fails. Where any of this does not hold, every row is evaluated as before.
+    bool reachIsMonotoneInFactor(const ColumnFactors& f, float mcl) const
+    {
+        if (!(mcl > 0) || !(halfYs_ > 0) || !f.source.ok() || !f.Tz.ok())
+            return false;
+        const double source = f.source.get();
+        const double Tz = f.Tz.get();
+        return source > 0 && Tz > 0 && source * 2.1 < 1e300 && source * 2.1 * Tz < 1e300;
+    }
+
+    // The rows of a column certified without evaluating them: rows before `from` reach mcl, rows
+    // from `to` on stay below it; only the rows between are left to evaluate.
+    //
+    // Proof. The true transverse factor Ty(y) = erf((y + h)/W) - erf((y - h)/W), h = Ys/2 > 0,
+    // W = Wy > 0, falls with y >= 0: its derivative
+    // (2/(√π·W))·(exp(-((y + h)/W)²) - exp(-((y - h)/W)²)) is negative for y > 0. Rows lie at
+    // single-precision y(j) = fl((j - 1)·RowSp), RowSp > 0, which do not fall with j. The computed
+    // factor T(j) lies within η of Ty(y(j)) (kTransverseFactorError). So for rows i < j:
+    // T(i) >= Ty(y(i)) - η >= Ty(y(j)) - η >= T(j) - 2η. Whether a row reaches mcl is a monotone
+    // test of T (reachIsMonotoneInFactor), so if concentration(f, T(j) - 2η) >= mcl, every row
+    // i <= j reaches mcl; likewise if concentration(f, T(j) + 2η) < mcl, every row i >= j stays
+    // below. The two tests need not be monotone in j: any row where one holds certifies its prefix
+    // or suffix, and boundaryOf only looks for such rows near the edge (from the previous column's
+    // edge). The rows between are evaluated with the very operations of the count.
+    void certifyEdge(const ColumnFactors& f, float mcl, ColumnScratch& scratch, std::size_t& from,
+                     std::size_t& to) const
+    {
+        scratch.known.clear();
+        evaluateNearHint(f, scratch);
+        const auto rows = static_cast<std::ptrdiff_t>(rows_.size());
+        constexpr double twoEta = 2 * kTransverseFactorError;
+        const auto factor = [&](std::ptrdiff_t j) { return knownTransverse(f, scratch, static_cast<std::size_t>(j)); };
+        const auto certifiedInside = [&](std::ptrdiff_t j) { return concentration(f, factor(j) - twoEta) >= mcl; };
+        const auto uncertainOutside = [&](std::ptrdiff_t j) { return !(concentration(f, factor(j) + twoEta) < mcl); };
+        const std::ptrdiff_t lastInside = boundaryOf(certifiedInside, -1, rows, scratch.lastInsideHint);
+        const std::ptrdiff_t lastUncertain = boundaryOf(uncertainOutside, lastInside, rows, lastInside + 1);
+        scratch.lastInsideHint = lastInside;
+        from = static_cast<std::size_t>(lastInside + 1);
+        to = static_cast<std::size_t>(lastUncertain + 1);
+    }
+
+    // The computed transverse factor of row j, with the shared path's values (erfcMagnitude of the
+    // magnitude over Wy, the lane kernels' values), remembered for the column.
+    double knownTransverse(const ColumnFactors& f, ColumnScratch& scratch, std::size_t j) const
+    {
+        const auto row = static_cast<std::ptrdiff_t>(j);
+        for (const ColumnScratch::KnownRow& k : scratch.known)
+            if (k.row == row)
+                return k.transverse;
+        const Row& r = rows_[j];
+        double ma;
+        double mb;
+        const double za = static_cast<double>(magnitudes_[r.plus]) / f.Wy;
+        erfcMagnitude2(za, static_cast<double>(magnitudes_[r.minus]) / f.Wy, ma, mb);
+        const double transverse = transverseOf(r, ma, mb);
+        scratch.known.push_back({row, transverse});
+        return transverse;
+    }
+
+    // The rows around the previous column's edge, side by side in one call of the lane kernel:
+    // where the edge moves by a row or less, the searches need no other row.
+    void evaluateNearHint(const ColumnFactors& f, ColumnScratch& scratch) const
+    {
+        constexpr std::ptrdiff_t kRows = 4;
+        const auto rows = static_cast<std::ptrdiff_t>(rows_.size());
+        const std::ptrdiff_t first = std::clamp<std::ptrdiff_t>(scratch.lastInsideHint - 1, 0, rows - 1);
+        const std::ptrdiff_t count = std::min(kRows, rows - first);
+        float magnitudes[2 * kRows];
+        double erfcs[2 * kRows];
+        for (std::ptrdiff_t k = 0; k < count; ++k) {
+            const Row& r = rows_[static_cast<std::size_t>(first + k)];
+            magnitudes[2 * k] = magnitudes_[r.plus];
+            magnitudes[2 * k + 1] = magnitudes_[r.minus];
+        }
+        const auto n = static_cast<std::size_t>(2 * count);
+        erfcMagnitudesOf(widestInstructionSet(), std::span(magnitudes, n), f.Wy, std::span(erfcs, n));
+        for (std::ptrdiff_t k = 0; k < count; ++k)
+            scratch.known.push_back(
+                {first + k, transverseOf(rows_[static_cast<std::size_t>(first + k)], erfcs[2 * k], erfcs[2 * k + 1])});
+    }
+
+    // (1 - ea) - (1 - eb) of a row from the Erfc magnitudes of its numerators.
+    static double transverseOf(const Row& r, double ma, double mb)
+    {
+        const double ea = r.plusNegative ? 2 - ma : ma;
+        const double eb = r.minusNegative ? 2 - mb : mb;
+        return (1 - ea) - (1 - eb);
+    }
 
     // The number of leading rows that may reach mcl in the column (at least 1, so that a factor's
     // failure is raised as before); every later row provably stays below it, so its Erfc values
@@ -207,7 +413,7 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
     const int n = last - first + 1;
     std::atomic<bool> edge{false};
     const std::vector<std::optional<ColumnFactors>> ahead = columnFactorsAhead(c, colSp, first, last);
-    auto count = [&](int i, std::vector<double>& scratch) {
+    auto count = [&](int i, ColumnScratch& scratch) {
         bool reached = false;
         const std::optional<ColumnFactors>& known = ahead[static_cast<std::size_t>(i - first)];
         const ColumnFactors f = known ? *known : columnFactors(c, columnDistance(colSp, i), 0.0f);
@@ -220,7 +426,7 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
     long long total = 0;
     constexpr long long kSharedCells = 20000;
     if (static_cast<long long>(n) * static_cast<long long>(rows.Y().size()) < kSharedCells) {
-        std::vector<double> scratch;
+        ColumnScratch scratch;
         for (int i = first; i <= last; ++i) {
             ui.stopRequest().throwIfRequested();
             total += count(i, scratch);
@@ -231,7 +437,7 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
     }
 
     std::vector<int> counts(static_cast<std::size_t>(n));
-    tbb::enumerable_thread_specific<std::vector<double>> scratch;
+    tbb::enumerable_thread_specific<ColumnScratch> scratch;
     forEachInOrder(
         n,
         [&](int k) {

@@ -20,6 +20,13 @@ inline constexpr long long kMaxGridCells = 100'000'000;
 void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float mcl, float t, double plumeLen);
 void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float t, double plumeLen);
 
+namespace detail {
+// How far the count's computed transverse factor of a row may lie from the true
+// Erf((y + Ys/2)/Wy) - Erf((y - Ys/2)/Wy) at the row's single-precision y: the premise on which a
+// column's rows away from its edge are counted without evaluating them (derived in PlumeArea.cpp).
+inline constexpr double kTransverseFactorError = 1e-6;
+}  // namespace detail
+
 // The text of the area labels: "174400 (or, 1.74E+05) sft = 4.00 acre".
 std::string AreaLabelText(float area);
 

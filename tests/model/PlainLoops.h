@@ -46,6 +46,15 @@ struct Zone {
     double source;
 };
 
+// The concentration at (x, y) of one zone of an area grid, through the public point solutions.
+inline double cellConcentration(const RunState& rs, float t, Zone z, float x, float y)
+{
+    const Transport transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t};
+    const Source source{rs.Ys, rs.Zs, rs.Ks};
+    return rs.cocFirstOrder() ? ConcFirstOrder(transport, source, FirstOrderDecay{z.rate}, Point{x, y, 0}, z.source)
+                              : ConcZeroOrder(transport, source, ZeroOrderDecay{z.rate}, Point{x, y, 0}, z.source);
+}
+
 // Counts cells as the area routines are written: column i at ColSp/2 + (i - 1)·ColSp, row j at
 // (j - 1)·RowSp; columns up to k use the first zone. Returns the count, or throws the first failure.
 inline long long plainCount(const RunState& rs, float t, float mcl, int nCols, int nRows, int k, Zone first, Zone second)
@@ -58,16 +67,8 @@ inline long long plainCount(const RunState& rs, float t, float mcl, int nCols, i
         lastRow = 0;
         const float y = static_cast<float>(j - 1) * rs.RowSp;
         for (int i = 1; i <= nCols; ++i) {
-            const Zone& z = i <= k ? first : second;
             const float x = rs.ColSp / 2 + static_cast<float>(i - 1) * rs.ColSp;
-            const double c = rs.cocFirstOrder()
-                                 ? ConcFirstOrder(Transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t},
-                                                  Source{rs.Ys, rs.Zs, rs.Ks}, FirstOrderDecay{z.rate}, Point{x, y, 0},
-                                                  z.source)
-                                 : ConcZeroOrder(Transport{rs.Vel, rs.Vel / rs.RCoc, rs.AlfaX, rs.AlfaY, rs.AlfaZ, t},
-                                                 Source{rs.Ys, rs.Zs, rs.Ks}, ZeroOrderDecay{z.rate}, Point{x, y, 0},
-                                                 z.source);
-            lastRow += c >= mcl;
+            lastRow += cellConcentration(rs, t, i <= k ? first : second, x, y) >= mcl;
         }
         n += lastRow;
     }

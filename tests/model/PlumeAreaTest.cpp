@@ -9,6 +9,7 @@
 #include "PlainLoops.h"
 #include "RunErrorMatchers.h"
 #include "core/Rounding.h"
+#include "model/PointFactors.h"
 #include "model/PointSolution.h"
 #include "support/RecordingFrontend.h"
 
@@ -341,6 +342,173 @@ TEST_F(PlumeArea, RandomPlumesCountAsCellByCell)
         ++compared;
     }
     EXPECT_GT(edgeCases, 40);
+}
+
+// ---- Rows counted without evaluating them -----------------------------------------------
+
+// The premise on which a column's rows away from its edge are counted without evaluating them:
+// the computed transverse factor of a row (the count's operations, those of spreadFactor) lies
+// within kTransverseFactorError of the true erf((y + h)/W) - erf((y - h)/W) at the row's
+// single-precision y, here from the C library's long-double erfc (an independent evaluation).
+// Rows from the centre line to about six spreads beyond the source edge, where the factor changes.
+TEST(TransverseFactorBound, ComputedFactorStaysWithinItsStatedError)
+{
+    std::mt19937_64 random(61215);
+    std::uniform_real_distribution<double> unit(0, 1);
+    double worst = 0;
+    for (int k = 0; k < 400000; ++k) {
+        const double W = std::pow(10.0, -3 + 7 * unit(random));
+        const float rowSp = static_cast<float>(std::pow(10.0, -2 + 4 * unit(random)));
+        const float h = static_cast<float>(std::pow(10.0, -2 + 5 * unit(random)));
+        const double near = std::max(0.0, h + W * (12 * unit(random) - 6));
+        const int j = static_cast<int>(std::min(near / rowSp, 32766.0)) + 1;
+        const float y = static_cast<float>(j - 1) * rowSp;
+        const double computed = detail::spreadFactor(y, h, W);
+        const long double exact = std::erfc((static_cast<long double>(y) - h) / W) -
+                                  std::erfc((static_cast<long double>(y) + h) / W);
+        const double error = static_cast<double>(std::fabs(computed - exact));
+        ASSERT_LE(error, detail::kTransverseFactorError) << "y " << y << " h " << h << " W " << W;
+        worst = std::max(worst, error);
+    }
+    EXPECT_GT(worst, 1e-7);  // the Erfc fit's own error is seen, so the comparison is a real one
+}
+
+// A random plume and how its target is chosen, for the count against the plain cell-by-cell one.
+enum class Target { NearPeak, NearZero, AtACell };
+
+struct RandomPlume {
+    RunState rs = testing::defaultRunState();
+    bool twoZone = false;
+    float t = 100, mcl = 0.005f, rate = 0;
+    double c0 = 100, cv = 100, plumeLen = 100;
+
+    void compute(Frontend& ui)
+    {
+        if (twoZone)
+            ComputeTwoZoneArea(rs, ui, cv, c0, mcl, t, plumeLen);
+        else
+            ComputeCocOnlyArea(rs, ui, c0, mcl, t, plumeLen);
+    }
+    int columns() const { return static_cast<int>(roundHalfEven(plumeLen / rs.ColSp)) + 1; }
+    int rows() const { return static_cast<int>(roundHalfEven(rs.PlotWidth / rs.RowSp)) + 1; }
+    int firstZoneColumns() const { return twoZone ? static_cast<int>(roundHalfEven(rs.Le / rs.ColSp)) : 0; }
+    Zone firstZone() const { return {0, c0}; }
+    Zone secondZone() const { return {rate, twoZone ? cv : c0}; }
+    double at(int column, int row) const
+    {
+        const float x = rs.ColSp / 2 + static_cast<float>(column - 1) * rs.ColSp;
+        const float y = static_cast<float>(row - 1) * rs.RowSp;
+        return testing::cellConcentration(rs, t, column <= firstZoneColumns() ? firstZone() : secondZone(), x, y);
+    }
+};
+
+// The rows a column counts without evaluating them change nothing: random plumes of both decay
+// orders, one and two zones, lateral dispersivities from 0 to 1000 ft, source widths on and off the
+// row lattice, plumes wider than their grid, targets near the peak, near 0, and at a cell's
+// concentration (to the nearest single-precision value, or one step above or below it, so that the
+// plume's edge runs through that cell's centre), at every instruction set, against the plain
+// cell-by-cell count.
+TEST(PlumeAreaEdge, RandomPlumesCountAsCellByCellAtEveryInstructionSet)
+{
+    std::mt19937 random(61216);
+    auto between = [&](double low, double high) { return low + (high - low) * (random() / 4294967296.0); };
+    auto logBetween = [&](double low, double high) {
+        return std::pow(10.0, between(std::log10(low), std::log10(high)));
+    };
+    int compared = 0;
+    int byTarget[3] = {};
+    int twoZones = 0;
+    int wider = 0;
+    for (int n = 0; compared < 150; ++n) {
+        ASSERT_LT(n, 3000) << "too few grids of a testable size";
+        RandomPlume p;
+        RunState& r = p.rs;
+        const auto target = static_cast<Target>(n % 3);
+        p.twoZone = n % 2 == 1;
+        const bool short_ = n % 7 == 0;  // shorter than 10 ft: the grid may be narrower than the source
+        r.Vel = static_cast<float>(between(10, 400));
+        r.AlfaX = static_cast<float>(logBetween(0.1, 100));
+        r.AlfaY = n % 11 == 5 ? 0.0f : static_cast<float>(logBetween(1e-4, 1e3));
+        r.AlfaZ = static_cast<float>(logBetween(1e-4, 1));
+        r.Ys = static_cast<float>(logBetween(1, 400));
+        r.Zs = static_cast<float>(between(1, 30));
+        r.RCoc = static_cast<float>(between(1, 3));
+        r.CocOrder = n % 4 == 3 ? 0.0f : 1.0f;
+        r.LamdaCoc = static_cast<float>(between(0.01, 3));
+        r.GammaCoc = static_cast<float>(between(0.01, 5));
+        r.Ks = n % 5 == 0 ? static_cast<float>(between(0, 0.05)) : 0.0f;
+        p.rate = r.cocFirstOrder() ? r.LamdaCoc : r.GammaCoc;
+        p.t = static_cast<float>(n % 9 == 4 ? between(0.01, 1) : between(1, 100));
+        p.c0 = between(1, 1000);
+        p.cv = p.c0 * between(1, 50);
+        p.plumeLen = short_ ? between(2, 10) : between(40, 600);
+        r.ColSp = static_cast<float>(p.plumeLen / between(10, 150));
+        r.Le = p.twoZone ? static_cast<float>(between(0, p.plumeLen)) : 0.0f;
+        r.RowSp = 1;
+
+        RecordingFrontend quiet;
+        const double peak = p.at(1, 1);
+        if (!(peak > 0))
+            continue;
+        p.mcl = static_cast<float>(target == Target::NearPeak   ? peak * between(0.3, 0.999)
+                                   : target == Target::NearZero ? peak * logBetween(1e-10, 1e-4)
+                                                                : peak * between(0.01, 0.5));
+        // The plot width follows the target alone; 20 to 200 rows across it, or 300 to 3000 (fine
+        // rows, where many rows near the edge are left to evaluate) in fewer columns.
+        try {
+            p.compute(quiet);
+            const bool fineRows = n % 6 < 2;
+            r.RowSp = static_cast<float>(r.PlotWidth / (fineRows ? between(300, 3000) : between(20, 200)));
+            if (n % 4 == 0)  // the source edge on the row lattice
+                r.RowSp = r.Ys / 2 / std::max(1.0f, std::round(r.Ys / 2 / r.RowSp));
+            if (fineRows && p.columns() * p.rows() > 25000)
+                r.ColSp = static_cast<float>(p.plumeLen / std::max(2, 25000 / p.rows() - 1));
+            if (target == Target::AtACell) {
+                // A random cell of a random column where the concentration is above 0.
+                const int column = 1 + static_cast<int>(random() % static_cast<unsigned>(p.columns()));
+                int inside = 0;
+                while (inside < std::min(p.rows(), 60) && p.at(column, inside + 1) > 0)
+                    ++inside;
+                if (inside == 0)
+                    continue;
+                const double c = p.at(column, 1 + static_cast<int>(random() % static_cast<unsigned>(inside)));
+                if (!(c > 0))
+                    continue;
+                p.mcl = static_cast<float>(c);
+                if (n % 5 != 0)
+                    p.mcl = std::nextafter(p.mcl, n % 5 < 3 ? 1e30f : 0.0f);
+                p.compute(quiet);
+            }
+        } catch (const RunError&) {
+            continue;  // failing grids are compared elsewhere
+        }
+        if (static_cast<long long>(p.columns()) * p.rows() > 30000 || r.RowSp < 1e-3f)
+            continue;
+        const long long cells =
+            plainCount(r, p.t, p.mcl, p.columns(), p.rows(), p.firstZoneColumns(), p.firstZone(), p.secondZone());
+        for (detail::InstructionSet set :
+             {detail::InstructionSet::Portable, detail::InstructionSet::Avx2, detail::InstructionSet::Avx512}) {
+            if (!detail::isAvailable(set))
+                continue;
+            const testing::InstructionSetLimit limit(set);
+            r.PlumeArea = -1;
+            p.compute(quiet);
+            EXPECT_EQ(r.PlumeArea, static_cast<float>(2 * cells) * (r.ColSp * r.RowSp))
+                << "plume " << n << " at " << detail::nameOf(set);
+        }
+        ++compared;
+        ++byTarget[static_cast<int>(target)];
+        twoZones += p.twoZone && p.firstZoneColumns() >= 1 && p.firstZoneColumns() < p.columns();
+        for (int i = 1; i <= p.columns(); ++i)
+            if (p.at(i, p.rows()) >= p.mcl) {
+                ++wider;
+                break;
+            }
+    }
+    for (int k : byTarget)
+        EXPECT_GT(k, 30);
+    EXPECT_GT(twoZones, 30);
+    EXPECT_GT(wider, 3);
 }
 
 TEST_F(PlumeArea, FailureInAFineGridStopsAtItsColumn)

@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 
@@ -310,8 +311,10 @@ private slots:
         QCOMPARE(label(d.app().plumeWindow(), "Label3"), QString("'Double Click' on the Figure to Open the Workbook"));
     }
 
-    // Cancel during the plume grid of a fine grid: the run stops, the workbooks keep their bytes,
-    // the run state is as before the run and the windows say so.
+    // Cancel during a run of a fine grid: the run stops, the workbooks keep their bytes, the run
+    // state is as before the run and the windows say so. The run takes milliseconds, so Cancel is
+    // pressed the moment the progress window shows (the run has begun and forgotten any earlier
+    // stop request), and a run that ended before the press was heard is run again.
     void cancelStopsTheRunAndKeepsTheFiles()
     {
         TestDesktop d;
@@ -320,24 +323,43 @@ private slots:
         QVERIFY(d.waitForRun());
         d.main().outputMenu()->hide();
         const auto workbook = d.folder() / "OutArea-1.xlsx";
-        const std::string before = bytes(workbook);
-        const double areaBefore = d.app().state().PlumeArea;
 
-        d.control<QLineEdit>("txtcolsp")->setText("0.05");
-        d.control<QLineEdit>("txtrowsp")->setText("0.05");
+        // 2,790 columns of 30,001 rows: the slowest grid of this plume within the cell limit.
+        d.control<QLineEdit>("txtcolsp")->setText("0.25");
+        d.control<QLineEdit>("txtrowsp")->setText("0.01");
         auto& progress = d.app().progressWindow();
         QPushButton* cancel = progress.cancelButton();
-        d.control<QPushButton>("cmdrun")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible() && progress.bar()->value() > 0, 60000);
-        QCOMPARE(progress.bar()->format(), QString("%p%"));
-        cancel->click();
-        QVERIFY(d.waitForRun());
-        const kestrava::Message m = d.messages().take();
-        QCOMPARE(QString::fromStdString(m.title), QString("Run Cancelled"));
-        QCOMPARE(d.app().state().PlumeArea, areaBefore);
-        QCOMPARE(bytes(workbook), before);
-        QVERIFY(!cancel->isVisible());
-        QVERIFY(!d.app().plumeWindow().runTagIsCurrent());
+        QString formatWhenCancelled;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, cancel, [&] {
+            if (!cancel->isVisible() || !formatWhenCancelled.isEmpty())
+                return;
+            formatWhenCancelled = progress.bar()->format();
+            cancel->click();
+        });
+        for (int attempt = 1;; ++attempt) {
+            QVERIFY2(attempt <= 20, "every run ended before its Cancel was heard");
+            const std::string before = bytes(workbook);
+            const double areaBefore = d.app().state().PlumeArea;
+            formatWhenCancelled.clear();
+            watch.start();
+            d.control<QPushButton>("cmdrun")->click();
+            QVERIFY(d.waitForRun());
+            watch.stop();
+            if (d.messages().pending() == 0) {  // completed before the press was heard
+                d.main().outputMenu()->hide();
+                continue;
+            }
+            QCOMPARE(formatWhenCancelled, QString("%p%"));
+            const kestrava::Message m = d.messages().take();
+            QCOMPARE(QString::fromStdString(m.title), QString("Run Cancelled"));
+            QCOMPARE(d.app().state().PlumeArea, areaBefore);
+            QCOMPARE(bytes(workbook), before);
+            QVERIFY(!cancel->isVisible());
+            QVERIFY(!d.app().plumeWindow().runTagIsCurrent());
+            break;
+        }
     }
 };
 
