@@ -27,10 +27,12 @@ Digits15 takeDigits(double value)
     if (value == 0)
         return d;
     d.negative = value < 0;
+    // "d.dddddddddddddde±XX", correctly rounded as printf's %.14e gives it, without its
+    // multiple-precision path (a number format costs a fraction of a microsecond, not several).
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // "d.dddddddddddddde±XX"
-    std::string s(buf);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    (void)ec;  // 40 characters hold any double in this form
+    std::string s(buf, end);
     auto ePos = s.find('e');
     d.digits = s.substr(0, 1) + s.substr(2, ePos - 2);
     d.lastExponent = std::atoi(s.c_str() + ePos + 1) - 14;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 
 namespace kestrava {
@@ -79,6 +83,28 @@ TEST(DecimalMark, FollowsTheFrontEndSetting)
     EXPECT_EQ(formatScientific(14.5689), "1,46E+01");
     setDecimalMark('.');
     EXPECT_EQ(formatScientific(14.5689), "1.46E+01");
+}
+
+// The 15 significant digits every format starts from are those of the C library's printf,
+// correctly rounded, over the whole double range (random bit patterns: subnormals, powers of ten,
+// halfway cases at the 15th digit among them): the general format with 15 digits is printf's
+// %.15g with an upper-case exponent.
+TEST(SignificantDigits, AreThoseOfPrintf)
+{
+    std::mt19937_64 random(17);
+    auto check = [](double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.15G", v);
+        ASSERT_EQ(formatGeneral(v, '.'), buf) << std::hexfloat << v;
+    };
+    for (double v : {1e15, 999999999999999.5, 1e-4, 9.99999999999999e-5, 0.5e-323, 1.7976931348623157e308, 0.125,
+                     123456789012345.5, 2.5e-310, -7.0000000000000005e-3})
+        check(v);
+    for (int k = 0; k < 1000000; ++k) {
+        const double v = std::bit_cast<double>(random());
+        if (std::isfinite(v))
+            check(v);
+    }
 }
 
 }  // namespace
