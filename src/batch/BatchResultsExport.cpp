@@ -25,7 +25,7 @@ void ExportBatchResults(Session& session)
     ui.setProgressValue(0);
     ui.showProgress();
 
-    WorkbookWriter workbook(session.file(kResultsWorkbook));
+    WorkbookWriter workbook(session.file(kResultsWorkbook), WorkbookContent::CellsInSheetOrder);
     workbook.setText(1, 1, "Label");
     workbook.setText(1, 2, "Area (sq ft)");
     workbook.setText(1, 3, "Area (acres)");

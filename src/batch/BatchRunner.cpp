@@ -97,11 +97,12 @@ void takeOver(RunState& rs, RunState&& computed, const DatasetOutcome& outcome)
         rs.KsMax = ksMax;
 }
 
-// The datasets computed side by side in blocks, then taken over one after another in dataset
-// order on the calling thread: the front end hears every call of a dataset, records are
-// written, and the first failure or stop ends the batch exactly where a one-at-a-time run would.
-// This relies on the datasets being independent: no step reads a value the dataset before it
-// left in the run state (the source-decay limit is compared only when computed for the dataset).
+// The datasets computed side by side in blocks and taken over one after another in dataset order
+// on the calling thread while the later ones are still computed: the front end hears every call
+// of a dataset, records are written, and the first failure or stop ends the batch exactly where a
+// one-at-a-time run would. This relies on the datasets being independent: no step reads a value
+// the dataset before it left in the run state (the source-decay limit is compared only when
+// computed for the dataset).
 bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results,
                            unsigned threads)
 {
@@ -124,13 +125,16 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
     while (first < datasets.size()) {
         const std::size_t end = std::min(datasets.size(), first + blockSize);
         std::vector<ComputedDataset> block(end - first);
-        arena.execute([&] {
-            detail::forEachInOrder(
+        bool stopSeen = false;
+        // A dataset that failed or stopped ends the block: the calling thread computes it again
+        // below, after every dataset before it was taken over.
+        const int ending = arena.execute([&] {
+            return detail::forEachInOrder(
                 static_cast<int>(end - first),
                 [&](int k) {
-                    if (session.ui.stopRequest().requested())
-                        return true;  // the calling thread raises the stop below
                     ComputedDataset& c = block[static_cast<std::size_t>(k)];
+                    if (session.ui.stopRequest().requested())
+                        return c.again = true;  // the calling thread raises the stop below
                     const std::size_t i = first + static_cast<std::size_t>(k);
                     c.ui.followStopRequest(session.ui);
                     try {
@@ -140,24 +144,29 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
                     } catch (...) {
                         c.again = true;
                     }
-                    return false;
+                    return c.again;
                 },
-                [](int) {});
+                [&](int k) {
+                    ComputedDataset& c = block[static_cast<std::size_t>(k)];
+                    if (c.again || (stopSeen = stopSeen || session.ui.stopRequest().requested()))
+                        return;
+                    c.ui.replay(session.ui);
+                    takeOver(rs, std::move(c.state), c.outcome);
+                    results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+                });
         });
-
-        for (std::size_t i = first; i < end; ++i) {
-            session.ui.stopRequest().throwIfRequested();
-            ComputedDataset& c = block[i - first];
-            if (c.again) {
-                if (!runDataset(kind, rs, session.ui, datasets[i], static_cast<int>(i + 1)).recorded)
-                    return false;
-            } else {
-                c.ui.replay(session.ui);
-                takeOver(rs, std::move(c.state), c.outcome);
-            }
+        const bool endedEarly = ending < static_cast<int>(end - first);
+        if (stopSeen || endedEarly)
+            session.ui.stopRequest().throwIfRequested();  // before the next dataset, as one at a time
+        if (endedEarly) {
+            const std::size_t i = first + static_cast<std::size_t>(ending);
+            if (!runDataset(kind, rs, session.ui, datasets[i], static_cast<int>(i + 1)).recorded)
+                return false;
             results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+            first = i + 1;
+        } else {
+            first = end;
         }
-        first = end;
         blockSize = std::min<std::size_t>(blockSize * 2, 1024);
     }
     if (readFailure)
