@@ -436,18 +436,43 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
         return total;
     }
 
+    // A column costs a fraction of a microsecond: the cores take runs of columns, so that taking
+    // one costs little beside it and a thread's next column starts from its last column's edge.
+    // A run that fails (or hears a stop request) keeps the columns counted before the failing one;
+    // they are concluded, with their progress, before the failure is raised.
+    constexpr int kColumnsPerRun = 32;
+    struct Run {
+        int counted = 0;
+        std::exception_ptr failure;
+    };
+    const int runs = (n + kColumnsPerRun - 1) / kColumnsPerRun;
     std::vector<int> counts(static_cast<std::size_t>(n));
+    std::vector<Run> outcome(static_cast<std::size_t>(runs));
     tbb::enumerable_thread_specific<ColumnScratch> scratch;
     forEachInOrder(
-        n,
-        [&](int k) {
-            ui.stopRequest().throwIfRequested();  // a stop abandons the columns not yet taken
-            counts[static_cast<std::size_t>(k)] = count(first + k, scratch.local());
+        runs,
+        [&](int r) {
+            Run& run = outcome[static_cast<std::size_t>(r)];
+            ColumnScratch& local = scratch.local();
+            for (int k = r * kColumnsPerRun; k < std::min(n, (r + 1) * kColumnsPerRun); ++k, ++run.counted) {
+                try {
+                    ui.stopRequest().throwIfRequested();  // a stop abandons the columns not yet taken
+                    counts[static_cast<std::size_t>(k)] = count(first + k, local);
+                } catch (...) {
+                    run.failure = std::current_exception();
+                    return true;
+                }
+            }
             return false;
         },
-        [&](int k) {
-            total += counts[static_cast<std::size_t>(k)];
-            ui.setProgressValue(first + k);
+        [&](int r) {
+            const Run& run = outcome[static_cast<std::size_t>(r)];
+            for (int k = r * kColumnsPerRun; k < r * kColumnsPerRun + run.counted; ++k) {
+                total += counts[static_cast<std::size_t>(k)];
+                ui.setProgressValue(first + k);
+            }
+            if (run.failure)
+                std::rethrow_exception(run.failure);
         });
     outermost = outermost || edge.load();
     return total;
