@@ -103,8 +103,9 @@ TEST(ErfcBound, EvaluationStaysWithinItsStatedError)
 
         const double m = detail::erfcMagnitude(z);
         ASSERT_LE(std::fabs(m - exact), detail::kErfcMagnitudeAbsoluteError) << "z = " << z;
-        if (exact > 1e-300L)
+        if (exact > 1e-300L) {
             ASSERT_LE(std::fabs(m / exact - 1), detail::erfcMagnitudeRelativeError(z)) << "z = " << z;
+        }
     }
     EXPECT_LT(worstFit, 1.2e-7);
     EXPECT_GT(worstFit, 1e-8);  // the fit's own error is seen, so the comparison is a real one
