@@ -76,36 +76,37 @@ void BM_ProfileReset(benchmark::State& state)
 }
 BENCHMARK(BM_ProfileReset)->Unit(benchmark::kMillisecond);
 
-// The writer alone: 91 x 91 numbers plus labels, a third of them coloured, saved and renamed.
+// The writer alone: 92 x 92 numbers, a third of them coloured, saved and renamed; column by column
+// into the cell buffer, or row by row as the plume grid writes them, each cell going to the
+// worksheet at once with no copy kept and no sort (the difference is the writer's own).
+void writeSheetOfGridSize(const std::filesystem::path& file, WorkbookContent content)
+{
+    const bool rowByRow = content == WorkbookContent::CellsInSheetOrder;
+    WorkbookWriter book(file, content);
+    const auto filled = book.addStyle({.fill = 0xC0504D, .numberFormat = ";;;"});
+    const auto clear = book.addStyle({.fill = std::nullopt, .numberFormat = ";;;"});
+    for (int outer = 1; outer <= 92; ++outer)
+        for (int inner = 1; inner <= 92; ++inner) {
+            const int row = rowByRow ? outer : inner;
+            const int column = rowByRow ? inner : outer;
+            book.setNumber(row, column, row * 0.1 + column, (row + column) % 3 == 0 ? filled : clear);
+        }
+    book.save();
+}
+
 void BM_WorkbookOfGridSize(benchmark::State& state)
 {
     ScratchFolder folder;
-    for (auto _ : state) {
-        WorkbookWriter book(folder.path / "Grid.xlsx");
-        const auto filled = book.addStyle({.fill = 0xC0504D, .numberFormat = ";;;"});
-        const auto clear = book.addStyle({.fill = std::nullopt, .numberFormat = ";;;"});
-        for (int column = 1; column <= 92; ++column)
-            for (int row = 1; row <= 92; ++row)
-                book.setNumber(row, column, row * 0.1 + column, (row + column) % 3 == 0 ? filled : clear);
-        book.save();
-    }
+    for (auto _ : state)
+        writeSheetOfGridSize(folder.path / "Grid.xlsx", WorkbookContent::Cells);
 }
 BENCHMARK(BM_WorkbookOfGridSize)->Unit(benchmark::kMillisecond);
 
-// The same sheet written row by row, as the plume grid writes it: each cell goes to the worksheet
-// at once, with no copy kept and no sort (the difference to the one above is the writer's own).
 void BM_WorkbookOfGridSizeInSheetOrder(benchmark::State& state)
 {
     ScratchFolder folder;
-    for (auto _ : state) {
-        WorkbookWriter book(folder.path / "Grid.xlsx", WorkbookContent::CellsInSheetOrder);
-        const auto filled = book.addStyle({.fill = 0xC0504D, .numberFormat = ";;;"});
-        const auto clear = book.addStyle({.fill = std::nullopt, .numberFormat = ";;;"});
-        for (int row = 1; row <= 92; ++row)
-            for (int column = 1; column <= 92; ++column)
-                book.setNumber(row, column, row * 0.1 + column, (row + column) % 3 == 0 ? filled : clear);
-        book.save();
-    }
+    for (auto _ : state)
+        writeSheetOfGridSize(folder.path / "Grid.xlsx", WorkbookContent::CellsInSheetOrder);
 }
 BENCHMARK(BM_WorkbookOfGridSizeInSheetOrder)->Unit(benchmark::kMillisecond);
 

@@ -63,25 +63,28 @@ void withThreads(const benchmark::State& state, F f)
     arena.execute(f);
 }
 
-// One standard exp over the exponents the Erfc fit meets (-800..0), the unit of the figures below.
-void BM_Exp(benchmark::State& state)
+// One exponential at a time over the exponents the Erfc fit meets (-800..0).
+template <class Exp>
+void exponentLoop(benchmark::State& state, Exp&& exponential)
 {
     double x = -0.01;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(std::exp(x));
+        benchmark::DoNotOptimize(exponential(x));
         x = x > -780 ? x - 3.7 : -0.01;
     }
 }
+
+// The standard exp, the unit of the figures below.
+void BM_Exp(benchmark::State& state)
+{
+    exponentLoop(state, [](double x) { return std::exp(x); });
+}
 BENCHMARK(BM_Exp);
 
-// The model's own exponential (Exponential.h), one at a time, over the same arguments.
+// The model's own exponential (Exponential.h), over the same arguments.
 void BM_ModelExponential(benchmark::State& state)
 {
-    double x = -0.01;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(detail::exponential(x));
-        x = x > -780 ? x - 3.7 : -0.01;
-    }
+    exponentLoop(state, [](double x) { return detail::exponential(x); });
 }
 BENCHMARK(BM_ModelExponential);
 

@@ -95,41 +95,47 @@ inline bool certifiedAbove(const FirstOrderConstants& c, double a, double b, flo
         return false;
 
     double source;
-    double X1E1;
     double Ty;
     double Tz;
     try {
         source = sourceTerm(c, b).get();
-        ErfcFactor E1;
-        ErfcFactor E2;
-        erfcArguments(b, c.vtQ, c.D, E1, E2);
-        X1E1 = expErfcProduct(1, checked::div(checked::mul(b, c.oneMinusQ), twoAx), E1);
         Ty = spreadFactor(0.0f, c.halfYs, 2 * checked::root(checked::mul(c.ay, b)));
         Tz = spreadFactor(0.0f, c.Zs, 2 * checked::root(checked::mul(c.az, b)));
     } catch (const RunError&) {
         return false;
     }
+    // Ty(x) >= Ty*(x) - η >= Ty*(b) - η >= Ty(b) - 2η; the same for Tz.
+    const double lowTy = Ty - 2 * kSpreadError;
+    const double lowTz = Tz - 2 * kSpreadError;
+    // Each rounded product of positive numbers is monotone: C(x) >= the same product of the lower
+    // bounds, less the roundings of C and of this bound (2^-48 covers both).
+    const auto certifies = [&](double lowSource) {
+        return lowSource > 0 && lowTy > 0 && lowTz > 0 && lowSource * lowTy * lowTz / 8 * (1 - 0x1p-48) > target;
+    };
+
     // Through S: source(x) >= C0·S*(x)·e^-Λ - C0·δ >= C0·S*(b)·e^-Λ - C0·δ, and
     // C0·S*(b) >= (source(b) - C0·δ)·e^-Λ, Λ = max(Λ1, Λ2) + the two roundings.
     const double delta = C0 * kSmall;
     const double logS = std::max(log1, log2) + 0x1p-51;
-    const double throughS = (source - delta) * std::exp(-2 * logS) - delta;
-    // Through X1E1: S̃(x) >= X̃1E1(x)(1 - 2^-53) >= ((S*(b) - U2)·e^-Λ1 - δ)(1 - 2^-53), with
-    // S*(b) >= X1E1*(b) >= (X̃1E1(b) - δ)·e^-Λ1 and U2 >= X2E2* on the stretch.
+    if (certifies((source - delta) * std::exp(-2 * logS) - delta))
+        return true;
+
+    // Through X1E1, where X2E2's error is too large for the bound through S: S̃(x) >= X̃1E1(x)(1 - 2^-53)
+    // >= ((S*(b) - U2)·e^-Λ1 - δ)(1 - 2^-53), with S*(b) >= X1E1*(b) >= (X̃1E1(b) - δ)·e^-Λ1 and
+    // U2 >= X2E2* on the stretch.
+    double X1E1;
+    try {
+        ErfcFactor E1;
+        ErfcFactor E2;
+        erfcArguments(b, c.vtQ, c.D, E1, E2);
+        X1E1 = expErfcProduct(1, checked::div(checked::mul(b, c.oneMinusQ), twoAx), E1);
+    } catch (const RunError&) {
+        return false;
+    }
     const double q2low = std::max(0.0, q2a - argumentShift(q2a));
     const double U2 = std::exp(a2 * (1 + 0x1p-50) - q2low * q2low * (1 - 0x1p-50)) * (1 + 1e-12);
     const double fall = std::exp(-log1);
-    const double throughX1 = C0 * ((((X1E1 - kSmall) * fall - U2) * fall - kSmall) * (1 - 0x1p-51));
-    const double lowSource = std::max(throughS, throughX1);
-    // Ty(x) >= Ty*(x) - η >= Ty*(b) - η >= Ty(b) - 2η; the same for Tz.
-    const double lowTy = Ty - 2 * kSpreadError;
-    const double lowTz = Tz - 2 * kSpreadError;
-    if (!(lowSource > 0 && lowTy > 0 && lowTz > 0))
-        return false;
-    // Each rounded product of positive numbers is monotone: C(x) >= the same product of the lower
-    // bounds, less the roundings of C and of this bound (2^-48 covers both).
-    const double low = lowSource * lowTy * lowTz / 8 * (1 - 0x1p-48);
-    return low > target;
+    return certifies(C0 * ((((X1E1 - kSmall) * fall - U2) * fall - kSmall) * (1 - 0x1p-51)));
 }
 
 }  // namespace kestrava::detail

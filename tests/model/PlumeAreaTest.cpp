@@ -274,6 +274,19 @@ TEST_F(PlumeArea, FineGridsWithDecayingSourceCountAsCellByCell)
     }
 }
 
+// The source thickness and the COC's retardation and decay of random plume n (zero order every
+// fourth plume, a decaying source every fifth), drawn in this order.
+template <class Between>
+void drawSourceAndDecay(RunState& r, int n, Between&& between)
+{
+    r.Zs = static_cast<float>(between(1, 30));
+    r.RCoc = static_cast<float>(between(1, 3));
+    r.CocOrder = n % 4 == 3 ? 0.0f : 1.0f;
+    r.LamdaCoc = static_cast<float>(between(0.01, 3));
+    r.GammaCoc = static_cast<float>(between(0.01, 5));
+    r.Ks = n % 5 == 0 ? static_cast<float>(between(0, 0.05)) : 0.0f;
+}
+
 // The count skips the rows of a column that provably stay below the target. Random plumes of
 // both orders, decaying sources, source widths on and off the row lattice, and targets placed
 // exactly at a random cell's concentration (the nearest single-precision value above or below,
@@ -294,12 +307,7 @@ TEST_F(PlumeArea, RandomPlumesCountAsCellByCell)
         r.RowSp = static_cast<float>(n % 2 ? between(0.5, 8) : std::round(between(1, 8)));
         r.ColSp = static_cast<float>(between(2, 25));
         r.Ys = static_cast<float>(n % 3 == 0 ? r.RowSp * std::round(between(2, 40)) : between(5, 300));
-        r.Zs = static_cast<float>(between(1, 30));
-        r.RCoc = static_cast<float>(between(1, 3));
-        r.CocOrder = n % 4 == 3 ? 0.0f : 1.0f;
-        r.LamdaCoc = static_cast<float>(between(0.01, 3));
-        r.GammaCoc = static_cast<float>(between(0.01, 5));
-        r.Ks = n % 5 == 0 ? static_cast<float>(between(0, 0.05)) : 0.0f;
+        drawSourceAndDecay(r, n, between);
         const float t = static_cast<float>(between(1, 100));
         const double C0 = between(1, 1000);
         const double plumeLen = between(40, 600);
@@ -431,12 +439,7 @@ TEST(PlumeAreaEdge, RandomPlumesCountAsCellByCellAtEveryInstructionSet)
         r.AlfaY = n % 11 == 5 ? 0.0f : static_cast<float>(logBetween(1e-4, 1e3));
         r.AlfaZ = static_cast<float>(logBetween(1e-4, 1));
         r.Ys = static_cast<float>(logBetween(1, 400));
-        r.Zs = static_cast<float>(between(1, 30));
-        r.RCoc = static_cast<float>(between(1, 3));
-        r.CocOrder = n % 4 == 3 ? 0.0f : 1.0f;
-        r.LamdaCoc = static_cast<float>(between(0.01, 3));
-        r.GammaCoc = static_cast<float>(between(0.01, 5));
-        r.Ks = n % 5 == 0 ? static_cast<float>(between(0, 0.05)) : 0.0f;
+        drawSourceAndDecay(r, n, between);
         p.rate = r.cocFirstOrder() ? r.LamdaCoc : r.GammaCoc;
         p.t = static_cast<float>(n % 9 == 4 ? between(0.01, 1) : between(1, 100));
         p.c0 = between(1, 1000);
