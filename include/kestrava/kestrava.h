@@ -144,11 +144,11 @@ struct Stop {
     double domain_length = 0;
     double rate = 0;
     double bound = 0;
-    std::string suggested_rate;
+    std::string suggested_rate = {};
     double distance = 0;
     double plume_length = 0;
     int error_number = 0;
-    std::string text;  // the message the desktop shows for it
+    std::string text = {};  // the message the desktop shows for it
 
     bool completed() const { return kind == StopKind::None; }
     bool operator==(const Stop&) const = default;
@@ -171,9 +171,9 @@ enum class MessageKind {
 
 struct RunMessage {
     MessageKind kind = MessageKind::Information;
-    std::string title;
-    std::string text;
-    std::vector<std::pair<std::string, double>> parameters;
+    std::string title = {};
+    std::string text = {};
+    std::vector<std::pair<std::string, double>> parameters = {};
 
     bool operator==(const RunMessage&) const = default;
 };
@@ -207,9 +207,9 @@ struct Progress {
 struct RunControl {
     // Called from the calling thread between blocks of work (an uncertainty run: from any of its
     // threads, one call at a time).
-    std::function<void(const Progress&)> progress;
+    std::function<void(const Progress&)> progress = {};
     // Asked between blocks of work; true stops the run with StopKind::Cancelled and no results.
-    std::function<bool()> cancel;
+    std::function<bool()> cancel = {};
 };
 
 // ---------------------------------------------------------------------------------------------

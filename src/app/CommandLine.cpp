@@ -156,7 +156,7 @@ private:
     bool installed_ = false;
 };
 
-struct Options {
+struct CliOptions {
     std::string command;
     bool json = false;
     bool progress = false;
@@ -305,7 +305,7 @@ std::vector<ShownResult> shownResults(const RunState& rs)
             {"CObs", rs.CObs, Quantity::Concentration}};
 }
 
-void report(const Options& options, UnitChoice units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
+void report(const CliOptions& options, UnitChoice units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
             RunOutcome outcome, const fs::path& folder, std::ostream& out,
             const std::optional<ExactRun>& exact)
 {
@@ -378,7 +378,7 @@ void report(const Options& options, UnitChoice units, const RunState& rs, const 
 
 // The site the command runs: the window's defaults or a saved project, in the units asked for
 // (the project's own when --units is not given), with the NAME=VALUE overrides applied.
-Project siteOf(const Options& options)
+Project siteOf(const CliOptions& options)
 {
     Project project;
     if (!options.project.empty())
@@ -411,7 +411,7 @@ struct Request {
     bool cocFirst = true;
 };
 
-Request readRequest(const Options& options)
+Request readRequest(const CliOptions& options)
 {
     Request request;
     Project checked;  // the overrides name the control whose value is wrong
@@ -431,7 +431,7 @@ Request readRequest(const Options& options)
     return request;
 }
 
-int execute(const Options& options, Request request, std::ostream& out, std::ostream& err)
+int execute(const CliOptions& options, Request request, std::ostream& out, std::ostream& err)
 {
     Project project;
     try {
@@ -520,7 +520,7 @@ nlohmann::json percentilesJson(const Percentiles& p)
 
 // `uncertainty`: the project's realisations, their percentiles, every realisation in
 // Uncertainty.csv and Uncertainty.xlsx of the application folder.
-int executeUncertainty(const Options& options, std::ostream& out, std::ostream& err)
+int executeUncertainty(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     try {
@@ -618,7 +618,7 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
 
 
 // Parses the arguments into options; the exit status when that ends the program (help, usage).
-std::optional<int> parseArguments(int argc, const char* const* argv, Options& options, std::ostream& out,
+std::optional<int> parseArguments(int argc, const char* const* argv, CliOptions& options, std::ostream& out,
                                   std::ostream& err)
 {
     CLI::App app{"Kestrava: plume length and area of a fuel spill containing ethanol", "kestrava-cli"};
@@ -683,7 +683,7 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
 }
 
 // The request the options make; the usage error's status when they make none.
-std::optional<Request> requestOf(const Options& options, std::ostream& err)
+std::optional<Request> requestOf(const CliOptions& options, std::ostream& err)
 {
     try {
         return readRequest(options);
@@ -697,7 +697,7 @@ std::optional<Request> requestOf(const Options& options, std::ostream& err)
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    Options options;
+    CliOptions options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
     if (options.command == "uncertainty") {
@@ -716,7 +716,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 
 int checkCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    Options options;
+    CliOptions options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
     return requestOf(options, err) ? 0 : 2;

@@ -58,15 +58,27 @@ DatasetOutcome runDataset(BatchKind kind, RunState& rs, Frontend& ui, const Numb
 }
 
 // Every dataset one after another. False when a COC-only plume reached the end of the domain.
-bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results)
+// A dataset's results to the caller's faces, then its record.
+void recordDataset(Session& session, const DatasetOutcome& outcome, const BatchExecution& execution,
+                   ResultsFileWriter& results)
+{
+    const RunState& rs = session.state;
+    if (execution.datasetResults)
+        execution.datasetResults(outcome.plume.results);
+    results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+}
+
+bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results,
+                 const BatchExecution& execution)
 {
     RunState& rs = session.state;
     for (int n = 1; n <= rs.BatchCount; ++n) {
         session.ui.stopRequest().throwIfRequested();
         const NumberedDataset dataset = readDataset(reader, kind);
-        if (!runDataset(kind, rs, session.ui, dataset, n).recorded)
+        const DatasetOutcome outcome = runDataset(kind, rs, session.ui, dataset, n);
+        if (!outcome.recorded)
             return false;
-        results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+        recordDataset(session, outcome, execution, results);
     }
     return true;
 }
@@ -104,7 +116,7 @@ void takeOver(RunState& rs, RunState&& computed, const DatasetOutcome& outcome)
 // the dataset before it left in the run state (the source-decay limit is compared only when
 // computed for the dataset).
 bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results,
-                           unsigned threads)
+                           const BatchExecution& execution, unsigned threads)
 {
     RunState& rs = session.state;
 
@@ -152,7 +164,7 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
                         return;
                     c.ui.replay(session.ui);
                     takeOver(rs, std::move(c.state), c.outcome);
-                    results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+                    recordDataset(session, c.outcome, execution, results);
                 });
         });
         const bool endedEarly = ending < static_cast<int>(end - first);
@@ -160,9 +172,10 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
             session.ui.stopRequest().throwIfRequested();  // before the next dataset, as one at a time
         if (endedEarly) {
             const std::size_t i = first + static_cast<std::size_t>(ending);
-            if (!runDataset(kind, rs, session.ui, datasets[i], static_cast<int>(i + 1)).recorded)
+            const DatasetOutcome outcome = runDataset(kind, rs, session.ui, datasets[i], static_cast<int>(i + 1));
+            if (!outcome.recorded)
                 return false;
-            results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+            recordDataset(session, outcome, execution, results);
             first = i + 1;
         } else {
             first = end;
@@ -201,7 +214,7 @@ unsigned threadsFor(BatchExecution execution, const RunState& rs)
     return static_cast<unsigned>(std::max(1, tbb::this_task_arena::max_concurrency()));
 }
 
-void runBatch(Session& session, const BatchRequest& request, BatchKind kind, BatchExecution execution)
+void runBatch(Session& session, const BatchRequest& request, BatchKind kind, const BatchExecution& execution)
 {
     RunState& rs = session.state;
     Frontend& ui = session.ui;
@@ -218,7 +231,7 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
     if (request.runFile.empty()) {
         results.close();
         ui.showMessage({"Input File Name", std::string(kApplicationTitle), Buttons::Ok, Icon::None});
-        ui.focusControl("txtrunfile");
+        ui.focusBatchFile();
         return;
     }
 
@@ -234,8 +247,8 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
         rs.BatchHeader = reader.header();
 
         const unsigned threads = threadsFor(execution, rs);
-        completed = threads > 1 ? runDatasetsSideBySide(session, reader, kind, results, threads)
-                                : runDatasets(session, reader, kind, results);
+        completed = threads > 1 ? runDatasetsSideBySide(session, reader, kind, results, execution, threads)
+                                : runDatasets(session, reader, kind, results, execution);
     } catch (const RunError&) {
         results.close();
         throw;

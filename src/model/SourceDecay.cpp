@@ -16,7 +16,6 @@ namespace {
 
 using namespace checked;
 
-constexpr std::string_view kRateBox = "txtDecaySrCOC";
 constexpr const char* kRateTooHigh = "Error! Source Decay Rate is too High!";
 
 // The rate as the Run request reads it back from the box: in single precision.
@@ -55,11 +54,13 @@ std::string admissibleRate(double bound)
     return text;
 }
 
-void reportRateTooHigh(Frontend& ui, const std::string& lead, const std::string& rate)
+void reportRateTooHigh(Frontend& ui, MessageKind kind, const std::string& lead, const std::string& rate, double Ks,
+                       double bound)
 {
-    // The box is written before the message appears.
-    ui.setControlText(kRateBox, rate);
-    ui.showMessage({lead + rate + " 1/yr and Run Again", kRateTooHigh, Buttons::Ok, Icon::None});
+    // The suggestion goes to the rate box before the message appears.
+    ui.suggestSourceDecayRate(rate);
+    ui.showMessage({lead + rate + " 1/yr and Run Again", kRateTooHigh, Buttons::Ok, Icon::None, kind,
+                    {{"source_decay_rate", Ks}, {"bound", bound}, {"suggested_rate", parseNumber(rate, decimalMark()).value_or(bound)}}});
 }
 
 // 0.8 × the rate at which the root of the COC's point solution vanishes: λ + v'/(4·αx) for first
@@ -79,8 +80,9 @@ void CheckSourceDecay(RunState& rs, Frontend& ui)
     rs.KsMax = rootBound(rs, CocDecay(rs));
 
     if (rs.Ks > rs.KsMax)
-        reportRateTooHigh(ui, "To Obtain a Solution, Lower the Source Decay Rate for COC to <= ",
-                          admissibleRate(rs.KsMax));
+        reportRateTooHigh(ui, MessageKind::SourceDecayTooHigh,
+                          "To Obtain a Solution, Lower the Source Decay Rate for COC to <= ", admissibleRate(rs.KsMax),
+                          rs.Ks, rs.KsMax);
 }
 
 bool Zone2RateRefused(const RunState& rs, Zone2Plume plume)
@@ -140,18 +142,18 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
             ui.showMessage({"The COC does not stay above 1.1 times the target concentration past the ethanol zone, "
                             "so the two-zone model cannot place a plume beyond Le. Use the 'COC Only [No Ethanol]' "
                             "option or a lower target concentration and Run Again",
-                            "Error!", Buttons::Ok, Icon::None});
+                            "Error!", Buttons::Ok, Icon::None, MessageKind::NoSecondZoneBound, {{"distance", x}}});
         else
             ui.showMessage({"The COC does not stay above 1.1 times the target concentration up to the plume length "
                             "even from a source that does not decay, so no source decay rate can be admitted. Run "
                             "Again without 'Decaying Source' or with a lower target concentration",
-                            kRateTooHigh, Buttons::Ok, Icon::None});
+                            kRateTooHigh, Buttons::Ok, Icon::None, MessageKind::NoSecondZoneBound, {{"distance", x}}});
         return;
     }
-    reportRateTooHigh(ui,
+    reportRateTooHigh(ui, MessageKind::SecondZoneDecayTooHigh,
                       "Either lower the SOURCE DECAY RATE for COC or, decrease the SIMULATION TIME! Lower the "
                       "Source Decay Rate for COC to <= ",
-                      formatScientific(0.9 * rs.KsLimit));
+                      formatScientific(0.9 * rs.KsLimit), rs.Ks, rs.KsLimit);
 }
 
 }  // namespace kestrava

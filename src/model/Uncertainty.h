@@ -10,6 +10,8 @@
 // (its drawn values in, Le / length / area or a failure out).
 #pragma once
 
+#include "kestrava/kestrava.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -18,7 +20,7 @@
 
 namespace kestrava {
 
-enum class DistributionKind { Fixed, Uniform, LogUniform, Normal, LogNormal, Triangular };
+// DistributionKind and RealisationStatus: kestrava/kestrava.h.
 
 // An input's distribution. Parameters by kind:
 //   fixed: value                 uniform, log-uniform: min, max
@@ -75,7 +77,6 @@ std::vector<std::vector<double>> DrawRealisations(const UncertaintyPlan& plan);
 // stratum holds exactly one realisation per input.
 std::vector<std::vector<double>> DrawProbabilities(const UncertaintyPlan& plan);
 
-enum class RealisationStatus { Completed, Stopped, Failed, Cancelled };
 const char* toString(RealisationStatus status);
 
 struct RealisationResult {

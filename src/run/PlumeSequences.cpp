@@ -1,78 +1,28 @@
 #include "run/PlumeSequences.h"
 
-#include "export/PlumeGridExport.h"
-#include "model/PlumeArea.h"
-#include "model/Searches.h"
-#include "model/SourceDecay.h"
-#include "model/TwoZoneChain.h"
+#include "run/ResultLabels.h"
 
 namespace kestrava {
 
-bool RunCocOnlyAreaSequence(Session& session)
+PlumeOutcome ComputePlume(RunState& rs, Frontend& ui, PlumeModel model)
 {
-    if (!ComputeCocOnlyPlume(session.state, session.ui))
-        return false;
+    return RunPlume(rs, ui, PlumePolicy{model, RefusedRate::Stop, 0});
+}
+
+RunRecord RunPlumeSequence(Session& session, PlumeModel model)
+{
     RunState& rs = session.state;
-    ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
+    PlumeOutcome plume = ComputePlume(rs, session.ui, model);
+    RunRecord record{model, CocOnlyResult::Area, std::move(plume.stop), std::move(plume.results), std::nullopt};
+    if (!record.stop.completed())
+        return record;
+    ShowLabels(session.ui, PlumeLabels(record.results, model));
+    record.figure = model == PlumeModel::TwoZone
+                        ? ExportTwoZoneGrid(session, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen)
+                        : ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
+    ShowLabels(session.ui, FigureLabels(*record.figure));
     session.ui.hideProgress();
-    return true;
-}
-
-bool ComputeCocOnlyPlume(RunState& rs, Frontend& ui)
-{
-    CheckSourceDecay(rs, ui);
-    if (rs.Ks > rs.KsMax) {
-        ui.hideProgress();
-        return false;
-    }
-    FindLength(rs, ui, rs.RCoc, rs.SimTime, CocDecay(rs), rs.C0Coc, rs.CocMCL, rs.Ks);
-    if (rs.PlumeLen == 0)
-        return false;
-    // The plume up to its own length is checked as a zone without biodegradation.
-    CheckZone2SourceDecay(rs, ui, rs.PlumeLen, rs.C0Coc, 0, Zone2Plume::CocOnly);
-    if (Zone2RateRefused(rs, Zone2Plume::CocOnly)) {
-        ui.hideProgress();
-        return false;
-    }
-    ComputeCocOnlyArea(rs, ui, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
-    return true;
-}
-
-bool RunTwoZoneSequence(Session& session)
-{
-    if (!ComputeTwoZonePlume(session.state, session.ui))
-        return false;
-    RunState& rs = session.state;
-    ExportTwoZoneGrid(session, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
-    session.ui.hideProgress();
-    return true;
-}
-
-bool ComputeTwoZonePlume(RunState& rs, Frontend& ui)
-{
-    FindEthanolZone(rs, ui, EthanolDecay(rs));
-    if (rs.Le == 0)
-        return false;
-
-    CheckZone2SourceDecay(rs, ui, rs.Le, rs.C0Coc, 0);
-    if (rs.Ks > rs.KsLimit) {
-        ui.hideProgress();
-        rs.PlumeLen = 0;
-        return false;
-    }
-
-    FindSecondZone(rs, ui);
-
-    if (rs.PlumeLen <= rs.Le) {
-        ui.showMessage({"No COC in the 2nd Zone. Further Lower Source Decay Rate and Run Again", "Error",
-                        Buttons::OkCancel, Icon::Information});
-        CheckZone2SourceDecay(rs, ui, rs.Le, rs.Cv, Rate(CocDecay(rs)));
-        ui.hideProgress();
-        return false;
-    }
-
-    ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
-    return true;
+    return record;
 }
 
 }  // namespace kestrava

@@ -17,7 +17,7 @@
 
 namespace kestrava {
 
-enum class Solution { Domenico, Exact, Both };
+// Solution (kestrava/kestrava.h): Domenico, Exact or Both.
 
 // "domenico", "exact" or "both"; nothing for any other text.
 std::optional<Solution> parseSolution(std::string_view text);

@@ -33,17 +33,6 @@ const UncertaintySettings& settingsOf(const Project& project)
     return *project.uncertainty;
 }
 
-// A front end that keeps the last message, which says why a realisation stopped.
-class ReasonFrontend : public SilentFrontend {
-public:
-    void handle(const FrontendEvent& e) override
-    {
-        if (const auto* shown = std::get_if<event::ShowMessage>(&e))
-            last = shown->message.prompt;
-    }
-    std::string last;
-};
-
 std::string csvField(const std::string& text)
 {
     if (text.find_first_of(",\"\n\r") == std::string::npos)
@@ -81,16 +70,17 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
             if (auto why = ExactNotApplicable(rs, !in.chkDomenico))
                 return {RealisationStatus::Failed, *why, 0, 0, 0};
             const ExactResults r = in.chkDomenico ? ExactCocOnlyArea(rs) : ExactTwoZone(rs);
-            if (r.PlumeLen == 0 || (!in.chkDomenico && r.PlumeLen <= r.Le))
+            if (r.PlumeLen == 0 || (!in.chkDomenico && NoCocInSecondZone(r.Le, r.PlumeLen)))
                 return {RealisationStatus::Stopped,
                         r.PlumeLen == 0 ? "Plume has reached the end of the domain" : "No COC in the 2nd Zone", r.Le,
                         r.PlumeLen, 0};
             return {RealisationStatus::Completed, "", r.Le, r.PlumeLen, r.PlumeArea};
         }
-        ReasonFrontend ui;
-        const bool completed = in.chkDomenico ? ComputeCocOnlyPlume(rs, ui) : ComputeTwoZonePlume(rs, ui);
-        if (!completed)
-            return {RealisationStatus::Stopped, ui.last.empty() ? std::string("Stopped") : ui.last, rs.Le, rs.PlumeLen, 0};
+        SilentFrontend ui;
+        const PlumeOutcome run = ComputePlume(rs, ui, in.chkDomenico ? PlumeModel::CocOnly : PlumeModel::TwoZone);
+        if (!run.stop.completed())
+            return {RealisationStatus::Stopped, run.stop.text.empty() ? std::string("Stopped") : run.stop.text, rs.Le,
+                    rs.PlumeLen, 0};
         result = {RealisationStatus::Completed, "", in.chkDomenico ? 0.0 : rs.Le, rs.PlumeLen, rs.PlumeArea};
     } catch (const RunError& e) {
         result = {RealisationStatus::Failed, failureMessage(e), 0, 0, 0};
