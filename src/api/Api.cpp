@@ -5,6 +5,7 @@
 
 #include "core/Frontend.h"
 #include "core/RunError.h"
+#include "core/SiteInputs.h"
 #include "core/RunState.h"
 #include "core/TextToNumber.h"
 #include "model/CheckedMath.h"
@@ -34,7 +35,7 @@ public:
     {
         if (const auto* shown = std::get_if<event::ShowMessage>(&e)) {
             const Message& m = shown->message;
-            messages.push_back({m.kind, m.title, m.prompt, m.parameters});
+            messages.push_back({shown->kind, m.title, m.prompt, shown->parameters});
         } else if (const auto* maximum = std::get_if<event::ProgressMaximum>(&e)) {
             total_ = maximum->maximum;
             report(0);
@@ -223,7 +224,8 @@ struct InputField {
     double Site::*field;
 };
 
-// The inputs of Site by readable name, in the order of the table of inputs.
+// The fields of Site by readable name (the table of inputs, core/SiteInputs.h, holds the rest of
+// what is known of each).
 constexpr std::array<InputField, 27> kInputs{{
     {"hydraulic_conductivity", &Site::hydraulic_conductivity},
     {"hydraulic_gradient", &Site::hydraulic_gradient},
@@ -467,10 +469,12 @@ std::string_view to_string(RealisationStatus value) { return toString(value); }
 
 const std::vector<std::string_view>& site_input_names()
 {
+    // The table of inputs' order; the batch file is no input of a site.
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> all;
-        for (const InputField& f : kInputs)
-            all.push_back(f.name);
+        for (const SiteInput& input : siteInputs())
+            if (input.unit != UnitKind::FileName)
+                all.push_back(input.name);
         return all;
     }();
     return names;

@@ -17,14 +17,11 @@ namespace kestrava {
 enum class Buttons { Ok, OkCancel };
 enum class Icon { None, Information, Warning, Error };
 
-// A message box, and what it says as data: its kind and the numbers it names.
 struct Message {
     std::string prompt;
     std::string title;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
-    MessageKind kind = MessageKind::Information;
-    std::vector<std::pair<std::string, double>> parameters = {};
 
     bool operator==(const Message&) const = default;
 };
@@ -38,7 +35,12 @@ std::string_view toString(Icon icon);
 // What the computations show, one event type per kind. A front end handles them all in one place;
 // only a message box waits for the user, everything else may be queued and coalesced.
 namespace event {
-struct ShowMessage { Message message; };
+// A message box, and what it says as data: its kind and the numbers it names.
+struct ShowMessage {
+    Message message;
+    MessageKind kind = MessageKind::Information;
+    std::vector<std::pair<std::string, double>> parameters = {};
+};
 // The source decay rate the checks suggest, as the rate box shows it ("1.24E-01"); the window
 // writes it into its box before the message that names it appears.
 struct SuggestSourceDecayRate { std::string text; };
@@ -92,7 +94,11 @@ public:
     virtual void handle(const FrontendEvent& e) = 0;
 
     // The calls the computations make, each one event.
-    void showMessage(const Message& message) { handle(event::ShowMessage{message}); }
+    void showMessage(const Message& message, MessageKind kind = MessageKind::Information,
+                     std::vector<std::pair<std::string, double>> parameters = {})
+    {
+        handle(event::ShowMessage{message, kind, std::move(parameters)});
+    }
     void suggestSourceDecayRate(const std::string& text) { handle(event::SuggestSourceDecayRate{text}); }
     void focusBatchFile() { handle(event::FocusBatchFile{}); }
     void setLabel(std::string_view window, std::string_view control, const std::string& text)

@@ -35,8 +35,8 @@ CenterlineProfile SampleCenterline(RunState& rs, Frontend& ui, float t, double C
         profile.c[k] = c;
         if (!(c > 0))
             ui.showMessage({"Concentration is too low along the centerline. Incorrect concentration (99,999) plotted.",
-                            "Error", Buttons::OkCancel, Icon::Information, MessageKind::ConcentrationTooLow,
-                            {{"distance", x}}});
+                            "Error", Buttons::OkCancel, Icon::Information},
+                           MessageKind::ConcentrationTooLow, {{"distance", x}});
         ui.setProgressValue(k);
     };
     for (int k = 0; k <= std::min(n, kProfileLastSample); ++k)

@@ -62,8 +62,9 @@ public:
         if (NoCocInSecondZone(rs_.Le, rs_.PlumeLen)) {
             if (!lowers()) {
                 ui_.showMessage({"No COC in the 2nd Zone. Further Lower Source Decay Rate and Run Again", "Error",
-                                 Buttons::OkCancel, Icon::Information, MessageKind::NoCocInSecondZone,
-                                 {{"ethanol_zone_length", rs_.Le}, {"plume_length", rs_.PlumeLen}}});
+                                 Buttons::OkCancel, Icon::Information},
+                                MessageKind::NoCocInSecondZone,
+                                {{"ethanol_zone_length", rs_.Le}, {"plume_length", rs_.PlumeLen}});
                 CheckZone2SourceDecay(rs_, ui_, rs_.Le, rs_.Cv, Rate(CocDecay(rs_)));
                 ui_.hideProgress();
                 if (!coc.found())

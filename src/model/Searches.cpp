@@ -163,7 +163,8 @@ LengthSearch FindLength(RunState& rs, Frontend& ui, float R, float t, const Deca
     }
     ui.hideProgress();
     ui.showMessage({"Plume has reached the end of the domain. Increase the 'Domain Length' and Run Again", "Error!",
-                    Buttons::Ok, Icon::None, MessageKind::EndOfDomain, {{"domain_length", rs.DomainLen}}});
+                    Buttons::Ok, Icon::None},
+                   MessageKind::EndOfDomain, {{"domain_length", rs.DomainLen}});
     return {};
 }
 

@@ -59,8 +59,10 @@ void reportRateTooHigh(Frontend& ui, MessageKind kind, const std::string& lead, 
 {
     // The suggestion goes to the rate box before the message appears.
     ui.suggestSourceDecayRate(rate);
-    ui.showMessage({lead + rate + " 1/yr and Run Again", kRateTooHigh, Buttons::Ok, Icon::None, kind,
-                    {{"source_decay_rate", Ks}, {"bound", bound}, {"suggested_rate", parseNumber(rate, decimalMark()).value_or(bound)}}});
+    ui.showMessage({lead + rate + " 1/yr and Run Again", kRateTooHigh, Buttons::Ok, Icon::None}, kind,
+                   {{"source_decay_rate", Ks},
+                    {"bound", bound},
+                    {"suggested_rate", parseNumber(rate, decimalMark()).value_or(bound)}});
 }
 
 // 0.8 × the rate at which the root of the COC's point solution vanishes: λ + v'/(4·αx) for first
@@ -142,12 +144,14 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
             ui.showMessage({"The COC does not stay above 1.1 times the target concentration past the ethanol zone, "
                             "so the two-zone model cannot place a plume beyond Le. Use the 'COC Only [No Ethanol]' "
                             "option or a lower target concentration and Run Again",
-                            "Error!", Buttons::Ok, Icon::None, MessageKind::NoSecondZoneBound, {{"distance", x}}});
+                            "Error!", Buttons::Ok, Icon::None},
+                           MessageKind::NoSecondZoneBound, {{"distance", x}});
         else
             ui.showMessage({"The COC does not stay above 1.1 times the target concentration up to the plume length "
                             "even from a source that does not decay, so no source decay rate can be admitted. Run "
                             "Again without 'Decaying Source' or with a lower target concentration",
-                            kRateTooHigh, Buttons::Ok, Icon::None, MessageKind::NoSecondZoneBound, {{"distance", x}}});
+                            kRateTooHigh, Buttons::Ok, Icon::None},
+                           MessageKind::NoSecondZoneBound, {{"distance", x}});
         return;
     }
     reportRateTooHigh(ui, MessageKind::SecondZoneDecayTooHigh,

@@ -62,9 +62,9 @@ RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in, Ru
     const std::string prompt = "Concentration at (" + formatGeneral(rs.ObsX) + "," + formatGeneral(rs.ObsY) + "," +
                                formatGeneral(rs.ObsZ) + ")" + " ft is equal to " + formatScientific(rs.CObs) + " mg/L";
     record.results.concentration_at_point = rs.CObs;
-    ui.showMessage({prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information,
-                    MessageKind::ConcentrationAtPoint,
-                    {{"x", rs.ObsX}, {"y", rs.ObsY}, {"z", rs.ObsZ}, {"concentration", rs.CObs}}});
+    ui.showMessage({prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information},
+                   MessageKind::ConcentrationAtPoint,
+                   {{"x", rs.ObsX}, {"y", rs.ObsY}, {"z", rs.ObsZ}, {"concentration", rs.CObs}});
     return RunOutcome::Completed;
 }
 

@@ -3,6 +3,9 @@
 // 504 ft, 101600 sq ft) and the point result the window shows for (100, 0, 0) ft (1.46E+01 mg/L).
 #include "kestrava/kestrava.h"
 
+#include "core/SiteInputs.h"
+#include "core/TextToNumber.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -170,10 +173,12 @@ TEST(Api, ProfileOfTheTwoZonePlume)
     ASSERT_EQ(profile.distance.size(), 101u);
     ASSERT_EQ(profile.concentration.size(), 101u);
     // 697 ft in 100 intervals of 6.97 ft (single precision): sample 0 just off the source.
-    EXPECT_EQ(profile.distance[0], static_cast<double>(6.97f) / 100);
+    EXPECT_EQ(profile.distance[0], static_cast<double>(6.97f / 100));
     EXPECT_EQ(profile.distance[100], static_cast<double>(6.97f) * 99 + static_cast<double>(6.97f) / 2);
     EXPECT_NEAR(profile.concentration[0], 100, 1);  // the source, undegraded
-    EXPECT_LT(profile.concentration[100], 0.005);   // past the plume length
+    // The last sample, 693.5 ft, lies just before the plume length of 697 ft.
+    EXPECT_GT(profile.concentration[100], 0.005);
+    EXPECT_LT(profile.concentration[100], 0.006);
 }
 
 TEST(Api, UncertaintyGivesTheSameResultsForTheSameSeed)
@@ -203,6 +208,19 @@ TEST(Api, UncertaintyGivesTheSameResultsForTheSameSeed)
 
     plan.inputs[0].input = "no_such_input";
     EXPECT_EQ(run_uncertainty(Site{}, Options{}, plan).stop.kind, StopKind::Failed);
+}
+
+// Site's fields and defaults are the table of inputs' (the window's texts after start-up).
+TEST(Api, SiteFollowsTheTableOfInputs)
+{
+    const Site defaults;
+    for (const SiteInput& input : siteInputs()) {
+        if (input.unit == UnitKind::FileName)
+            continue;
+        const double* field = site_input(defaults, input.name);
+        ASSERT_NE(field, nullptr) << input.name;
+        EXPECT_EQ(*field, toDouble(input.defaultText)) << input.name;
+    }
 }
 
 TEST(Api, InputsByReadableName)
