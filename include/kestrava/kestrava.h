@@ -104,18 +104,18 @@ double seepage_velocity(const Site& site);
 // One solution's results. A value is empty when the run did not get to it (or the model has no
 // such value: a COC-only plume has no ethanol zone).
 struct Results {
-    std::optional<double> ethanol_zone_length;           // Le, whole feet
-    std::optional<double> concentration_at_le;           // Cl: COC on the centre line at Le, mg/L
-    std::optional<double> virtual_source_concentration;  // Cv: the second zone's source, mg/L
-    std::optional<double> plume_length;                  // whole feet, to the target concentration
-    std::optional<double> plume_area;                    // sq ft, both halves of the plume
-    std::optional<double> plot_width;                    // transverse extent of the area grid, ft
-    std::optional<double> concentration_at_point;        // COC at (x, y, z), mg/L
+    std::optional<double> ethanol_zone_length = {};           // Le, whole feet
+    std::optional<double> concentration_at_le = {};           // Cl: COC on the centre line at Le, mg/L
+    std::optional<double> virtual_source_concentration = {};  // Cv: the second zone's source, mg/L
+    std::optional<double> plume_length = {};                  // whole feet, to the target concentration
+    std::optional<double> plume_area = {};                    // sq ft, both halves of the plume
+    std::optional<double> plot_width = {};                    // transverse extent of the area grid, ft
+    std::optional<double> concentration_at_point = {};        // COC at (x, y, z), mg/L
 
     // The source decay check: the highest admissible rate, and for a refused rate the rate the
     // program suggests (as the window writes it into its box, three significant digits).
-    std::optional<double> source_decay_bound;  // 1/yr
-    std::optional<std::string> suggested_source_decay_rate;
+    std::optional<double> source_decay_bound = {};  // 1/yr
+    std::optional<std::string> suggested_source_decay_rate = {};
     // The source decay rate the results were computed with, 1/yr (0 without a decaying source);
     // lowered_source_decay_rate is set when a policy lowered it to its bound (as batches do).
     double source_decay_rate = 0;
@@ -181,17 +181,17 @@ struct RunMessage {
 // The exact solution's results, when they were asked for.
 struct ExactReport {
     bool computed = false;
-    std::string note;  // why they were not computed (zero-order decay, a failure, a stop)
-    Results results;
+    std::string note = {};  // why they were not computed (zero-order decay, a failure, a stop)
+    Results results = {};
 
     bool operator==(const ExactReport&) const = default;
 };
 
 struct SiteReport {
-    Stop stop;
-    Results results;                    // Domenico's solution
-    std::optional<ExactReport> exact;  // with Solution::Exact or Solution::Both
-    std::vector<RunMessage> messages;   // in the order they were given out
+    Stop stop = {};
+    Results results = {};                    // Domenico's solution
+    std::optional<ExactReport> exact = {};  // with Solution::Exact or Solution::Both
+    std::vector<RunMessage> messages = {};   // in the order they were given out
 
     bool completed() const { return stop.completed(); }
 };
@@ -224,12 +224,12 @@ SiteReport run_site(const Site& site, const Options& options = {}, const RunCont
 // samples, from just off the source to 1.1 × the plume length (COC only, first order) or the
 // plume length; two zones: Domenico's run first, its first zone from the real source without
 // biodegradation, beyond Le from the virtual source.
+// Domenico's solution (the options' solution is not read here).
 struct ProfileReport {
-    Stop stop;
-    std::vector<double> distance;       // ft
-    std::vector<double> concentration;  // mg/L; a value not above 0 is not drawn on a log axis
-    std::vector<double> exact_concentration;  // with Solution::Exact or Both, at the same distances
-    std::vector<RunMessage> messages;
+    Stop stop = {};
+    std::vector<double> distance = {};       // ft
+    std::vector<double> concentration = {};  // mg/L; a value not above 0 is not drawn on a log axis
+    std::vector<RunMessage> messages = {};
 
     bool completed() const { return stop.completed(); }
 };
@@ -241,19 +241,19 @@ ProfileReport run_profile(const Site& site, const Options& options = {}, const R
 enum class DistributionKind { Fixed, Uniform, LogUniform, Normal, LogNormal, Triangular };
 
 struct InputDistribution {
-    std::string input;  // a readable input name of Site: "hydraulic_conductivity", "alpha_x", ...
+    std::string input = {};  // a readable input name of Site: "hydraulic_conductivity", "alpha_x", ...
     DistributionKind kind = DistributionKind::Fixed;
-    double value = 0;            // fixed
-    double mean = 0, sd = 0;     // normal; log-normal: mean and sd of ln(value)
-    double mode = 0;             // triangular
-    std::optional<double> min;   // uniform, log-uniform, triangular; optional truncation of
-    std::optional<double> max;   // normal and log-normal
+    double value = 0;               // fixed
+    double mean = 0, sd = 0;        // normal; log-normal: mean and sd of ln(value)
+    double mode = 0;                // triangular
+    std::optional<double> min = {};  // uniform, log-uniform, triangular; optional truncation of
+    std::optional<double> max = {};  // normal and log-normal
 
     bool operator==(const InputDistribution&) const = default;
 };
 
 struct SamplingPlan {
-    std::vector<InputDistribution> inputs;
+    std::vector<InputDistribution> inputs = {};
     int runs = 1000;
     std::uint64_t seed = 1;
     bool latin_hypercube = false;
@@ -265,10 +265,10 @@ enum class RealisationStatus { Completed, Stopped, Failed, Cancelled };
 
 struct RealisationReport {
     int index = 0;               // 1-based
-    std::vector<double> values;  // drawn, in the plan's input order
+    std::vector<double> values = {};  // drawn, in the plan's input order
     RealisationStatus status = RealisationStatus::Completed;
-    Stop stop;                   // why it stopped or failed
-    Results results;             // of the solution the options ask for (exact when exact alone)
+    Stop stop = {};                   // why it stopped or failed
+    Results results = {};             // of the solution the options ask for (exact when exact alone)
 };
 
 struct ResultPercentiles {
@@ -276,11 +276,11 @@ struct ResultPercentiles {
 };
 
 struct UncertaintyReport {
-    Stop stop;  // Failed for a plan that cannot run (an unknown input, a bad distribution)
-    std::vector<RealisationReport> realisations;
+    Stop stop = {};  // Failed for a plan that cannot run (an unknown input, a bad distribution)
+    std::vector<RealisationReport> realisations = {};
     int completed = 0, stopped = 0, failed = 0, cancelled = 0;
     // Over the completed realisations.
-    ResultPercentiles ethanol_zone_length, plume_length, plume_area;
+    ResultPercentiles ethanol_zone_length = {}, plume_length = {}, plume_area = {};
 
     // The share of completed realisations whose plume reaches `distance` ft.
     double probability_of_reaching(double distance) const;
