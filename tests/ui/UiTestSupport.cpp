@@ -2,9 +2,12 @@
 
 #include "run/ApplicationFolder.h"
 #include "ui/frmkestrava.h"
+#include "ui/frmrun.h"
 
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +98,43 @@ void TestDesktop::startAndEnterMainWindow()
 {
     app_->start();
     app_->startupWindow().nextButton()->click();
+}
+
+std::shared_ptr<TestDesktop::CancelPress> TestDesktop::cancelAtFirstProgress()
+{
+    return cancelWhen([](const FrontendEvent& e) {
+        const auto* progress = std::get_if<event::ProgressValue>(&e);
+        return progress && progress->value > 0;
+    });
+}
+
+std::shared_ptr<TestDesktop::CancelPress> TestDesktop::cancelWhen(std::function<bool(const FrontendEvent&)> when)
+{
+    auto press = std::make_shared<CancelPress>();
+    ui::DesktopApplication& app = *app_;
+    auto onWindowThread = [&app, press](double value) {
+        if (press->pressed)
+            return;
+        app.frontend().flushPending();  // the progress window as the run has reported it so far
+        QPushButton* cancel = app.progressWindow().cancelButton();
+        press->pressed = true;
+        press->value = value;
+        press->barFormat = app.progressWindow().bar()->format();
+        press->cancelShown = cancel->isVisible() && cancel->isEnabled();
+        press->windowShown = app.progressWindow().isVisible();
+        cancel->click();
+    };
+    app.hooks().observeRunEvent = [&app, press, onWindowThread, when = std::move(when)](const FrontendEvent& e) {
+        if (press->pressed || !when(e))
+            return;
+        const auto* progress = std::get_if<event::ProgressValue>(&e);
+        const double value = progress ? progress->value : 0;
+        if (QThread::currentThread() == app.thread())
+            onWindowThread(value);
+        else
+            QMetaObject::invokeMethod(&app, [&] { onWindowThread(value); }, Qt::BlockingQueuedConnection);
+    };
+    return press;
 }
 
 bool TestDesktop::runShippedBatch()

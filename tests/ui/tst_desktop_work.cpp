@@ -24,7 +24,6 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <fstream>
 
@@ -50,6 +49,29 @@ std::string bytes(const std::filesystem::path& file)
 }
 
 QString label(QWidget& window, const char* name) { return window.findChild<QLabel*>(name)->text(); }
+
+// A batch file of `rows` datasets: the default site, and every `fastEvery`-th dataset (none for 0)
+// with a source decaying at 5 /yr, far above what its plume admits.
+std::filesystem::path writeBatch(const std::filesystem::path& folder, int rows, int fastEvery)
+{
+    const auto file = folder / "sites.csv";
+    std::ofstream out(file, std::ios::binary);
+    out << rows << ",Site\r\n";
+    for (int i = 1; i <= rows; ++i) {
+        const bool fast = fastEvery > 0 && i % fastEvery == 0;
+        out << "\"Site " << i << "\",3650,0.2,0.005,15,1.5,0.0001,10,100,4000,3,5.11,1,100,0.005,2.26,1,10,5,"
+            << (fast ? "5" : "0") << ",100\r\n";
+    }
+    return file;
+}
+
+void selectBatch(TestDesktop& d, const std::filesystem::path& file)
+{
+    kestrava::MainWindowInputs in = d.main().inputs();
+    in.optrunsingle = false;
+    in.set("txtrunfile", file.string());
+    d.main().setInputs(in);
+}
 
 }  // namespace
 
@@ -296,6 +318,64 @@ private slots:
         QVERIFY(d.app().batchWindow().runTag().startsWith("Multiple datasets from "));
     }
 
+    // A batch leaves the single site alone: the plume and numeric windows keep the single run
+    // they show (its caption, figure and area), the main window's source decay rate stays as
+    // typed, and the rates the batch lowered come as one list at its end, naming each dataset.
+    void batchLeavesTheSingleSiteAlone()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        d.main().outputMenu()->hide();
+        const QString plumeTag = d.app().plumeWindow().runTag();
+        const QString area = label(d.app().plumeWindow(), "lblarea");
+        const QString numericArea = label(d.app().numericWindow(), "lblarea");
+        QVERIFY(d.app().plumeWindow().runTagIsCurrent());
+        const QString decayRate = text(d, "txtDecaySrCOC");
+
+        selectBatch(d, writeBatch(d.folder(), 4, 2));
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+
+        const kestrava::Message m = d.messages().take();
+        QCOMPARE(QString::fromStdString(m.title), QString("Error! Source Decay Rate is too High!"));
+        const QString prompt = QString::fromStdString(m.prompt);
+        QVERIFY2(prompt.startsWith("The source decay rate of 2 of 4 datasets was too high:\ndataset 2 (Site 2): run "
+                                   "with "),
+                 qPrintable(prompt));
+        QVERIFY2(prompt.contains(" 1/yr instead of 5.00E+00 1/yr\ndataset 4 (Site 4): run with "), qPrintable(prompt));
+        QCOMPARE(d.messages().pending(), std::size_t{0});  // one box, not one per dataset
+
+        QCOMPARE(text(d, "txtDecaySrCOC"), decayRate);
+        QCOMPARE(d.app().plumeWindow().runTag(), plumeTag);
+        QVERIFY(d.app().plumeWindow().runTagIsCurrent());
+        QCOMPARE(label(d.app().plumeWindow(), "lblarea"), area);
+        QCOMPARE(label(d.app().numericWindow(), "lblarea"), numericArea);
+        QVERIFY(d.app().batchWindow().runTagIsCurrent());
+        QVERIFY(d.app().batchWindow().runTag().startsWith("Multiple datasets from "));
+    }
+
+    // However many datasets a batch has, the progress window stays up with Cancel while it runs:
+    // here at the second of 30,000 datasets, where Cancel stops the batch.
+    void longBatchShowsProgressWithCancel()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        selectBatch(d, writeBatch(d.folder(), 30000, 0));
+        const auto press = d.cancelWhen([](const kestrava::FrontendEvent& e) {
+            const auto* dataset = std::get_if<kestrava::event::ShowSimulationNumber>(&e);
+            return dataset && dataset->number == 2;
+        });
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QVERIFY(press->pressed);
+        QVERIFY(press->windowShown);
+        QVERIFY(press->cancelShown);
+        QCOMPARE(QString::fromStdString(d.messages().take().title), QString("Run Cancelled"));
+        QVERIFY(!d.app().progressWindow().isVisible());
+    }
+
     // A right file name the desktop cannot open: said plainly, not "Please input the correct file name.".
     void noApplicationForAWorkbookIsSaidPlainly()
     {
@@ -311,10 +391,9 @@ private slots:
         QCOMPARE(label(d.app().plumeWindow(), "Label3"), QString("'Double Click' on the Figure to Open the Workbook"));
     }
 
-    // Cancel during a run of a fine grid: the run stops, the workbooks keep their bytes, the run
-    // state is as before the run and the windows say so. The run takes milliseconds, so Cancel is
-    // pressed the moment the progress window shows (the run has begun and forgotten any earlier
-    // stop request), and a run that ended before the press was heard is run again.
+    // Cancel during a run: the run stops, the workbooks keep their bytes, the run state is as
+    // before the run and the windows say so. Cancel is pressed when the run first reports work
+    // done, while the run waits for the press to be handled: no race with the run's speed.
     void cancelStopsTheRunAndKeepsTheFiles()
     {
         TestDesktop d;
@@ -323,43 +402,30 @@ private slots:
         QVERIFY(d.waitForRun());
         d.main().outputMenu()->hide();
         const auto workbook = d.folder() / "OutArea-1.xlsx";
+        const std::string before = bytes(workbook);
+        const double areaBefore = d.app().state().PlumeArea;
 
-        // 2,790 columns of 30,001 rows: the slowest grid of this plume within the cell limit.
-        d.control<QLineEdit>("txtcolsp")->setText("0.25");
-        d.control<QLineEdit>("txtrowsp")->setText("0.01");
         auto& progress = d.app().progressWindow();
-        QPushButton* cancel = progress.cancelButton();
-        QString formatWhenCancelled;
-        QTimer watch;
-        watch.setInterval(1);
-        QObject::connect(&watch, &QTimer::timeout, cancel, [&] {
-            if (!cancel->isVisible() || !formatWhenCancelled.isEmpty())
-                return;
-            formatWhenCancelled = progress.bar()->format();
-            cancel->click();
-        });
-        for (int attempt = 1;; ++attempt) {
-            QVERIFY2(attempt <= 20, "every run ended before its Cancel was heard");
-            const std::string before = bytes(workbook);
-            const double areaBefore = d.app().state().PlumeArea;
-            formatWhenCancelled.clear();
-            watch.start();
-            d.control<QPushButton>("cmdrun")->click();
-            QVERIFY(d.waitForRun());
-            watch.stop();
-            if (d.messages().pending() == 0) {  // completed before the press was heard
-                d.main().outputMenu()->hide();
-                continue;
-            }
-            QCOMPARE(formatWhenCancelled, QString("%p%"));
-            const kestrava::Message m = d.messages().take();
-            QCOMPARE(QString::fromStdString(m.title), QString("Run Cancelled"));
-            QCOMPARE(d.app().state().PlumeArea, areaBefore);
-            QCOMPARE(bytes(workbook), before);
-            QVERIFY(!cancel->isVisible());
-            QVERIFY(!d.app().plumeWindow().runTagIsCurrent());
-            break;
-        }
+        const auto press = d.cancelAtFirstProgress();
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QVERIFY(press->pressed);
+        QVERIFY(press->cancelShown);
+        QCOMPARE(press->barFormat, QString("%p%"));
+        const kestrava::Message m = d.messages().take();
+        QCOMPARE(QString::fromStdString(m.title), QString("Run Cancelled"));
+        QCOMPARE(d.app().state().PlumeArea, areaBefore);
+        QCOMPARE(bytes(workbook), before);
+        QVERIFY(!progress.cancelButton()->isVisible());
+        QVERIFY(!d.app().plumeWindow().runTagIsCurrent());
+
+        // The stop ended with the run it stopped: the next run completes.
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(d.messages().pending(), std::size_t{0});
+        d.main().outputMenu()->hide();
+        QVERIFY(d.app().plumeWindow().runTagIsCurrent());
+        QCOMPARE(d.app().state().PlumeArea, areaBefore);
     }
 };
 

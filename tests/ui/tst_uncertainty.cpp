@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 #include "run/ProjectFile.h"
 #include "ui/frmrun.h"
+#include "ui/frmmain.h"
 #include "ui/frmuncertainty.h"
 
 #include <QAction>
@@ -11,10 +12,13 @@
 #include <QChartView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <tbb/global_control.h>
 
 #include <filesystem>
 #include <fstream>
@@ -140,27 +144,67 @@ private slots:
     }
 
     // Cancel in the progress window stops the realisations not yet started: the run says so,
-    // the cancelled ones are counted and nothing is written.
+    // the cancelled ones are counted and nothing is written. The realisations run one after
+    // another here and Cancel is pressed at the first progress report (after `step` of them), so
+    // the counts are known exactly. The stop ends with the run it stopped: the next run of the
+    // window computes every realisation.
     void cancelStopsTheRealisationsAndWritesNothing()
     {
+        const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
         TestDesktop d;
         kestrava::Distribution k;
         k.kind = kestrava::DistributionKind::LogUniform;
         k.min = 1150;
         k.max = 11500;
-        auto& window = openWindow(d, settingsOf("txtK", k, 200000));
+        auto& window = openWindow(d, settingsOf("txtK", k, 400));
+        const auto press = d.cancelAtFirstProgress();
         window.findChild<QPushButton*>("cmdRunUncertainty")->click();
-        auto& progress = d.app().progressWindow();
-        QPushButton* cancel = progress.cancelButton();
-        QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible() && progress.bar()->value() > 0, 60000);
-        cancel->click();
         QVERIFY(d.waitForRun());
+        QVERIFY(press->pressed);
+        QVERIFY(press->cancelShown);
+        QCOMPARE(press->value, 2.0);  // 400 realisations report every second one
         QCOMPARE(QString::fromStdString(d.messages().take().title), QString("Run Cancelled"));
         QVERIFY(!std::filesystem::exists(d.folder() / "Uncertainty.csv"));
         QVERIFY(!std::filesystem::exists(d.folder() / "Uncertainty.xlsx"));
-        const QString counts = window.findChild<QLabel*>("lblCounts")->text();
-        QVERIFY2(counts.startsWith("200000 realisations: ") && !counts.endsWith(" 0 cancelled"), qPrintable(counts));
+        QCOMPARE(window.findChild<QLabel*>("lblCounts")->text(),
+                 QString("400 realisations: 2 completed, 0 stopped, 0 failed, 398 cancelled"));
         QCOMPARE(window.findChild<QLabel*>("lblFiles")->text(), QString("Nothing written: the run was cancelled."));
+
+        window.findChild<QPushButton*>("cmdRunUncertainty")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(window.findChild<QLabel*>("lblCounts")->text(),
+                 QString("400 realisations: 400 completed, 0 stopped, 0 failed, 0 cancelled"));
+        QVERIFY(std::filesystem::exists(d.folder() / "Uncertainty.csv"));
+    }
+
+    // A stop request ends with the run it stopped, whatever kind of run: after a cancelled
+    // plume run the uncertainty run computes every realisation, and after a cancelled
+    // uncertainty run the plume run completes.
+    void aCancelDoesNotOutliveItsRun()
+    {
+        const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
+        TestDesktop d;
+        kestrava::Distribution fixed;
+        fixed.value = 15;
+        auto& window = openWindow(d, settingsOf("txtalfax", fixed, 20));
+
+        d.cancelAtFirstProgress();
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(QString::fromStdString(d.messages().take().title), QString("Run Cancelled"));
+        window.findChild<QPushButton*>("cmdRunUncertainty")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(window.findChild<QLabel*>("lblCounts")->text(),
+                 QString("20 realisations: 20 completed, 0 stopped, 0 failed, 0 cancelled"));
+
+        d.cancelAtFirstProgress();
+        window.findChild<QPushButton*>("cmdRunUncertainty")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(QString::fromStdString(d.messages().take().title), QString("Run Cancelled"));
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        d.main().outputMenu()->hide();
+        QCOMPARE(d.app().state().PlumeArea, 174400.0f);
     }
 };
 
