@@ -22,7 +22,9 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinterInfo>
@@ -127,24 +129,47 @@ private slots:
     }
 
     // At the window's size every caption of the frames shows in full: no label, option or check
-    // box narrower than its text needs.
+    // box narrower than its text needs, in the font the window asks for and in whatever font it
+    // gets instead (a wider family, a larger size): the frames grow with their captions.
+    void mainWindowCaptionsShowInFull_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("points");
+        QTest::newRow("the window's own font") << QString() << 0;
+        QTest::newRow("a wide fallback font") << QString("DejaVu Sans") << 11;
+        QTest::newRow("a serif font") << QString("DejaVu Serif") << 10;
+    }
     void mainWindowCaptionsShowInFull()
     {
+        QFETCH(QString, family);
+        QFETCH(int, points);
         TestDesktop d;
         d.startAndEnterMainWindow();
+        if (!family.isEmpty()) {
+            QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family + " is not installed"));
+            d.main().setFont(QFont(family, points));
+        }
         QVERIFY(QTest::qWaitForWindowExposed(&d.main()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        d.main().layout()->activate();
         QWidget* central = d.main().centralWidget();
+        if (!family.isEmpty())
+            QVERIFY(central->width() > 860);  // the wider font widened the window
         int checked = 0;
         for (QWidget* w : central->findChildren<QWidget*>()) {
             if (!qobject_cast<QLabel*>(w) && !qobject_cast<QRadioButton*>(w) && !qobject_cast<QCheckBox*>(w))
                 continue;
             if (!w->isVisible() || (qobject_cast<QLabel*>(w) && qobject_cast<QLabel*>(w)->text().isEmpty()))
                 continue;
+            if (!family.isEmpty() && qobject_cast<QLabel*>(w))
+                QCOMPARE(w->font().family(), family);  // the captions follow the window's font
             QVERIFY2(w->width() >= w->sizeHint().width(),
                      qPrintable(w->objectName() + QString(": %1 of %2 px").arg(w->width()).arg(w->sizeHint().width())));
             ++checked;
         }
         QVERIFY(checked > 30);
+        for (QLineEdit* box : central->findChildren<QLineEdit*>())
+            QVERIFY2(box->height() >= box->fontMetrics().height() + 4, qPrintable(box->objectName()));
     }
 
     void calculateVelocity()
