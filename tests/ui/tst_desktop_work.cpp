@@ -2,7 +2,9 @@
 // run, the velocity that follows its inputs, message boxes above the progress window and output
 // windows that say which run they show.
 #include "UiTestSupport.h"
+#include "core/NumberFormat.h"
 #include "core/RunState.h"
+#include "core/TextToNumber.h"
 #include "run/ProjectFile.h"
 #include "ui/frmCOC.h"
 #include "ui/frmmain.h"
@@ -25,6 +27,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <charconv>
 #include <fstream>
 
 using kestrava::Icon;
@@ -237,9 +240,9 @@ private slots:
         TestDesktop d;
         d.startAndEnterMainWindow();
         type(d, "txtn", "0.25");
-        QCOMPARE(text(d, "txtvel"), QString("7.30E+01"));
+        QCOMPARE(text(d, "txtvel"), QString("73"));
         type(d, "txtK", "7300");
-        QCOMPARE(text(d, "txtvel"), QString("1.46E+02"));
+        QCOMPARE(text(d, "txtvel"), QString("146"));
         type(d, "txtvel", "50");
         type(d, "txtalfax", "10");
         QCOMPARE(text(d, "txtvel"), QString("50"));
@@ -248,7 +251,50 @@ private slots:
         type(d, "txtgrad", "0.01");
         QCOMPARE(text(d, "txtvel"), QString("50"));
         type(d, "txtn", "0.2");
-        QCOMPARE(text(d, "txtvel"), QString("3.65E+02"));
+        QCOMPARE(text(d, "txtvel"), QString("365"));
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+    }
+
+    // Calculate writes the velocity with every digit it has: the run reads back the velocity
+    // calculated (a text rounded to 1.75E+02 moved the plume), in US and SI units, the box shows
+    // the whole text, and switching back gives the US text again.
+    void calculatedVelocityKeepsItsDigits()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QLineEdit>("txtK")->setText("7300");
+        d.control<QLineEdit>("txtgrad")->setText("0.006");
+        d.control<QLineEdit>("txtn")->setText("0.25");
+        d.control<QPushButton>("cmdcalcvel")->click();
+        // K × i ÷ n in single precision, written by the standard library's shortest form.
+        const float velocity = 7300.0f * 0.006f / 0.25f;
+        char shortest[32];
+        const auto written = std::to_chars(shortest, shortest + sizeof shortest, velocity);
+        const QString us = QString::fromLatin1(shortest, static_cast<int>(written.ptr - shortest));
+        QCOMPARE(us, QString("175.2"));
+        QCOMPARE(text(d, "txtvel"), us);
+
+        auto readBack = [&] {
+            return kestrava::toSingle(d.main().inputsInModelUnits()["txtvel"], kestrava::decimalMark());
+        };
+        auto shownWhole = [&](const char* name) {
+            QLineEdit* box = d.control<QLineEdit>(name);
+            return box->cursorPosition() == 0 &&
+                   box->fontMetrics().horizontalAdvance(box->text()) <= box->width() - 8;
+        };
+        QCOMPARE(readBack(), velocity);
+        QVERIFY(shownWhole("txtvel"));
+
+        d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        const QString si = text(d, "txtvel");
+        QVERIFY2(si.startsWith("0.14620"), qPrintable(si));  // 175.2 × 0.3048 ÷ 365.25 m/d
+        QCOMPARE(readBack(), velocity);
+        QVERIFY2(shownWhole("txtvel"), qPrintable(si));
+        d.control<QPushButton>("cmdcalcvel")->click();  // calculated in SI: the same text
+        QCOMPARE(text(d, "txtvel"), si);
+
+        d.main().findChild<QAction*>("mnuunitsus")->trigger();
+        QCOMPARE(text(d, "txtvel"), us);
         QCOMPARE(d.messages().pending(), std::size_t(0));
     }
 

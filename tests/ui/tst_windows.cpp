@@ -178,7 +178,7 @@ private slots:
         d.startAndEnterMainWindow();
         d.control<QLineEdit>("txtn")->setText("0.25");
         d.control<QPushButton>("cmdcalcvel")->click();
-        QCOMPARE(d.control<QLineEdit>("txtvel")->text(), QString("7.30E+01"));
+        QCOMPARE(d.control<QLineEdit>("txtvel")->text(), QString("73"));
     }
 
     // A cancelled dialog keeps what the user typed (the box used to be emptied).
