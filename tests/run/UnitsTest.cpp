@@ -2,7 +2,12 @@
 // 1 yr = 365.25 d, computed independently in Python (3650 * 0.3048 / 365.25 = 3.0459137577002053).
 #include "run/Units.h"
 
+#include "core/TextToNumber.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace kestrava::testing {
 namespace {
@@ -107,6 +112,28 @@ TEST(Units, TypedTextsSurviveARoundTripThroughEveryChoice)
     EXPECT_EQ(model["txtCOCMCL"], "0.005");
     EXPECT_EQ(model["txtCOCGamma"], "0.5");
     EXPECT_EQ(model["txtalfax"], "15");
+}
+
+// A value the window writes into a box (the calculated velocity, single precision) is written
+// with the digits it has: a run reads back exactly that value, in either system and with either
+// decimal mark, with no more digits than a single-precision value has.
+TEST(Units, BoxTextsReadBackAsTheValueWritten)
+{
+    for (const float value : {175.2f, 73.0f, 0.1f, 12345.678f, 3.3333333f})
+        for (const UnitChoice units : {UnitChoice{UnitSystem::US}, UnitChoice{UnitSystem::SI}})
+            for (const char mark : {'.', ','}) {
+                const std::string text = boxText(value, Quantity::Speed, units, mark);
+                MainWindowInputs in = MainWindowInputs::defaults();
+                in.set("txtvel", text);
+                EXPECT_EQ(toSingle(inputsInModelUnits(in, units, mark)["txtvel"], mark), value) << text;
+                // Nine significant digits tell any two single-precision values apart.
+                const std::string mantissa = text.substr(0, text.find_first_of("eE"));
+                const auto first = mantissa.begin() + static_cast<long>(mantissa.find_first_of("123456789"));
+                const auto digits = std::count_if(first, mantissa.end(), [](unsigned char c) { return std::isdigit(c); });
+                EXPECT_LE(digits, 9) << text;
+            }
+    EXPECT_EQ(boxText(175.2f, Quantity::Speed, UnitSystem::US, '.'), "175.2");
+    EXPECT_EQ(boxText(73.0f, Quantity::Speed, UnitSystem::US, '.'), "73");
 }
 
 TEST(Units, TextsThatAreNotNumbersAreLeftForTheRunToReport)
