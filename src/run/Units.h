@@ -89,7 +89,7 @@ MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice u
 std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units, char mark);
 std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units);
 
-// A label such as "Hydarulic Conductivity (ft/yr)" with its unit in parentheses replaced by the
+// A label such as "Hydraulic Conductivity (ft/yr)" with its unit in parentheses replaced by the
 // system's unit for the quantity; labels without that unit are returned unchanged.
 std::string relabel(std::string_view label, Quantity quantity, UnitChoice units);
 

@@ -211,8 +211,8 @@ void frmmain::buildFrames(QWidget* central)
     cmdcalcvel_->setObjectName("cmdcalcvel");
     {
         auto* g = grid(fraadv_);
-        addRow(g, 0, label(fraadv_, "Label2", "Hydarulic Conductivity (ft/yr)"), textBox(fraadv_, "txtK"));
-        addRow(g, 1, label(fraadv_, "Label3", "Hydarulic gradient (ft/ft)"), textBox(fraadv_, "txtgrad"));
+        addRow(g, 0, label(fraadv_, "Label2", "Hydraulic Conductivity (ft/yr)"), textBox(fraadv_, "txtK"));
+        addRow(g, 1, label(fraadv_, "Label3", "Hydraulic gradient (ft/ft)"), textBox(fraadv_, "txtgrad"));
         addRow(g, 2, label(fraadv_, "Label4", "Effective Porosity"), textBox(fraadv_, "txtn"));
         addRow(g, 3, label(fraadv_, "Label5", "Velocity (ft/yr)"), textBox(fraadv_, "txtvel"));
         g->addWidget(cmdcalcvel_, 3, 2);

@@ -198,8 +198,6 @@ bool frmmain::newProject()
 
 bool frmmain::restoreDefaults()
 {
-    if (!confirmDiscard())
-        return false;
     Project defaults;
     defaults.units = units_;
     defaults.concentration = concentration_;
@@ -207,6 +205,20 @@ bool frmmain::restoreDefaults()
         text = convertText(text, boxQuantity(control), UnitSystem::US, unitChoice(), '.');
     defaults.inputs.set("txtrunfile", session_.file("input.csv").string());
     defaults.otherSections = baseline_.otherSections;
+
+    // Changes not saved are asked about as before any replacement; a saved site that is not the
+    // defaults is replaced only when the user says so (its file stays as saved).
+    if (isModified()) {
+        if (!confirmDiscard())
+            return false;
+    } else if (Project shown = project(); shown.inputs != defaults.inputs || shown.uncertainty != defaults.uncertainty) {
+        const std::string site = projectFile_.isEmpty() ? "the site" : "the site of " + projectFile_.toStdString();
+        const Message question{"Restore Defaults replaces every input of " + site +
+                                   " with the program's defaults (a saved project file keeps its values).",
+                               "Restore Defaults", Buttons::OkCancel, Icon::Warning};
+        if (!hooks_.messages->ask(question, "Restore Defaults", this))
+            return false;
+    }
     applyProject(defaults);
     return true;
 }

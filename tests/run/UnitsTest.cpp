@@ -178,8 +178,8 @@ TEST(Units, OutputLabelsInSi)
 
 TEST(Units, CaptionsNameTheSystemsUnit)
 {
-    EXPECT_EQ(relabel("Hydarulic Conductivity (ft/yr)", Quantity::Speed, UnitSystem::SI),
-              "Hydarulic Conductivity (m/d)");
+    EXPECT_EQ(relabel("Hydraulic Conductivity (ft/yr)", Quantity::Speed, UnitSystem::SI),
+              "Hydraulic Conductivity (m/d)");
     EXPECT_EQ(relabel("Grid Spacing: Longitudinal (ft)", Quantity::Length, UnitSystem::SI),
               "Grid Spacing: Longitudinal (m)");
     EXPECT_EQ(relabel("Effective Porosity", Quantity::None, UnitSystem::SI), "Effective Porosity");

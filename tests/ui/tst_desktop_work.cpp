@@ -178,7 +178,7 @@ private slots:
         const kestrava::MainWindowInputs us = d.main().inputs();
         d.main().findChild<QAction*>("mnuunitssi")->trigger();
         QCOMPARE(label(d.main(), "Label9"), QString("Longitudinal Dispersivity (m)"));
-        QCOMPARE(label(d.main(), "Label2"), QString("Hydarulic Conductivity (m/d)"));
+        QCOMPARE(label(d.main(), "Label2"), QString("Hydraulic Conductivity (m/d)"));
         QCOMPARE(text(d, "txtalfax"), QString("4.572"));
         QCOMPARE(text(d, "txtLd"), QString("304800"));
         QCOMPARE(text(d, "txtCOCMCL"), QString("0.005"));
@@ -205,7 +205,10 @@ private slots:
         QTest::newRow("blank") << "txtalfay" << "" << "Transverse Dispersivity: is blank. Please type a number.";
         QTest::newRow("text") << "txtCOCConc" << "lots" << "COC Concentration at Source: \"lots\" is not a number. Please type a number.";
         QTest::newRow("negative dispersivity") << "txtalfax" << "-1"
-                                               << "Longitudinal Dispersivity must be 0 or more (found -1).";
+                                               << "Longitudinal Dispersivity must be above 0 (found -1).";
+        // Not "Division by zero ... Possible error in the input file" from inside the run.
+        QTest::newRow("no longitudinal dispersivity") << "txtalfax" << "0"
+                                                      << "Longitudinal Dispersivity must be above 0 (found 0).";
         QTest::newRow("retardation") << "txtCOCRF" << "0.8" << "Retardation Factor of COC must be 1 or more (found 0.8).";
     }
 
@@ -362,6 +365,40 @@ private slots:
         QCOMPARE(table->item(0, 5)->text(), QString("OK"));
         QVERIFY(d.app().batchWindow().runTagIsCurrent());
         QVERIFY(d.app().batchWindow().runTag().startsWith("Multiple datasets from "));
+    }
+
+    // Restore Defaults never replaces a site unasked: the defaults replace nothing to ask about,
+    // unsaved changes bring the save question, and a saved site that is not the defaults the
+    // question whether to replace it.
+    void restoreDefaultsAsksBeforeReplacingASite()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        QAction* restore = d.main().findChild<QAction*>("mnudefaults");
+        restore->trigger();  // the defaults already: nothing asked
+        QCOMPARE(d.messages().pending(), std::size_t{0});
+        QVERIFY(d.saveQuestions.isEmpty());
+
+        type(d, "txtalfax", "20");
+        d.saveAnswer = SaveAnswer::Cancel;
+        restore->trigger();
+        QCOMPARE(d.saveQuestions.size(), 1);
+        QCOMPARE(text(d, "txtalfax"), QString("20"));
+
+        d.nextSaveFile = QString::fromStdString((d.folder() / "site").string());
+        QVERIFY(d.main().saveProjectAs());
+        d.messages().acceptNext = false;
+        restore->trigger();
+        const kestrava::Message question = d.messages().take();
+        QCOMPARE(QString::fromStdString(question.title), QString("Restore Defaults"));
+        QVERIFY2(question.prompt.find("site.kestrava.json") != std::string::npos, question.prompt.c_str());
+        QCOMPARE(text(d, "txtalfax"), QString("20"));
+
+        d.messages().acceptNext = true;
+        restore->trigger();
+        QCOMPARE(QString::fromStdString(d.messages().take().title), QString("Restore Defaults"));
+        QCOMPARE(text(d, "txtalfax"), QString("15"));
+        QCOMPARE(d.saveQuestions.size(), 1);
     }
 
     // A batch leaves the single site alone: the plume and numeric windows keep the single run
