@@ -8,6 +8,10 @@
 #include "ui/frmuncertainty.h"
 
 #include <QAction>
+#include <QValueAxis>
+#include <QLayout>
+#include <QHeaderView>
+#include <QComboBox>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
@@ -20,6 +24,7 @@
 
 #include <tbb/global_control.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -82,14 +87,15 @@ private slots:
         QVERIFY(d.waitForRun());
 
         auto* percentiles = window.findChild<QTableWidget*>("tblPercentiles");
-        const QString expected[] = {"198.00", "697.00", "174400.00"};
-        for (int row = 0; row < 3; ++row)
+        // 174400 sq ft = 4.0037 acres (÷ 43560).
+        const QString expected[] = {"198.00", "697.00", "174400.00", "4.00"};
+        for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 6; ++column)
                 QCOMPARE(cell(percentiles, row, column), expected[row]);
         QCOMPARE(window.findChild<QLabel*>("lblCounts")->text(),
                  QString("20 realisations: 20 completed, 0 stopped, 0 failed, 0 cancelled"));
         QCOMPARE(window.findChild<QLabel*>("lblReceptor")->text(),
-                 QString("Probability that the plume reaches 600 ft: 1 (of 20 completed realisations)"));
+                 QString("Probability that the plume reaches 600 ft: 1.00 (20 of 20 completed realisations)"));
         QCOMPARE(window.findChild<QTableWidget*>("tblNotCompleted")->rowCount(), 0);
         QCOMPARE(lines(d.folder() / "Uncertainty.csv"), 21);
         QVERIFY(std::filesystem::exists(d.folder() / "Uncertainty.xlsx"));
@@ -101,6 +107,59 @@ private slots:
         // The settings as run are the project's uncertainty section.
         QVERIFY(d.main().project().uncertainty);
         QCOMPARE(*d.main().project().uncertainty, settings);
+    }
+
+    // The window reads as a consultant expects: inputs by caption and unit (following the
+    // units), five rows of distributions in view, areas in acres too, whole-number counts on the
+    // histogram, and Close or Escape to close it.
+    void windowShowsInputsAndResultsReadably()
+    {
+        TestDesktop d;
+        kestrava::Distribution k;
+        k.kind = kestrava::DistributionKind::Uniform;
+        k.min = 3000;
+        k.max = 4000;
+        auto& window = openWindow(d, settingsOf("txtK", k, 30));
+        auto* table = window.findChild<QTableWidget*>("tblDistributions");
+        auto* input = qobject_cast<QComboBox*>(table->cellWidget(0, 0));
+        QVERIFY(input);
+        QCOMPARE(input->currentText(), QString("Hydraulic Conductivity (ft/yr)"));
+        QCOMPARE(input->currentData().toString(), QString("txtK"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.layout()->activate();
+        QVERIFY2(table->viewport()->height() >= 5 * table->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString("%1 px for rows of %2 px").arg(table->viewport()->height())
+                                .arg(table->verticalHeader()->defaultSectionSize())));
+
+        window.findChild<QPushButton*>("cmdRunUncertainty")->click();
+        QVERIFY(d.waitForRun());
+        auto* percentiles = window.findChild<QTableWidget*>("tblPercentiles");
+        QCOMPARE(percentiles->verticalHeaderItem(3)->text(), QString("Plume area (acres)"));
+        for (int column = 0; column < 6; ++column) {
+            const double sqft = percentiles->item(2, column)->text().toDouble();
+            QCOMPARE(percentiles->item(3, column)->text(), QString::number(sqft / 43560, 'f', 2));
+        }
+        auto* window_ = &window;
+        for (int quantity = 0; quantity < 3; ++quantity) {
+            window_->findChild<QComboBox*>("cboQuantity")->setCurrentIndex(quantity);
+            QChart* histogram = window_->findChild<QChartView*>("histogramChart")->chart();
+            auto* counts = qobject_cast<QValueAxis*>(histogram->axes(Qt::Vertical).front());
+            QVERIFY(counts);
+            QCOMPARE(counts->labelFormat(), QString("%d"));
+            QCOMPARE(counts->tickType(), QValueAxis::TicksDynamic);
+            QVERIFY(counts->tickInterval() >= 1 && std::floor(counts->tickInterval()) == counts->tickInterval());
+            QVERIFY(std::floor(counts->max()) == counts->max() && counts->min() == 0);
+        }
+
+        d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        QCOMPARE(input->currentText(), QString("Hydraulic Conductivity (m/d)"));
+
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+        d.main().findChild<QAction*>("mnuuncertainty")->trigger();
+        QVERIFY(window.isVisible());
+        window.findChild<QPushButton*>("cmdCloseUncertainty")->click();
+        QVERIFY(!window.isVisible());
     }
 
     // Domains shorter than the ethanol zone stop every realisation: each is listed with the
@@ -138,7 +197,8 @@ private slots:
         window.findChild<QPushButton*>("cmdRunUncertainty")->click();
         const kestrava::Message m = d.messages().take();
         QCOMPARE(QString::fromStdString(m.title), QString("Uncertainty"));
-        QVERIFY2(m.prompt.rfind("Row 1 (txtalfax): the value must stay above 0", 0) == 0, m.prompt.c_str());
+        QVERIFY2(m.prompt.rfind("Row 1 (Longitudinal Dispersivity (ft)): the value must stay above 0", 0) == 0,
+                 m.prompt.c_str());
         QVERIFY(!d.app().runInProgress());
         QVERIFY(!std::filesystem::exists(d.folder() / "Uncertainty.csv"));
     }

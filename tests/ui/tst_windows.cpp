@@ -19,6 +19,7 @@
 #include "ui/frmrun.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -170,6 +171,30 @@ private slots:
         QVERIFY(checked > 30);
         for (QLineEdit* box : central->findChildren<QLineEdit*>())
             QVERIFY2(box->height() >= box->fontMetrics().height() + 4, qPrintable(box->objectName()));
+    }
+
+    // No caption, title or button of any window carries the old misspellings.
+    void captionsAreSpelledRight()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        QStringList texts;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            texts << top->windowTitle();
+            for (QLabel* l : top->findChildren<QLabel*>())
+                texts << l->text();
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                texts << b->text();
+            for (QGroupBox* g : top->findChildren<QGroupBox*>())
+                texts << g->title();
+        }
+        QVERIFY(texts.size() > 100);
+        QVERIFY(texts.contains("Hydraulic Conductivity (ft/yr)"));
+        QVERIFY(texts.contains("Concentration Vs. Distance Along the Centerline of the Plume"));
+        QVERIFY(texts.contains("Decay Conditions for Multiple Simulations"));
+        for (const QString& text : texts)
+            for (const char* typo : {"Hydarulic", "PLume", "Mutiple"})
+                QVERIFY2(!text.contains(typo), qPrintable(text));
     }
 
     void calculateVelocity()
