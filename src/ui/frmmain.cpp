@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 #include <functional>
 
@@ -349,8 +350,9 @@ void frmmain::buildFrames(QWidget* central)
     outer->addWidget(frainput_);
     auto* columns = new QHBoxLayout;
     columns->setSpacing(px(105));
-    for (auto column : {std::initializer_list<QGroupBox*>{fraadv_, fradisp_, frageneral_},
-                        std::initializer_list<QGroupBox*>{fraEth_, fraCOC_, frarun_}}) {
+    const std::array<std::array<QGroupBox*, 3>, 2> frameColumns{{{fraadv_, fradisp_, frageneral_},
+                                                                  {fraEth_, fraCOC_, frarun_}}};
+    for (const auto& column : frameColumns) {
         auto* frames = new QVBoxLayout;
         frames->setSpacing(px(105));
         for (QGroupBox* f : column)
