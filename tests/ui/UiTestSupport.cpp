@@ -10,7 +10,6 @@
 #include <QThread>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
 namespace kestrava::testing {
 
@@ -144,13 +143,13 @@ bool TestDesktop::runShippedBatch()
     in.optrunsingle = false;
     main().setInputs(in);
     control<QPushButton>("cmdrun")->click();
-    if (!waitForRun(300000))
+    if (!waitForRun())
         return false;
     messages().clear();
     return true;
 }
 
-bool TestDesktop::waitForRun(int timeoutMs)
+bool TestDesktop::waitForRun()
 {
     // A real event loop, left when the run-finished signal arrives: the run's calls to the window
     // thread are served as they come (QTest::qWaitFor sleeps between event passes, which holds a
@@ -159,7 +158,6 @@ bool TestDesktop::waitForRun(int timeoutMs)
         return true;
     QEventLoop loop;
     QObject::connect(app_.get(), &ui::DesktopApplication::runFinished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     return !app_->runInProgress();
 }

@@ -59,8 +59,9 @@ public:
     // Start-up, then Next >> on the start-up window: the main window as the user first sees it.
     void startAndEnterMainWindow();
     // Waits, in a real event loop, until the run started by the last command has ended (its
-    // run-finished signal). False when it is still going after timeoutMs.
-    bool waitForRun(int timeoutMs = 120000);
+    // run-finished signal), however long that takes on this machine (ctest's timeout is the
+    // guard against a run that never ends). True once no run is in progress.
+    bool waitForRun();
     // Presses Cancel in the progress window when the next run first reports work done (a
     // progress value above 0): the run's thread waits until the press has been handled, so the
     // stop is requested at that point of the run whatever the speed of the machine. Once.
@@ -75,7 +76,6 @@ public:
     // The same at the first event of the run for which `when` holds (called on the run's threads).
     std::shared_ptr<CancelPress> cancelWhen(std::function<bool(const FrontendEvent&)> when);
     // The main window's batch run of the shipped input file, to its end, its messages cleared.
-    // False when it is still going after five minutes.
     bool runShippedBatch();
 
     ui::frmmain& main();
