@@ -43,7 +43,8 @@ public:
         : QLabel(parent), onDoubleClick_(std::move(onDoubleClick))
     {
         setObjectName("OLE1");
-        setPixmap(QFileIconProvider().icon(QFileIconProvider::File).pixmap(32, 32));
+        // 24 px: with its caption below it, as tall as the frame's two rows of options.
+        setPixmap(QFileIconProvider().icon(QFileIconProvider::File).pixmap(24, 24));
         setAlignment(Qt::AlignCenter);
         setToolTip("Double-Click the Above Icon to Open the File");
     }
@@ -102,12 +103,12 @@ QGroupBox* frame(QWidget* parent, const char* name, const char* caption, QSize d
     return f;
 }
 
-// Children of a frame keep the window's normal weight and colours; only the weight is set, so
-// they still follow the window's family and size.
-void normalChildren(QGroupBox* f)
+// Children of a frame keep the window's font at its normal weight and colours (the frame's bold
+// title would pass its weight on). Set again whenever the window's font changes.
+void normalChildren(QGroupBox* f, const QFont& windowFont)
 {
-    QFont normal;
-    normal.setWeight(QFont::Normal);
+    QFont normal = windowFont;
+    normal.setBold(false);
     for (auto* child : f->findChildren<QWidget*>())
         child->setFont(normal);
 }
@@ -341,7 +342,7 @@ void frmmain::buildFrames(QWidget* central)
     }
 
     for (auto* f : {frainput_, fraadv_, fradisp_, frageneral_, fraEth_, fraCOC_, frarun_})
-        normalChildren(f);
+        normalChildren(f, font());
     // The designed places (12900 x 7290 twips): the input frame across the top, then two
     // columns of frames; margins and gaps as designed.
     auto* outer = new QVBoxLayout(central);
@@ -563,8 +564,11 @@ void frmmain::fitControlsToFont()
 void frmmain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::FontChange && centralWidget())
+    if (event->type() == QEvent::FontChange && centralWidget()) {
+        for (auto* f : {frainput_, fraadv_, fradisp_, frageneral_, fraEth_, fraCOC_, frarun_})
+            normalChildren(f, font());
         fitControlsToFont();
+    }
 }
 
 void frmmain::closeEvent(QCloseEvent* event)
