@@ -334,13 +334,13 @@ INSTANTIATE_TEST_SUITE_P(
 // command line may correct it.
 TEST(CommandLineValues, AProjectTextThatIsNoNumberNamesItsBox)
 {
-    TempFolder folder;
     const struct {
         const char* box;
         const char* text;
         const char* correction;
     } cases[] = {{"txtZs", "5 ft", "txtZs=5"}, {"txtvel", "91,25", "txtvel=91.25"}};
     for (const auto& c : cases) {
+        TempFolder folder;
         const fs::path project = folder / "site.kestrava.json";
         write(project, std::string(R"({"format":"kestrava-project","version":1,"inputs":{")") + c.box + R"(":")" +
                            c.text + R"("}})");
