@@ -127,7 +127,9 @@ public:
         struct sigaction action {};
         action.sa_handler = &onInterrupt;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        // A write to a full pipe or a slow terminal resumes after the handler instead of failing
+        // (which would silence the rest of standard error).
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
         installed_ = sigaction(SIGINT, &action, &previous_) == 0;
     }
     ~InterruptStopsRun()

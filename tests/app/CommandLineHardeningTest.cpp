@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,12 +164,17 @@ TEST(CommandLineValues, AWrongValueNamesItsControl)
 }
 
 // Ctrl+C in the middle of a long run: the program stops with status 130 and the folder's outputs
-// keep their earlier contents whole, with no temporary file left. The signal is sent once the
-// run has shown its progress on standard error.
+// keep their earlier contents whole, with no temporary file left.
+//
+// The signal is sent at a known point of the run, whatever the speed of either process: the
+// program's standard error is a pipe filled beforehand to all but `room` bytes, so the program
+// can write its first progress text and then waits in its next write until the test reads. The
+// test sends Ctrl+C as soon as anything was written, and reads only after that: the run cannot
+// have gone past its second progress report before the stop is requested.
 struct InterruptCase {
     const char* name;
     std::function<std::vector<std::string>(const fs::path& folder)> arguments;
-    const char* progress;  // the progress text after which Ctrl+C is pressed
+    const char* progress;  // the progress text the program writes first
 };
 
 class CommandLineInterrupt : public ::testing::TestWithParam<InterruptCase> {};
@@ -190,6 +198,13 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
 
     int errPipe[2];
     ASSERT_EQ(::pipe(errPipe), 0);
+    const int capacity = ::fcntl(errPipe[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+    // Room for the first progress line ("progress: ..., 0%" and its newline), not for two.
+    const int room = static_cast<int>(std::string(GetParam().progress).size()) + 8;
+    const std::string filler(static_cast<std::size_t>(capacity - room), '.');
+    ASSERT_EQ(::write(errPipe[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(errPipe[1], STDERR_FILENO);
@@ -198,16 +213,26 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
         ::_exit(127);
     }
     ::close(errPipe[1]);
-    std::string err;
-    char buf[512];
+    // Until the program has written (or has ended without writing, which the checks below report).
     bool interrupted = false;
-    for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;) {
-        err.append(buf, static_cast<std::size_t>(n));
-        if (!interrupted && err.find(GetParam().progress) != std::string::npos) {
+    for (int queued = 0; !interrupted;) {
+        ASSERT_EQ(::ioctl(errPipe[0], FIONREAD, &queued), 0);
+        if (queued > static_cast<int>(filler.size())) {
             ::kill(child, SIGINT);
             interrupted = true;
+        } else if (::waitpid(child, nullptr, WNOHANG) == child) {
+            FAIL() << "the program ended without writing its progress";
+        } else {
+            std::this_thread::yield();
         }
     }
+    std::string err;
+    char buf[512];
+    for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;)
+        err.append(buf, static_cast<std::size_t>(n));
+    ASSERT_EQ(err.substr(0, filler.size()), filler);
+    err.erase(0, filler.size());
+    EXPECT_EQ(err.rfind(GetParam().progress, 0), 0u) << err;
     ::close(errPipe[0]);
     int status = 0;
     ::waitpid(child, &status, 0);

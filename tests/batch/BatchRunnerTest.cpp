@@ -30,7 +30,6 @@ constexpr std::string_view kRateChanged = "Source Decay Rate has been changed to
 // the grid of the short plume.
 const std::map<int, std::string> kNoSecondZone = {{15, "99"}, {18, "100"}};
 // The message of a second-zone bound that is not positive.
-constexpr std::string_view kNoSecondZoneTitle = "Error!";
 
 class BatchRunnerTest : public BatchFixture {};
 
@@ -131,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"TwoZoneSourceNotDecaying", false, 1.0f, {}, {}, Expect::Ok},
         StatusCase{"TwoZoneRateWithinLimit", false, 1.0f, {{20, "0.05"}}, {}, Expect::Ok},
         StatusCase{"TwoZoneRateAboveLimit", false, 1.0f, {{20, "0.5"}}, {kRateTooHigh}, Expect::LoweredToLimit},
-        StatusCase{"TwoZoneNoSecondZone", false, 1.0f, kNoSecondZone, {kNoSecondZoneTitle}, Expect::NoSecondZoneBound},
+        StatusCase{"TwoZoneNoSecondZone", false, 1.0f, kNoSecondZone, {kRateTooHigh}, Expect::NoSecondZoneBound},
         StatusCase{"TwoZoneZeroOrderRateAboveLimit", false, 0.0f, {{16, "2"}, {20, "0.5"}}, {kRateTooHigh},
                    Expect::LoweredToLimit},
         StatusCase{"CocOnlySourceNotDecaying", true, 1.0f, {}, {}, Expect::Ok},
@@ -148,17 +147,44 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BatchRunnerTest, StatusTextOfALoweredRate)
 {
     runTwoZone(writeInput(batchFile({site("7", {{20, "0.5"}})})));
-    expectMessageTitled(kRateTooHigh);
+    EXPECT_EQ(ui.takeMessage().prompt, "The source decay rate of 1 of 1 dataset was too high:\n"
+                                       "dataset 1 (7): run with 8.79E-02 1/yr instead of 5.00E-01 1/yr\n"
+                                       "Every dataset's status is in output.txt.");
+    EXPECT_EQ(ui.controlText("txtDecaySrCOC"), "");  // the main window's rate is the single site's
     EXPECT_EQ(rs.BatchStatus, "Source Decay Rate has been changed to 8.79E-02");
     EXPECT_EQ(output(), "7," + formatGeneral(rs.PlumeArea, '.') + ",\"Source Decay Rate has been changed to 8.79E-02\"\r\n");
 }
 
 // A dataset that computes no limit of its own compares with none: the negative limit of the
 // dataset before must not give it a negative source decay rate.
+// However many datasets' rates are too high, the batch shows one box at its end, listing at most
+// twenty of them by number and label with the rate each ran with; the progress window stays up
+// from the first dataset to the last, counting datasets.
+TEST_F(BatchRunnerTest, RatesTooHighAreListedOnceAtTheEnd)
+{
+    std::vector<testing::DatasetFields> sites;
+    for (int i = 1; i <= 25; ++i)
+        sites.push_back(site("S" + std::to_string(i), {{20, "0.5"}}));
+    runTwoZone(writeInput(batchFile(sites)));
+    const Message list = ui.takeMessage();
+    EXPECT_EQ(list.title, kRateTooHigh);
+    EXPECT_EQ(ui.pendingMessages(), 0u);
+    EXPECT_EQ(list.prompt.rfind("The source decay rate of 25 of 25 datasets was too high:\ndataset 1 (S1): run with ", 0),
+              0u)
+        << list.prompt;
+    EXPECT_NE(list.prompt.find("\ndataset 20 (S20): run with "), std::string::npos) << list.prompt;
+    EXPECT_EQ(list.prompt.find("dataset 21 "), std::string::npos) << list.prompt;
+    EXPECT_NE(list.prompt.find("\n... and 5 more\n"), std::string::npos) << list.prompt;
+    // The batch's own progress: 0, 1, ..., 25 of 25 datasets, then the results workbook's.
+    const std::vector<double> first(ui.progressValues.begin(), ui.progressValues.begin() + 26);
+    for (int i = 0; i <= 25; ++i)
+        EXPECT_EQ(first[static_cast<std::size_t>(i)], i);
+}
+
 TEST_F(BatchRunnerTest, LimitOfAnEarlierDatasetIsNotUsed)
 {
     runTwoZone(writeInput(batchFile({site("1", kNoSecondZone), defaultSite("2")})));
-    expectMessageTitled(kNoSecondZoneTitle);
+    expectMessageTitled(kRateTooHigh);
     const auto both = records(2);
     EXPECT_NE(both[0].status, "OK");
     EXPECT_EQ(both[1].status, "OK");
