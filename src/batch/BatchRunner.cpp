@@ -213,19 +213,25 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
 
     rs.DomainLen = toDouble(request.domainLength, decimalMark());
     checkLengthScanDomain(rs.DomainLen);  // every dataset's length search walks it: refused before any output
-    if (!request.runFile.empty())
-        refuseInputThatIsAnOutput(session, request.runFile);
     rs.PlumeArea = 0;
-    // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
-    // dataset fails (the records before it). A stopped batch leaves it as it was.
-    ResultsFileWriter results(session.file(kResultsFile));
-
     if (request.runFile.empty()) {
-        results.close();
         ui.showMessage({"Input File Name", std::string(kApplicationTitle), Buttons::Ok, Icon::None});
         ui.focusControl("txtrunfile");
         return;
     }
+    refuseInputThatIsAnOutput(session, request.runFile);
+    // The input is read and its count and headings checked before output.txt is opened: a batch
+    // whose file cannot be read (missing, a folder, a device, damaged) changes no file.
+    // Labels written by a spreadsheet program may be Windows-1252: UTF-8 from here on.
+    const std::string contents = textToUtf8(readTextFile(request.runFile, "the batch file"));
+    if (contents.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw RunError(ErrorNumber::InputPastEndOfFile,
+                       standardDescription(62) + ": the batch file " + request.runFile + " is empty");
+    BatchInputReader reader(contents);
+
+    // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
+    // dataset fails (the records before it). A stopped batch leaves it as it was.
+    ResultsFileWriter results(session.file(kResultsFile));
 
     // The datasets talk to the batch's own front end; the batch shows its progress itself.
     BatchDatasetFrontend datasetUi(ui);
@@ -240,12 +246,6 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
 
     bool completed = false;
     try {
-        // Labels written by a spreadsheet program may be Windows-1252: UTF-8 from here on.
-        const std::string contents = textToUtf8(readTextFile(request.runFile));
-        if (contents.find_first_not_of(" \t\r\n") == std::string::npos)
-            throw RunError(ErrorNumber::InputPastEndOfFile,
-                           standardDescription(62) + ": the batch file " + request.runFile + " is empty");
-        BatchInputReader reader(contents);
         rs.BatchCount = reader.count();
         rs.BatchHeader = reader.header();
 

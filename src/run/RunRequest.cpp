@@ -211,7 +211,7 @@ void LoadMainWindow(Session& session, const MainWindowInputs& inputs)
         rs.CocOrder = 1.0f;
         rs.Ks = 0;
         rs.RunMode = kRunTwoZone;
-        ResetConcVsDistanceWorkbook(session.appFolder);
+        EnsureConcVsDistanceWorkbook(session.appFolder);
     } catch (const RunError& error) {
         rs.ErrMsg = failureMessage(error);
         session.ui.showMessage({rs.ErrMsg, "Error", Buttons::Ok, Icon::Warning});
@@ -221,7 +221,7 @@ void LoadMainWindow(Session& session, const MainWindowInputs& inputs)
 void LoadMainWindowFiles(Session& session)
 {
     try {
-        ResetConcVsDistanceWorkbook(session.appFolder);
+        EnsureConcVsDistanceWorkbook(session.appFolder);
     } catch (const RunError& error) {
         session.ui.showMessage({failureMessage(error), "Error", Buttons::Ok, Icon::Warning});
     }

@@ -475,7 +475,8 @@ void frmmain::ensureLoaded()
     optDecayCOC1_->setChecked(true);
     cocOrderSelected(true);
     // The load's orders and RunMode are the run choices every run's snapshot carries; the rates
-    // and Ks = 0 come from the boxes with every run. Here only the profile workbook is reset.
+    // and Ks = 0 come from the boxes with every run. Here only the profile workbook's placeholder
+    // is written, when the folder holds no profile.
     choices_.RunMode = kRunTwoZone;
     LoadMainWindowFiles(session_);
 }

@@ -186,6 +186,7 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
     write(folder / "output.txt", "earlier records\r\n");
     write(folder / "OutMult.xlsx", "earlier workbook");
     write(folder / "OutArea-1.xlsx", "earlier plume workbook");
+    write(folder / "CvsX-1.xlsx", "earlier profile workbook");
     std::vector<std::string> args = GetParam().arguments(folder.path());
     args.insert(args.begin(), KESTRAVA_CLI);
     for (const char* option : {"--progress", "--workdir", folder.path().c_str()})
@@ -243,6 +244,7 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
     EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
     EXPECT_EQ(read(folder / "OutMult.xlsx"), "earlier workbook");
     EXPECT_EQ(read(folder / "OutArea-1.xlsx"), "earlier plume workbook");
+    EXPECT_EQ(read(folder / "CvsX-1.xlsx"), "earlier profile workbook");
     for (const auto& e : fs::directory_iterator(folder.path()))
         EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
@@ -279,6 +281,125 @@ TEST(CommandLineValues, ADomainBeyondTheLengthSearchIsRefusedBeforeTheRun)
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("Approximate Domain Length (now 1E+300 ft)"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(folder / "OutArea-1.xlsx"));
+}
+
+// A profile stays until a new profile replaces it: a run that fails and a batch that cannot read
+// its input change neither it nor output.txt.
+TEST(CommandLineProfile, SurvivesTheCommandsAfterIt)
+{
+    TempFolder folder;
+    const std::string workdir = folder.path().string();
+    ASSERT_EQ(cli({"profile", "--workdir", workdir}).status, 0);
+    write(folder / "output.txt", "earlier records\r\n");
+    const std::string profile = read(folder / "CvsX-1.xlsx");
+
+    const CliResult failed = cli({"run", "--workdir", workdir, "txtvel=0"});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(read(folder / "CvsX-1.xlsx"), profile);
+
+    const CliResult batch = cli({"batch", "--workdir", workdir, (folder / "no" / "such" / "file.csv").string()});
+    EXPECT_EQ(batch.status, 1) << batch.err;
+    EXPECT_NE(batch.err.find("File not found"), std::string::npos) << batch.err;
+    EXPECT_EQ(read(folder / "CvsX-1.xlsx"), profile);
+    EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
+}
+
+// Inputs that are no files of ours are refused by name before they are read whole, and change
+// nothing in the folder.
+struct HostileInput {
+    const char* name;
+    std::vector<std::string> (*arguments)(const fs::path& folder);
+    const char* said;
+};
+
+class CommandLineHostileInput : public ::testing::TestWithParam<HostileInput> {};
+
+TEST_P(CommandLineHostileInput, IsRefusedByNameAndChangesNothing)
+{
+    TempFolder folder;
+    prepareApplicationFolder(folder.path());
+    write(folder / "output.txt", "earlier records\r\n");
+    std::vector<std::string> args = GetParam().arguments(folder.path());
+    args.insert(args.end(), {"--workdir", folder.path().string()});
+    const CliResult r = cli(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(GetParam().said), std::string::npos) << r.err;
+    EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CommandLineHostileInput,
+    ::testing::Values(
+        HostileInput{"BatchOfADevice", [](const fs::path&) { return std::vector<std::string>{"batch", "/dev/zero"}; },
+                     "the batch file /dev/zero is a device, not a file"},
+        HostileInput{"BatchOfAFolder",
+                     [](const fs::path& f) {
+                         fs::create_directory(f / "sites");
+                         return std::vector<std::string>{"batch", (f / "sites").string()};
+                     },
+                     "sites is a folder, not a file"},
+        HostileInput{"BatchInUtf16WithoutItsMark",
+                     [](const fs::path& f) {
+                         std::string utf16;
+                         for (char c : "1,Site\r\n1," + kSite)
+                             utf16 += std::string{c, '\0'};
+                         write(f / "sites.csv", utf16);
+                         return std::vector<std::string>{"batch", (f / "sites.csv").string()};
+                     },
+                     "looks like UTF-16 (little-endian) text without a byte-order mark"},
+        HostileInput{"ProjectOfADevice",
+                     [](const fs::path&) { return std::vector<std::string>{"run", "--project", "/dev/zero"}; },
+                     "the project file /dev/zero is a device, not a file"},
+        HostileInput{"ProjectOfAFolder",
+                     [](const fs::path& f) { return std::vector<std::string>{"run", "--project", f.string()}; },
+                     "is a folder, not a file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A project's box that holds no number is named, as a NAME=VALUE on the command line is; the
+// command line may correct it.
+TEST(CommandLineValues, AProjectTextThatIsNoNumberNamesItsBox)
+{
+    const struct {
+        const char* box;
+        const char* text;
+        const char* correction;
+    } cases[] = {{"txtZs", "5 ft", "txtZs=5"}, {"txtvel", "91,25", "txtvel=91.25"}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const fs::path project = folder / "site.kestrava.json";
+        write(project, std::string(R"({"format":"kestrava-project","version":1,"inputs":{")") + c.box + R"(":")" +
+                           c.text + R"("}})");
+        const CliResult r = cli({"run", "--workdir", folder.path().string(), "--project", project.string()});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(project.string() + ": input \"" + c.box + "\" takes a number, not \"" + c.text + "\""),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(folder / "OutArea-1.xlsx"));
+        const CliResult corrected =
+            cli({"run", "--workdir", folder.path().string(), "--project", project.string(), c.correction});
+        EXPECT_EQ(corrected.status, 0) << corrected.err;
+    }
+}
+
+// Values CLI11 would read as something else (-1 as 2^64 - 1, nan and 1e400 as numbers) are
+// usage errors naming the option.
+TEST(CommandLineValues, UncertaintyOptionsTakeOnlyWhatTheyCanHold)
+{
+    const std::string project = KESTRAVA_SOURCE_DIR "/docs/examples/uncertainty-default-site.json";
+    const struct {
+        const char* option;
+        const char* value;
+    } cases[] = {{"--seed", "-1"},      {"--seed", "18446744073709551616"}, {"--seed", "1.5"},
+                 {"--receptor", "nan"}, {"--receptor", "1e400"},            {"--receptor", "-100"}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const CliResult r = cli({"uncertainty", "--project", project, "--workdir", folder.path().string(), c.option,
+                                 c.value});
+        EXPECT_EQ(r.status, 2) << c.option << ' ' << c.value << ": " << r.err;
+        EXPECT_NE(r.err.find(c.option), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string("'") + c.value + "'"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+    }
 }
 
 }  // namespace

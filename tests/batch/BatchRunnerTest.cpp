@@ -219,7 +219,7 @@ TEST_F(BatchRunnerTest, EmptyFileNameAsksForTheName)
     EXPECT_EQ(m.title, kApplicationTitle);
     EXPECT_EQ(m.buttons, Buttons::Ok);
     EXPECT_EQ(ui.focusedControl, "txtrunfile");
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(output(), "old records\r\n");  // a batch that reads no input changes no file
     EXPECT_TRUE(ui.shownWindows.empty());
 }
 
@@ -235,7 +235,7 @@ TEST_F(BatchRunnerTest, EmptyCountStillShowsTheEmptyResults)
 
 struct FailureCase {
     const char* name;
-    std::string contents;  // empty: the file does not exist
+    std::string contents;
     int number;
     int recordsKept;
 };
@@ -250,7 +250,7 @@ TEST_P(BatchFailure, KeepsTheCompletedRecordsAndTheNextBatchRuns)
 {
     const FailureCase& c = GetParam();
     writeInput("records of an earlier batch\r\n", "output.txt");
-    const std::string file = c.contents.empty() ? (folder / "absent.csv").string() : writeInput(c.contents);
+    const std::string file = writeInput(c.contents);
     EXPECT_EQ(runErrorOf([&] { runTwoZone(file); }).number(), c.number);
     const std::string kept = output();
     EXPECT_EQ(readResultRecords(kept, c.recordsKept).size(), static_cast<std::size_t>(c.recordsKept));
@@ -268,7 +268,6 @@ TEST_P(BatchFailure, KeepsTheCompletedRecordsAndTheNextBatchRuns)
 INSTANTIATE_TEST_SUITE_P(
     Batch, BatchFailure,
     ::testing::Values(
-        FailureCase{"MissingFile", "", 53, 0},
         FailureCase{"CountLargerThanTheDatasets", batchFile({defaultSite("1"), defaultSite("2")}, 3), 62, 2},
         FailureCase{"TextInANumericField", batchFile({defaultSite("1"), site("2", {{9, "wide"}})}), 13, 1},
         FailureCase{"ZeroPorosity", batchFile({defaultSite("1"), defaultSite("2"), site("3", {{3, "0"}})}), 11, 2},
@@ -281,6 +280,67 @@ INSTANTIATE_TEST_SUITE_P(
                                }(),
                                defaultSite("3")}),
                     13, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A batch whose input cannot be read, or whose count and headings are wrong, changes no file:
+// output.txt and the results workbook keep the earlier batch's results.
+struct UnreadableInput {
+    const char* name;
+    // Makes the input in `folder` and returns the name the batch is given.
+    std::string (*make)(const std::filesystem::path& folder);
+    int number;
+    const char* says;
+};
+
+std::ostream& operator<<(std::ostream& os, const UnreadableInput& c) { return os << c.name; }
+
+class BatchUnreadableInput : public BatchFixture, public ::testing::WithParamInterface<UnreadableInput> {};
+
+TEST_P(BatchUnreadableInput, ChangesNoFile)
+{
+    writeInput("records of an earlier batch\r\n", "output.txt");
+    writeInput("an earlier results workbook", "OutMult.xlsx");
+    const std::string file = GetParam().make(folder.path());
+    const RunError e = runErrorOf([&] { runTwoZone(file); });
+    EXPECT_EQ(e.number(), GetParam().number);
+    EXPECT_NE(e.description().find(GetParam().says), std::string::npos) << e.description();
+    EXPECT_EQ(output(), "records of an earlier batch\r\n");
+    EXPECT_EQ(readTextFile(folder / "OutMult.xlsx"), "an earlier results workbook");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    EXPECT_TRUE(ui.shownWindows.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchUnreadableInput,
+    ::testing::Values(
+        UnreadableInput{"MissingFile", [](const std::filesystem::path& f) { return (f / "absent.csv").string(); }, 53,
+                        "absent.csv"},
+        UnreadableInput{"Folder", [](const std::filesystem::path& f) { return f.string(); }, 75,
+                        "is a folder, not a file"},
+        UnreadableInput{"Device", [](const std::filesystem::path&) { return std::string("/dev/zero"); }, 75,
+                        "the batch file /dev/zero is a device, not a file"},
+        UnreadableInput{"Utf16WithoutMark",
+                        [](const std::filesystem::path& f) {
+                            std::string utf16;
+                            for (char c : batchFile({defaultSite("1")}))
+                                utf16 += std::string{c, '\0'};
+                            std::ofstream(f / "sites.csv", std::ios::binary) << utf16;
+                            return (f / "sites.csv").string();
+                        },
+                        321, "looks like UTF-16 (little-endian) text without a byte-order mark"},
+        UnreadableInput{"EmptyFile",
+                        [](const std::filesystem::path& f) {
+                            std::ofstream(f / "sites.csv", std::ios::binary) << " \r\n";
+                            return (f / "sites.csv").string();
+                        },
+                        62, "is empty"},
+        UnreadableInput{"CountThatIsText",
+                        [](const std::filesystem::path& f) {
+                            std::ofstream(f / "sites.csv", std::ios::binary) << "many," << testing::kHeadings << "\r\n";
+                            return (f / "sites.csv").string();
+                        },
+                        13, "many"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BatchRunnerTest, ResultsWorkbookHoldsExactlyTheCurrentBatch)

@@ -121,6 +121,40 @@ private slots:
         QCOMPARE(d.messages().pending(), std::size_t(0));
     }
 
+    // Save replaces the project as every output is replaced: nothing is written through a name
+    // planted beside it, a project opened through a link updates the file the link names (the
+    // link stays), and a file made read-only is refused by name and keeps its contents.
+    void saveReplacesTheFileTheProjectWasOpenedFrom()
+    {
+        namespace fs = std::filesystem;
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        const fs::path real = d.folder() / "real.kestrava.json";
+        const fs::path link = d.folder() / "site.kestrava.json";
+        kestrava::saveProject(kestrava::Project{}, real);
+        fs::create_symlink("real.kestrava.json", link);
+        std::ofstream(d.folder() / "victim", std::ios::binary) << "not to be written";
+        fs::create_symlink("victim", d.folder() / "site.kestrava.json.saving");
+        QVERIFY(d.main().openProject(QString::fromStdString(link.string())));
+
+        type(d, "txtalfax", "20");
+        QVERIFY(d.main().saveProject());
+        QVERIFY(fs::is_symlink(link));
+        QCOMPARE(fs::read_symlink(link), fs::path("real.kestrava.json"));
+        QCOMPARE(kestrava::loadProject(real).inputs["txtalfax"], std::string("20"));
+        QCOMPARE(bytes(d.folder() / "victim"), std::string("not to be written"));
+
+        fs::permissions(real, fs::perms::owner_read | fs::perms::group_read);
+        const std::string before = bytes(real);
+        type(d, "txtalfax", "25");
+        QVERIFY(!d.main().saveProject());
+        const kestrava::Message m = d.messages().take();
+        QCOMPARE(m.title, std::string("Save Project"));
+        QVERIFY2(m.prompt.find(real.string() + " (it is read-only") != std::string::npos, m.prompt.c_str());
+        QCOMPARE(bytes(real), before);
+        QVERIFY(d.main().isModified());
+    }
+
     void aChangedProjectAsksBeforeItIsReplaced_data()
     {
         QTest::addColumn<int>("answer");
