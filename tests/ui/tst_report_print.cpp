@@ -44,7 +44,8 @@ QString pdfText(const std::filesystem::path& file)
     }
     QProcess process;
     process.start(tool, {"-layout", "-enc", "UTF-8", QString::fromStdString(file.string()), "-"});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+    // However long it takes on a busy machine (ctest's timeout guards against a hang).
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
         QTest::qFail(qPrintable("pdftotext failed: " + process.readAllStandardError()), __FILE__, __LINE__);
         return {};
     }
