@@ -163,8 +163,11 @@ TEST_F(BatchRunnerTest, StatusTextOfALoweredRate)
 TEST_F(BatchRunnerTest, RatesTooHighAreListedOnceAtTheEnd)
 {
     std::vector<testing::DatasetFields> sites;
-    for (int i = 1; i <= 25; ++i)
-        sites.push_back(site("S" + std::to_string(i), {{20, "0.5"}}));
+    for (int i = 1; i <= 25; ++i) {
+        std::string label = std::to_string(i);
+        label.insert(label.begin(), 'S');  // ("S" + text trips a false -Wrestrict of g++ 12)
+        sites.push_back(site(label, {{20, "0.5"}}));
+    }
     runTwoZone(writeInput(batchFile(sites)));
     const Message list = ui.takeMessage();
     EXPECT_EQ(list.title, kRateTooHigh);
