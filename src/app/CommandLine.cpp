@@ -165,7 +165,7 @@ struct Options {
     std::string ethOrder = "first";
     std::string cocOrder = "first";
     bool cocOnly = false;
-    std::string solution = "domenico";
+    std::string solution;  // empty: the project's (Domenico's without a project)
     std::vector<std::string> assignments;
     std::string project;  // run, profile: the site; uncertainty: the site and its distributions
     std::string units;
@@ -305,7 +305,7 @@ std::vector<ShownResult> shownResults(const RunState& rs)
             {"CObs", rs.CObs, Quantity::Concentration}};
 }
 
-void report(const Options& options, UnitChoice units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
+void report(const Options& options, Solution solution, UnitChoice units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
             RunOutcome outcome, const fs::path& folder, std::ostream& out,
             const std::optional<ExactRun>& exact)
 {
@@ -336,7 +336,7 @@ void report(const Options& options, UnitChoice units, const RunState& rs, const 
                                      {"icon", std::string(toString(m.icon))}});
         if (outcome == RunOutcome::Failed)
             j["error"] = jsonText(rs.ErrMsg);
-        j["solution"] = options.solution;
+        j["solution"] = toString(solution);
         if (exact)
             j["exact"] = exactJson(*exact, rs);
         if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
@@ -373,7 +373,7 @@ void report(const Options& options, UnitChoice units, const RunState& rs, const 
         out << key << " = " << labelInUnits(key, value, units) << '\n';
     out << "applicationFolder = " << folder.string() << '\n';
     if (exact)
-        reportExact(*parseSolution(options.solution), *exact, rs, out);
+        reportExact(solution, *exact, rs, out);
 }
 
 // The site the command runs: the window's defaults or a saved project, in the units asked for
@@ -423,7 +423,8 @@ Request readRequest(const Options& options)
         throw UsageError("--concentration takes mg/L or ug/L, not '" + options.concentration + "'");
     request.ethFirst = parseOrder("--eth-order", options.ethOrder);
     request.cocFirst = parseOrder("--coc-order", options.cocOrder);
-    const std::optional<Solution> solution = parseSolution(options.solution);
+    const std::optional<Solution> solution =
+        options.solution.empty() ? std::optional(Solution::Domenico) : parseSolution(options.solution);
     if (!solution)
         throw UsageError("--solution takes domenico, exact or both, not '" + options.solution + "'");
     if (*solution != Solution::Domenico && options.command == "batch")
@@ -442,7 +443,10 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     }
     const bool ethFirst = request.ethFirst;
     const bool cocFirst = request.cocFirst;
-    const std::optional<Solution> solution = parseSolution(options.solution);
+    // A batch runs Domenico's solution whatever the project's choice.
+    const std::optional<Solution> solution = options.command == "batch" ? Solution::Domenico
+                                             : options.solution.empty() ? project.solution
+                                                                        : parseSolution(options.solution);
 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     RunState rs;
@@ -499,7 +503,7 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         exact.emplace();
         exact->note = "Not run: Domenico's run did not complete.";
     }
-    report(options, project.unitChoice(), rs, ui, in, outcome, folder, out, exact);
+    report(options, *solution, project.unitChoice(), rs, ui, in, outcome, folder, out, exact);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;
@@ -628,7 +632,8 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
         sub->add_flag("--progress", options.progress,
                       "Show progress on standard error (always shown when it is a terminal)");
         sub->add_option("--solution", options.solution,
-                        "Solution: domenico (as published, the default), exact, or both side by side");
+                        "Solution: domenico (as published), exact, or both side by side (default: the project's, "
+                        "else domenico)");
         sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)")
             ->each([](const std::string& dir) {
                 if (dir.empty())

@@ -29,6 +29,16 @@ std::string_view toString(Solution solution)
     return "both";
 }
 
+std::string_view solutionCaption(Solution solution)
+{
+    switch (solution) {
+    case Solution::Domenico: return "Domenico (as published)";
+    case Solution::Exact: return "exact (numerically integrated)";
+    case Solution::Both: break;
+    }
+    return "Domenico (as published) and exact, side by side";
+}
+
 std::optional<double> relativeDifference(double exact, double domenico)
 {
     if (domenico == 0)

@@ -11,7 +11,9 @@
 #include "ui/frmoutconc.h"
 #include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
+#include "ui/frmuncertainty.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -69,6 +71,10 @@ void DesktopApplication::applyUnits()
     frontend_.setUnits(units);
     outarea_->figure()->setUnits(units);
     outconc_->profile()->setUnits(units);
+    uncertainty_->setUnits(units);
+    if (auto* trueScale = outarea_->findChild<QCheckBox*>("chktruescale"))
+        trueScale->setText(QString("True &scale (the same %1 per pixel across and along the flow)")
+                               .arg(units.system == UnitSystem::SI ? "metres" : "feet"));
     // The plume window's captions name the unit of the grid spacings beside them.
     for (QLabel* caption : {outarea_->findChild<QLabel*>("label1"), outarea_->findChild<QLabel*>("Label2")}) {
         if (!caption)
