@@ -26,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -175,7 +176,14 @@ struct Options {
     std::optional<std::uint64_t> seed;
     bool lhs = false;
     std::optional<double> receptor;
+    std::string out;  // report
 };
+
+ReportCommand& reportCommand()
+{
+    static ReportCommand command;
+    return command;
+}
 
 // The records output.txt holds after a batch: all of them, or those of the datasets that completed
 // before a failure.
@@ -672,6 +680,15 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
     uncertainty->add_flag("--lhs", options.lhs, "Latin hypercube sampling instead of plain Monte Carlo");
     uncertainty->add_option("--receptor", options.receptor, "Distance (ft) whose exceedance probability is reported");
 
+    CLI::App* report = app.add_subcommand("report", "Run a project and write its report (PDF), as File > Save Report");
+    report->add_option("--project", options.project, "Project file (JSON) of the site")->required();
+    report->add_option("--out", options.out, "The report (default: Kestrava-report.pdf in the application folder)")
+        ->each([](const std::string& file) {
+            if (!file.ends_with(".pdf"))
+                throw CLI::ValidationError("the name of a report must end in .pdf");
+        });
+    report->add_option("--workdir", options.workdir, "Application folder (the run's workbooks)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -681,7 +698,7 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
         err << "kestrava-cli: " << e.what() << '\n';
         return 2;
     }
-    for (CLI::App* sub : {run, profile, batch, uncertainty})
+    for (CLI::App* sub : {run, profile, batch, uncertainty, report})
         if (sub->parsed())
             options.command = sub->get_name();
     return std::nullopt;
@@ -698,13 +715,30 @@ std::optional<Request> requestOf(const Options& options, std::ostream& err)
     }
 }
 
+int executeReport(const Options& options, std::ostream& out, std::ostream& err)
+{
+    if (!reportCommand()) {
+        err << "kestrava-cli: report: this build has no report writer (it was built without Qt); use the build "
+               "with the desktop program\n";
+        return 2;
+    }
+    return reportCommand()({options.project, options.out, options.workdir}, out, err);
+}
+
 }  // namespace
+
+void setReportCommand(ReportCommand command)
+{
+    reportCommand() = std::move(command);
+}
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
     Options options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
+    if (options.command == "report")
+        return executeReport(options, out, err);
     if (options.command == "uncertainty") {
         try {
             return executeUncertainty(options, out, err);
@@ -724,6 +758,8 @@ int checkCommandLine(int argc, const char* const* argv, std::ostream& out, std::
     Options options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
+    if (options.command == "report")
+        return 0;
     return requestOf(options, err) ? 0 : 2;
 }
 
