@@ -5,7 +5,6 @@
 
 #include "core/RunState.h"
 #include "core/Session.h"
-#include "run/ProjectFile.h"
 #include "run/RunRequest.h"
 #include "run/Solution.h"
 #include "ui/DesktopHooks.h"
@@ -112,7 +111,6 @@ private:
         RunChoices choices;
         UnitChoice units;
         Solution solution = Solution::Domenico;
-        SiteDetails site;
     };
     // A profile request of these inputs (feet and years).
     void startProfile(const MainWindowInputs& model, Solution solution, const QString& description);

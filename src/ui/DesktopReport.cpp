@@ -67,7 +67,7 @@ void DesktopApplication::applyUnits()
 void DesktopApplication::rememberRunInputs()
 {
     lastRun_ = RunInputs{main_->inputs(), main_->inputsInModelUnits(), main_->runChoices(), main_->unitChoice(),
-                         main_->solution(), main_->site()};
+                         main_->solution()};
 }
 
 bool DesktopApplication::profileIsOfLastRun() const

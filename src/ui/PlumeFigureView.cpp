@@ -253,8 +253,6 @@ protected:
                   .arg(QString::fromStdString(formatGeneral(static_cast<float>(grid.target))),
                        QString::fromUtf8(unitName(Quantity::Concentration, units).data()))
             : QString("No cell reaches the target concentration");
-        // The grid of the workbook is always Domenico's: the figure says so beside the exact area.
-        title += ", Domenico's solution";
         if (trueScale)
             title += ", true scale";
         QFont bold = font();

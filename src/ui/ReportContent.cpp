@@ -141,13 +141,14 @@ RunReport buildRunReport(const ReportSource& s)
         };
         for (const auto& [caption, key] : kResultLabels)
             r.results.emplace_back(caption, label(key));
+        // What the run gave, which says so when the exact solution was chosen but not computed.
+        if (const QString named = label("frmoutnum.lblsolution"); named.startsWith("Solution: "))
+            r.solution = named.mid(10);
         const QString unit = unitOf("txtcolsp", units);
         r.results.emplace_back("Grid spacing (used in the plot) along the flow direction (" + unit + ")",
                                label("frmoutarea.lblgrx"));
         r.results.emplace_back("Grid spacing (used in the plot) transverse to the flow direction (" + unit + ")",
                                label("frmoutarea.lblgry"));
-        if (const QString named = label("frmoutnum.lblsolution"); !named.isEmpty())
-            r.results.emplace_back("Solution of these results", named.mid(named.indexOf(':') + 1).trimmed());
 
         int number = 0;
         if (s.plumeFigure)

@@ -61,7 +61,7 @@ QString resultName(const Result& r, UnitChoice units)
     const QString unit = r.quantity == kestrava::Quantity::Area && units.system == UnitSystem::US
                              ? QString("sq ft")
                              : unitText(r.quantity, units);
-    return QString("%1 (%2)").arg(r.name, unit);
+    return QString::fromUtf8(r.name) + " (" + unit + ")";
 }
 
 QChartView* chartView(const char* name)
@@ -347,6 +347,8 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
 // The percentiles and the probability at the receptor, in the window's units.
 void frmuncertainty::showPercentiles()
 {
+    if (results_.realisations.empty())  // no run yet
+        return;
     const UncertaintyResults& results = results_;
     const Percentiles* rows[] = {&results.Le, &results.PlumeLen, &results.PlumeArea};
     const kestrava::Quantity quantities[] = {kestrava::Quantity::Length, kestrava::Quantity::Length,

@@ -76,8 +76,8 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
     const auto app = applicationWithoutWindows();
 
     RunState rs;
-    CliFrontend ui(err);
-    Session session{rs, ui, folder};
+    CliFrontend frontend(err);
+    Session session{rs, frontend, folder};
     std::optional<FolderLock> lock;
     try {
         lock.emplace(folder);
@@ -119,7 +119,7 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
     source.written = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     source.run = QString("kestrava-cli report of %1, run %2")
                      .arg(QString::fromStdString(fs::absolute(request.project).string()), started);
-    for (const auto& [key, text] : ui.labels)
+    for (const auto& [key, text] : frontend.labels)
         source.labels[key] = QString::fromStdString(labelInUnits(key, text, units, '.'));
 
     ui::PlumeFigureView plume;
