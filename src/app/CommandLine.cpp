@@ -127,7 +127,9 @@ public:
         struct sigaction action {};
         action.sa_handler = &onInterrupt;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        // A write to a full pipe or a slow terminal resumes after the handler instead of failing
+        // (which would silence the rest of standard error).
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
         installed_ = sigaction(SIGINT, &action, &previous_) == 0;
     }
     ~InterruptStopsRun()
@@ -410,6 +412,9 @@ Project siteOf(const Options& options)
     project.concentration = asked.concentration;
     for (const std::string& a : options.assignments)
         applyAssignment(project, a);
+    // After the overrides, which may correct a box the file holds no number in.
+    if (!options.project.empty())
+        checkNumberTexts(project, options.project);
     return project;
 }
 
@@ -472,7 +477,7 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         return 1;
     }
 
-    // The main window loads first: default decay orders, Ks = 0, RunMode = 1, profile reset.
+    // The main window loads first: default decay orders, Ks = 0, RunMode = 1; a profile is kept.
     // The model reads feet and years whatever units the texts were given in.
     MainWindowInputs in = inputsInModelUnits(project.inputs, project.unitChoice(), '.');
     LoadMainWindow(session, in);
@@ -537,6 +542,7 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     try {
         Project project = loadProject(options.project);
+        checkNumberTexts(project, options.project);
         if (!project.uncertainty)
             throw RunError(ErrorNumber::InvalidFileFormat,
                            options.project + ": no \"uncertainty\" section (the distributions of the inputs)");
@@ -629,6 +635,25 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
 }
 
 
+// CLI11 reads "-1" into an unsigned number as 2^64 - 1 and "nan" or "1e400" into a double: the
+// texts are checked before they are converted. A validator returns what is wrong, or nothing.
+std::string wholeNumberUpTo64Bits(const std::string& text)
+{
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return "takes a whole number from 0 to 18446744073709551615, not '" + escapeInvalidUtf8(text) + "'";
+    return {};
+}
+
+std::string finiteDistance(const std::string& text)
+{
+    const std::optional<double> value = parseNumber(text, '.');
+    if (!value || !std::isfinite(*value) || *value < 0)
+        return "takes a distance in feet of 0 or more, not '" + escapeInvalidUtf8(text) + "'";
+    return {};
+}
+
 // Parses the arguments into options; the exit status when that ends the program (help, usage).
 std::optional<int> parseArguments(int argc, const char* const* argv, Options& options, std::ostream& out,
                                   std::ostream& err)
@@ -676,9 +701,11 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
     uncertainty->add_option("--project", options.project, "Project file (JSON) with an \"uncertainty\" section")
         ->required();
     uncertainty->add_option("--runs", options.runs, "Number of realisations (default: the project's, else 1000)");
-    uncertainty->add_option("--seed", options.seed, "Seed of the random numbers (default: the project's, else 1)");
+    uncertainty->add_option("--seed", options.seed, "Seed of the random numbers (default: the project's, else 1)")
+        ->check(CLI::Validator(wholeNumberUpTo64Bits, "0..18446744073709551615"));
     uncertainty->add_flag("--lhs", options.lhs, "Latin hypercube sampling instead of plain Monte Carlo");
-    uncertainty->add_option("--receptor", options.receptor, "Distance (ft) whose exceedance probability is reported");
+    uncertainty->add_option("--receptor", options.receptor, "Distance (ft) whose exceedance probability is reported")
+        ->check(CLI::Validator(finiteDistance, "a distance of 0 ft or more"));
 
     CLI::App* report = app.add_subcommand("report", "Run a project and write its report (PDF), as File > Save Report");
     report->add_option("--project", options.project, "Project file (JSON) of the site")->required();

@@ -1,6 +1,7 @@
 // The report of the last run: what the windows show of it, gathered for RunReport, with the
 // profile computed again when the profile window shows another run's.
 #include "ui/DesktopApplication.h"
+#include "ui/frmuncertainty.h"
 
 #include "run/Units.h"
 #include "ui/ReportContent.h"

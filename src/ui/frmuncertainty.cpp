@@ -3,6 +3,7 @@
 #include "core/MainWindowInputs.h"
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
+#include "run/InputCheck.h"
 #include "run/Units.h"
 
 #include <QChart>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -40,14 +42,17 @@ QString numberText(double value) { return QString::fromStdString(formatShortest(
 
 QString resultText(double value) { return std::isnan(value) ? QString("–") : QString::fromStdString(formatFixed(value)); }
 
-struct Result {
+struct ResultQuantity {
     const char* name;
     double RealisationResult::*member;
     kestrava::Quantity quantity;
 };
-constexpr Result kQuantities[] = {{"Plume length", &RealisationResult::PlumeLen, kestrava::Quantity::Length},
-                                  {"Le", &RealisationResult::Le, kestrava::Quantity::Length},
-                                  {"Plume area", &RealisationResult::PlumeArea, kestrava::Quantity::Area}};
+constexpr ResultQuantity kQuantities[] = {{"Plume length", &RealisationResult::PlumeLen, kestrava::Quantity::Length},
+                                          {"Le", &RealisationResult::Le, kestrava::Quantity::Length},
+                                          {"Plume area", &RealisationResult::PlumeArea, kestrava::Quantity::Area}};
+
+constexpr double kSquareFeetPerAcre = 43560;
+constexpr double kSquareMetresPerHectare = 10000;
 
 QString unitText(kestrava::Quantity quantity, UnitChoice units)
 {
@@ -56,12 +61,22 @@ QString unitText(kestrava::Quantity quantity, UnitChoice units)
 }
 
 // "Le (m)", "Plume area (sq ft)": a result's name with the unit it is shown in.
-QString resultName(const Result& r, UnitChoice units)
+QString resultName(const ResultQuantity& r, UnitChoice units)
 {
     const QString unit = r.quantity == kestrava::Quantity::Area && units.system == UnitSystem::US
                              ? QString("sq ft")
                              : unitText(r.quantity, units);
     return QString::fromUtf8(r.name) + " (" + unit + ")";
+}
+
+// The largest step of 1, 2 or 5 times a power of ten that puts at most `ticks` whole-number
+// intervals below `highest` (at least 1): a count axis labelled in whole numbers.
+int countStep(int highest, int ticks)
+{
+    for (int power = 1;; power *= 10)
+        for (int m : {1, 2, 5})
+            if (m * power * ticks >= highest)
+                return m * power;
 }
 
 QChartView* chartView(const char* name)
@@ -95,6 +110,12 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     distributions_->setHorizontalHeaderLabels(
         {"Input", "Distribution", "Value", "Min", "Mode", "Max", "Mean / mu", "SD / sigma"});
     distributions_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // At least five rows in view (the combo boxes in the rows set their height).
+    distributions_->verticalHeader()->setDefaultSectionSize(
+        std::max(distributions_->verticalHeader()->defaultSectionSize(), QComboBox().sizeHint().height()));
+    distributions_->setMinimumHeight(distributions_->horizontalHeader()->sizeHint().height() +
+                                     5 * distributions_->verticalHeader()->defaultSectionSize() +
+                                     2 * distributions_->frameWidth() + 2);
     inputsLayout->addWidget(distributions_);
     auto* rowButtons = new QHBoxLayout;
     auto* add = new QPushButton("&Add Input", inputs);
@@ -153,11 +174,11 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     files_ = new QLabel(results);
     files_->setObjectName("lblFiles");
     files_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    percentiles_ = new QTableWidget(3, 6, results);
+    percentiles_ = new QTableWidget(4, 6, results);
     percentiles_->setObjectName("tblPercentiles");
     percentiles_->setHorizontalHeaderLabels({"P5", "P10", "P50", "P90", "P95", "Mean"});
     percentiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    percentiles_->setMaximumHeight(130);
+    percentiles_->setMaximumHeight(160);
     notCompleted_ = new QTableWidget(0, 3, results);
     notCompleted_->setObjectName("tblNotCompleted");
     notCompleted_->setHorizontalHeaderLabels({"Realisation", "Status", "Reason"});
@@ -180,6 +201,15 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     resultsLayout->addLayout(charts);
     resultsLayout->addWidget(files_);
     layout->addWidget(results);
+
+    // Close (or Escape) hides the window; a run in progress goes on and shows its results here.
+    auto* closeRow = new QHBoxLayout;
+    auto* close = new QPushButton("&Close", this);
+    close->setObjectName("cmdCloseUncertainty");
+    closeRow->addStretch();
+    closeRow->addWidget(close);
+    layout->addLayout(closeRow);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(quantity_, &QComboBox::currentIndexChanged, this, [this] { showCharts(); });
 
     setSettings(std::nullopt);
@@ -191,11 +221,12 @@ void frmuncertainty::addRow(const UncertainInput& input)
 {
     const int row = distributions_->rowCount();
     distributions_->insertRow(row);
+    // The inputs by their captions and units; the control's name travels as the item's data.
     auto* name = new QComboBox;
     for (const auto& [box, defaultText] : MainWindowInputs::textBoxes())
         if (box != "txtrunfile")
-            name->addItem(QString::fromStdString(box));
-    name->setCurrentText(QString::fromStdString(input.name));
+            name->addItem(inputCaption(box), QString::fromStdString(box));
+    name->setCurrentIndex(std::max(0, name->findData(QString::fromStdString(input.name))));
     distributions_->setCellWidget(row, kInput, name);
     auto* kind = new QComboBox;
     for (DistributionKind k : kKinds)
@@ -236,10 +267,10 @@ UncertaintySettings frmuncertainty::settings() const
     const char mark = decimalMark();
     for (int row = 0; row < distributions_->rowCount(); ++row) {
         UncertainInput input;
-        input.name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput))->currentText().toStdString();
+        input.name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput))->currentData().toString().toStdString();
         Distribution& d = input.distribution;
         d.kind = kKinds[static_cast<QComboBox*>(distributions_->cellWidget(row, kKind))->currentIndex()];
-        const std::string where = "Row " + std::to_string(row + 1) + " (" + input.name + "): ";
+        const std::string where = "Row " + std::to_string(row + 1) + " (" + inputCaption(input.name).toStdString() + "): ";
         // An empty cell is a parameter not given; a given one must be a number.
         auto number = [&](int column, const char* field) -> std::optional<double> {
             const QTableWidgetItem* item = distributions_->item(row, column);
@@ -312,9 +343,77 @@ UncertaintySettings frmuncertainty::settings() const
     return s;
 }
 
+void frmuncertainty::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void frmuncertainty::setRunning(bool running)
 {
     run_->setEnabled(!running);
+}
+
+QString frmuncertainty::inputCaption(const std::string& box) const
+{
+    const std::string_view unit = unitName(boxQuantity(box), units_);
+    return QString::fromStdString(fieldName(box)) +
+           (unit.empty() ? QString() : " (" + QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())) + ")");
+}
+
+void frmuncertainty::setUnits(UnitChoice units)
+{
+    const char mark = decimalMark();
+    const UnitChoice from = units_;
+    units_ = units;
+    for (int row = 0; row < distributions_->rowCount(); ++row) {
+        auto* name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput));
+        for (int i = 0; i < name->count(); ++i)
+            name->setItemText(i, inputCaption(name->itemData(i).toString().toStdString()));
+        if (units == from)
+            continue;
+        // Each number typed converts with its input's box; a log-normal's mu (of the natural
+        // logarithm) shifts by ln of the factor and its sigma stays.
+        const kestrava::Quantity quantity = boxQuantity(name->currentData().toString().toStdString());
+        const bool logNormal =
+            kKinds[static_cast<QComboBox*>(distributions_->cellWidget(row, kKind))->currentIndex()] ==
+            DistributionKind::LogNormal;
+        for (int column = kValue; column < kColumns; ++column) {
+            QTableWidgetItem* item = distributions_->item(row, column);
+            if (!item || item->text().trimmed().isEmpty() || (logNormal && column == kSd))
+                continue;
+            const std::string text = item->text().trimmed().toStdString();
+            if (logNormal && column == kMean) {
+                if (const auto mu = parseNumber(text, mark)) {
+                    const double factor = fromModel(toModel(1.0, quantity, from), quantity, units);
+                    // 12 digits, as a converted box: the shift there and back gives the typed mu again.
+                    item->setText(QString::number(*mu + std::log(factor), 'g', 12).replace('.', QChar(mark)));
+                }
+                continue;
+            }
+            item->setText(QString::fromStdString(convertText(text, quantity, from, units, mark)));
+        }
+    }
+    if (units == from)
+        return;
+    receptor_->setText(QString::fromStdString(
+        convertText(receptor_->text().trimmed().toStdString(), kestrava::Quantity::Length, from, units, mark)));
+    relabel();
+    showPercentiles();
+    showCharts();
+}
+
+void frmuncertainty::relabel()
+{
+    receptorCaption_->setText("Receptor distance (" + unitText(kestrava::Quantity::Length, units_) + ", empty: none):");
+    percentiles_->setVerticalHeaderLabels({resultName(kQuantities[1], units_), resultName(kQuantities[0], units_),
+                                           resultName(kQuantities[2], units_),
+                                           units_.system == UnitSystem::SI ? "Plume area (ha)" : "Plume area (acres)"});
+    for (int i = 0; i < int(std::size(kQuantities)); ++i)
+        quantity_->setItemText(i, resultName(kQuantities[i], units_));
 }
 
 void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone,
@@ -322,13 +421,13 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
 {
     results_ = results;
     twoZone_ = twoZone;
-    receptorDistance_ = receptorDistance;
     counts_->setText(QString("%1 realisations: %2 completed, %3 stopped, %4 failed, %5 cancelled")
                          .arg(results.realisations.size())
                          .arg(results.completed)
                          .arg(results.stopped)
                          .arg(results.failed)
                          .arg(results.cancelled));
+    receptorDistance_ = receptorDistance;
     showPercentiles();
     notCompleted_->setRowCount(0);
     for (const Realisation& r : results.realisations) {
@@ -344,92 +443,58 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
     showCharts();
 }
 
-// The percentiles and the probability at the receptor, in the window's units.
+// The percentiles (areas also in acres, or hectares in SI) and the probability at the receptor,
+// in the window's units.
 void frmuncertainty::showPercentiles()
 {
     if (results_.realisations.empty())  // no run yet
         return;
     const UncertaintyResults& results = results_;
-    const Percentiles* rows[] = {&results.Le, &results.PlumeLen, &results.PlumeArea};
-    const kestrava::Quantity quantities[] = {kestrava::Quantity::Length, kestrava::Quantity::Length,
-                                             kestrava::Quantity::Area};
-    for (int r = 0; r < 3; ++r) {
-        const Percentiles& p = *rows[r];
+    const bool si = units_.system == UnitSystem::SI;
+    struct Row {
+        const Percentiles* p;
+        kestrava::Quantity quantity;
+        double scale;
+    };
+    const Row rows[] = {{&results.Le, kestrava::Quantity::Length, 1},
+                        {&results.PlumeLen, kestrava::Quantity::Length, 1},
+                        {&results.PlumeArea, kestrava::Quantity::Area, 1},
+                        {&results.PlumeArea, kestrava::Quantity::Area,
+                         si ? 1 / kSquareMetresPerHectare : 1 / kSquareFeetPerAcre}};
+    for (int r = 0; r < 4; ++r) {
+        const Percentiles& p = *rows[r].p;
         const bool shown = r != 0 || twoZone_;  // a COC-only run has no Le
         const double values[] = {p.P5, p.P10, p.P50, p.P90, p.P95, p.mean};
         for (int c = 0; c < 6; ++c)
-            percentiles_->setItem(r, c, new QTableWidgetItem(
-                                            shown ? resultText(fromModel(values[c], quantities[r], units_)) : QString("–")));
+            percentiles_->setItem(
+                r, c,
+                new QTableWidgetItem(shown ? resultText(fromModel(values[c], rows[r].quantity, units_) * rows[r].scale)
+                                           : QString("–")));
     }
     if (receptorDistance_) {
+        // Two decimals, and the count it comes from: more digits than the realisations carry
+        // would only look precise.
         const double p = ExceedanceProbability(results, *receptorDistance_);
+        const long reaching = std::isnan(p) ? 0 : std::lround(p * results.completed);
         const QString distance =
-            QString::fromStdString(formatGeneral(fromModel(*receptorDistance_, kestrava::Quantity::Length, units_))) + " " +
-            unitText(kestrava::Quantity::Length, units_);
+            QString::fromStdString(formatGeneral(fromModel(*receptorDistance_, kestrava::Quantity::Length, units_))) +
+            " " + unitText(kestrava::Quantity::Length, units_);
         receptorResult_->setText(
             std::isnan(p) ? QString("Probability that the plume reaches %1: no completed realisation").arg(distance)
-                          : QString("Probability that the plume reaches %1: %2 (of %3 completed realisations)")
-                                  .arg(distance, QString::fromStdString(formatGeneral(p)))
+                          : QString("Probability that the plume reaches %1: %2 (%3 of %4 completed realisations)")
+                                  .arg(distance, QString::fromStdString(formatFixed(p)))
+                                  .arg(reaching)
                                   .arg(results.completed));
     } else {
         receptorResult_->setText("No receptor distance given.");
     }
 }
 
-void frmuncertainty::relabel()
-{
-    receptorCaption_->setText("Receptor distance (" + unitText(kestrava::Quantity::Length, units_) + ", empty: none):");
-    percentiles_->setVerticalHeaderLabels(
-        {resultName(kQuantities[1], units_), resultName(kQuantities[0], units_), resultName(kQuantities[2], units_)});
-    for (int i = 0; i < int(std::size(kQuantities)); ++i)
-        quantity_->setItemText(i, resultName(kQuantities[i], units_));
-}
-
-void frmuncertainty::setUnits(UnitChoice units)
-{
-    if (units == units_)
-        return;
-    const char mark = decimalMark();
-    const UnitChoice from = units_;
-    // Each number typed converts with its input's box; a log-normal's mu (of the natural
-    // logarithm) shifts by ln of the factor and its sigma stays.
-    for (int row = 0; row < distributions_->rowCount(); ++row) {
-        const auto* name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput));
-        const kestrava::Quantity quantity = boxQuantity(name->currentText().toStdString());
-        const bool logNormal =
-            kKinds[static_cast<QComboBox*>(distributions_->cellWidget(row, kKind))->currentIndex()] ==
-            DistributionKind::LogNormal;
-        for (int column = kValue; column < kColumns; ++column) {
-            QTableWidgetItem* item = distributions_->item(row, column);
-            if (!item || item->text().trimmed().isEmpty())
-                continue;
-            const std::string text = item->text().trimmed().toStdString();
-            if (logNormal && column == kSd)
-                continue;
-            if (logNormal && column == kMean) {
-                if (const auto mu = parseNumber(text, mark)) {
-                    const double factor = fromModel(toModel(1.0, quantity, from), quantity, units);
-                    // 12 digits, as a converted box: the shift there and back gives the typed mu again.
-                    item->setText(QString::number(*mu + std::log(factor), 'g', 12).replace('.', QChar(mark)));
-                }
-                continue;
-            }
-            item->setText(QString::fromStdString(convertText(text, quantity, from, units, mark)));
-        }
-    }
-    receptor_->setText(QString::fromStdString(
-        convertText(receptor_->text().trimmed().toStdString(), kestrava::Quantity::Length, from, units, mark)));
-    units_ = units;
-    relabel();
-    showPercentiles();
-    showCharts();
-}
-
 // The histogram (counts in about √N bins, at most 40) and the exceedance curve P(X >= x) of the
 // chosen result over the completed realisations.
 void frmuncertainty::showCharts()
 {
-    const Result& q = kQuantities[std::max(0, quantity_->currentIndex())];
+    const ResultQuantity& q = kQuantities[std::max(0, quantity_->currentIndex())];
     const QString name = resultName(q, units_);
     std::vector<double> values;
     const bool isLe = q.member == &RealisationResult::Le;
@@ -464,8 +529,15 @@ void frmuncertainty::showCharts()
         }
         histogram->addSeries(bars);
         histogram->createDefaultAxes();
-        histogram->axes(Qt::Vertical).front()->setRange(0, highest * 1.1);
-        histogram->axes(Qt::Vertical).front()->setTitleText("Realisations");
+        // Counts are whole numbers: whole-number ticks, labelled without decimals.
+        auto* counts = qobject_cast<QValueAxis*>(histogram->axes(Qt::Vertical).front());
+        const int step = countStep(highest, 8);
+        counts->setRange(0, step * ((highest + step - 1) / step + (highest % step == 0 ? 1 : 0)));
+        counts->setTickType(QValueAxis::TicksDynamic);
+        counts->setTickAnchor(0);
+        counts->setTickInterval(step);
+        counts->setLabelFormat("%d");
+        counts->setTitleText("Realisations");
         histogram->axes(Qt::Horizontal).front()->setTitleText(name);
 
         auto* curve = new QLineSeries;

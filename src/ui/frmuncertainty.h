@@ -42,16 +42,23 @@ public:
 
     void setRunning(bool running);
 
-    // The main window's units: the distributions, the receptor distance and the results are
-    // shown and typed in them (the texts of the table converted from the units they were in).
+    // The main window's units: the inputs' captions name them, and the distributions, the
+    // receptor distance and the results are shown and typed in them (the texts of the table
+    // converted from the units they were in).
     void setUnits(UnitChoice units);
     UnitChoice units() const { return units_; }
 
 signals:
     void runRequested();
 
+protected:
+    // Escape closes the window, as its Close button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void addRow(const UncertainInput& input);
+    // "Longitudinal Dispersivity (ft)" for txtalfax in the window's units.
+    QString inputCaption(const std::string& box) const;
     void showCharts();
     void relabel();
     void showPercentiles();
