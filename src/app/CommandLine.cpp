@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrava {
@@ -206,6 +207,16 @@ std::vector<ResultRecord> batchRecords(const fs::path& folder)
     return records;
 }
 
+// Which file a name holds (device and inode): a batch that writes output.txt renames a new file
+// over it, and one that could not read its input leaves the old one.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const fs::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
+}
+
 std::string labelText(const FieldValue& label)
 {
     switch (label.kind) {
@@ -315,8 +326,9 @@ std::vector<ShownResult> shownResults(const RunState& rs)
             {"CObs", rs.CObs, Quantity::Concentration}};
 }
 
-void report(const Options& options, Solution solution, UnitChoice units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
-            RunOutcome outcome, const fs::path& folder, std::ostream& out,
+// `batchWrote`: the batch wrote output.txt, whose records are then printed.
+void report(const Options& options, Solution solution, UnitChoice units, const RunState& rs, const CliFrontend& ui,
+            const MainWindowInputs& in, RunOutcome outcome, bool batchWrote, const fs::path& folder, std::ostream& out,
             const std::optional<ExactRun>& exact)
 {
     auto box = ui.controlTexts.find("txtDecaySrCOC");
@@ -349,7 +361,7 @@ void report(const Options& options, Solution solution, UnitChoice units, const R
         j["solution"] = toString(solution);
         if (exact)
             j["exact"] = exactJson(*exact, rs);
-        if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
+        if (batchWrote) {
             j["records"] = nlohmann::json::array();
             for (const ResultRecord& r : batchRecords(folder))
                 j["records"].push_back({{"label", labelJson(r.label)}, {"area", r.area}, {"status", jsonText(r.status)}});
@@ -358,7 +370,7 @@ void report(const Options& options, Solution solution, UnitChoice units, const R
         return;
     }
 
-    if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
+    if (batchWrote) {
         int n = 0;
         for (const ResultRecord& r : batchRecords(folder))
             out << "record " << ++n << ": " << labelText(r.label) << ", " << formatGeneral(r.area, '.') << " sft = "
@@ -486,6 +498,7 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         in.choices->RunMode = *project.cocOnlyRunMode;
 
     InterruptStopsRun interrupt(ui.stopRequest());
+    const auto resultsBefore = fileIdentity(folder / std::string(kResultsFile));
     RunOutcome outcome = RunOutcome::Completed;
     if (options.command == "run") {
         outcome = RunRequest(session, in);
@@ -516,7 +529,9 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         exact.emplace();
         exact->note = "Not run: Domenico's run did not complete.";
     }
-    report(options, *solution, project.unitChoice(), rs, ui, in, outcome, folder, out, exact);
+    const bool batchWrote = options.command == "batch" && outcome != RunOutcome::Cancelled &&
+                            fileIdentity(folder / std::string(kResultsFile)) != resultsBefore;
+    report(options, *solution, project.unitChoice(), rs, ui, in, outcome, batchWrote, folder, out, exact);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;

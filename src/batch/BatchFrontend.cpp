@@ -26,6 +26,21 @@ void BatchDatasetFrontend::handle(const FrontendEvent& e)
         target_.handle(e);
 }
 
+namespace {
+
+// A dataset's label as the results file holds it, without the quotes of a text.
+std::string labelText(const FieldValue& label)
+{
+    switch (label.kind) {
+    case FieldValue::Kind::Number: return formatGeneral(label.number, '.');
+    case FieldValue::Kind::Text: return label.text;
+    case FieldValue::Kind::Empty: break;
+    }
+    return "no label";
+}
+
+}  // namespace
+
 std::optional<RateNote> rateNoteOf(const RunState& rs, const BatchDataset& inputs, int number)
 {
     if (rs.BatchStatus == "OK")
@@ -34,7 +49,7 @@ std::optional<RateNote> rateNoteOf(const RunState& rs, const BatchDataset& input
     std::string note = rs.Ks != inputs.ks
                            ? "run with " + formatScientific(rs.Ks) + " 1/yr instead of " + fileRate + " 1/yr"
                            : rs.BatchStatus + " (" + fileRate + " 1/yr)";
-    return RateNote{number, rs.BatchLabel, std::move(note)};
+    return RateNote{number, labelText(rs.BatchLabel), std::move(note)};
 }
 
 Message rateNotesMessage(const std::vector<RateNote>& notes, int datasets, std::size_t shown)

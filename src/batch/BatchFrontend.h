@@ -9,6 +9,7 @@
 #include "core/Frontend.h"
 #include "core/RunState.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 

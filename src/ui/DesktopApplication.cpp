@@ -227,6 +227,7 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
         progress_->setCancellable(false);
         frontend_.stopRequest().clear();  // Cancel is no longer offered: nothing can set it again
         tagOutputWindows(outcome_);
+        frontend_.endRun();
         main_->setRunning(false);
         if (outcome_ == RunOutcome::Cancelled)
             frontend_.showMessage({"The run was cancelled. The files of the application folder are as they were "

@@ -52,6 +52,8 @@ public:
     // `batch`: a batch leaves the single-site windows alone (the numeric, plume and profile
     // windows keep the single run they show); their labels are only recorded.
     void startRun(bool batch = false);
+    // After the run: what the window thread reports from now on is shown wherever it goes.
+    void endRun() { batch_ = false; }
     std::map<int, DatasetLengths> datasetLengths();
     // The output windows the run wrote labels or files for since the last call.
     std::set<std::string> takeTouchedWindows();

@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                           write(folder / "sites.csv", batch);
                           return std::vector<std::string>{"batch", (folder / "sites.csv").string()};
                       },
-                      "progress: dataset"},
+                      "progress: 0%\n"},
         // A COC that does not degrade, 10^7 years after the release, and a target it never
         // meets: the length search would walk the whole domain of 10^8 ft (seconds of work),
         // reporting the feet scanned.
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                           "txtCOCLamda=0", "txtCOCMCL=1e-30", "opttrans=1",
                                                           "txttime=1e7", "txtLd=1e8"};
                       },
-                      "progress: 0%"}),
+                      "progress: 0%\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A domain longer than a length search walks is refused before the run starts, naming the field.
