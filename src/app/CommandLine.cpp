@@ -26,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -168,7 +169,7 @@ struct Options {
     std::string ethOrder = "first";
     std::string cocOrder = "first";
     bool cocOnly = false;
-    std::string solution = "domenico";
+    std::string solution;  // empty: the project's (Domenico's without a project)
     std::vector<std::string> assignments;
     std::string project;  // run, profile: the site; uncertainty: the site and its distributions
     std::string units;
@@ -178,7 +179,14 @@ struct Options {
     std::optional<std::uint64_t> seed;
     bool lhs = false;
     std::optional<double> receptor;
+    std::string out;  // report
 };
+
+ReportCommand& reportCommand()
+{
+    static ReportCommand command;
+    return command;
+}
 
 // The records output.txt holds after a batch: all of them, or those of the datasets that completed
 // before a failure.
@@ -319,8 +327,8 @@ std::vector<ShownResult> shownResults(const RunState& rs)
 }
 
 // `batchWrote`: the batch wrote output.txt, whose records are then printed.
-void report(const Options& options, UnitChoice units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
-            RunOutcome outcome, bool batchWrote, const fs::path& folder, std::ostream& out,
+void report(const Options& options, Solution solution, UnitChoice units, const RunState& rs, const CliFrontend& ui,
+            const MainWindowInputs& in, RunOutcome outcome, bool batchWrote, const fs::path& folder, std::ostream& out,
             const std::optional<ExactRun>& exact)
 {
     auto box = ui.controlTexts.find("txtDecaySrCOC");
@@ -350,7 +358,7 @@ void report(const Options& options, UnitChoice units, const RunState& rs, const 
                                      {"icon", std::string(toString(m.icon))}});
         if (outcome == RunOutcome::Failed)
             j["error"] = jsonText(rs.ErrMsg);
-        j["solution"] = options.solution;
+        j["solution"] = toString(solution);
         if (exact)
             j["exact"] = exactJson(*exact, rs);
         if (batchWrote) {
@@ -387,7 +395,7 @@ void report(const Options& options, UnitChoice units, const RunState& rs, const 
         out << key << " = " << labelInUnits(key, value, units) << '\n';
     out << "applicationFolder = " << folder.string() << '\n';
     if (exact)
-        reportExact(*parseSolution(options.solution), *exact, rs, out);
+        reportExact(solution, *exact, rs, out);
 }
 
 // The site the command runs: the window's defaults or a saved project, in the units asked for
@@ -440,7 +448,8 @@ Request readRequest(const Options& options)
         throw UsageError("--concentration takes mg/L or ug/L, not '" + options.concentration + "'");
     request.ethFirst = parseOrder("--eth-order", options.ethOrder);
     request.cocFirst = parseOrder("--coc-order", options.cocOrder);
-    const std::optional<Solution> solution = parseSolution(options.solution);
+    const std::optional<Solution> solution =
+        options.solution.empty() ? std::optional(Solution::Domenico) : parseSolution(options.solution);
     if (!solution)
         throw UsageError("--solution takes domenico, exact or both, not '" + options.solution + "'");
     if (*solution != Solution::Domenico && options.command == "batch")
@@ -459,7 +468,10 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     }
     const bool ethFirst = request.ethFirst;
     const bool cocFirst = request.cocFirst;
-    const std::optional<Solution> solution = parseSolution(options.solution);
+    // A batch runs Domenico's solution whatever the project's choice.
+    const std::optional<Solution> solution = options.command == "batch" ? Solution::Domenico
+                                             : options.solution.empty() ? project.solution
+                                                                        : parseSolution(options.solution);
 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     RunState rs;
@@ -519,7 +531,7 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     }
     const bool batchWrote = options.command == "batch" && outcome != RunOutcome::Cancelled &&
                             fileIdentity(folder / std::string(kResultsFile)) != resultsBefore;
-    report(options, project.unitChoice(), rs, ui, in, outcome, batchWrote, folder, out, exact);
+    report(options, *solution, project.unitChoice(), rs, ui, in, outcome, batchWrote, folder, out, exact);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;
@@ -668,7 +680,8 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
         sub->add_flag("--progress", options.progress,
                       "Show progress on standard error (always shown when it is a terminal)");
         sub->add_option("--solution", options.solution,
-                        "Solution: domenico (as published, the default), exact, or both side by side");
+                        "Solution: domenico (as published), exact, or both side by side (default: the project's, "
+                        "else domenico)");
         sub->add_option("--workdir", options.workdir, "Application folder (input.csv, workbooks, output.txt)")
             ->each([](const std::string& dir) {
                 if (dir.empty())
@@ -709,6 +722,15 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
     uncertainty->add_option("--receptor", options.receptor, "Distance (ft) whose exceedance probability is reported")
         ->check(CLI::Validator(finiteDistance, "a distance of 0 ft or more"));
 
+    CLI::App* report = app.add_subcommand("report", "Run a project and write its report (PDF), as File > Save Report");
+    report->add_option("--project", options.project, "Project file (JSON) of the site")->required();
+    report->add_option("--out", options.out, "The report (default: Kestrava-report.pdf in the application folder)")
+        ->each([](const std::string& file) {
+            if (!file.ends_with(".pdf"))
+                throw CLI::ValidationError("the name of a report must end in .pdf");
+        });
+    report->add_option("--workdir", options.workdir, "Application folder (the run's workbooks)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -718,7 +740,7 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
         err << "kestrava-cli: " << e.what() << '\n';
         return 2;
     }
-    for (CLI::App* sub : {run, profile, batch, uncertainty})
+    for (CLI::App* sub : {run, profile, batch, uncertainty, report})
         if (sub->parsed())
             options.command = sub->get_name();
     return std::nullopt;
@@ -735,13 +757,30 @@ std::optional<Request> requestOf(const Options& options, std::ostream& err)
     }
 }
 
+int executeReport(const Options& options, std::ostream& out, std::ostream& err)
+{
+    if (!reportCommand()) {
+        err << "kestrava-cli: report: this build has no report writer (it was built without Qt); use the build "
+               "with the desktop program\n";
+        return 2;
+    }
+    return reportCommand()({options.project, options.out, options.workdir}, out, err);
+}
+
 }  // namespace
+
+void setReportCommand(ReportCommand command)
+{
+    reportCommand() = std::move(command);
+}
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
     Options options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
+    if (options.command == "report")
+        return executeReport(options, out, err);
     if (options.command == "uncertainty") {
         try {
             return executeUncertainty(options, out, err);
@@ -761,6 +800,8 @@ int checkCommandLine(int argc, const char* const* argv, std::ostream& out, std::
     Options options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
+    if (options.command == "report")
+        return 0;
     return requestOf(options, err) ? 0 : 2;
 }
 

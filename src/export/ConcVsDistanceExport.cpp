@@ -22,7 +22,10 @@ constexpr double kTooLow = 99999;
 // rows 1..101 of columns 1 and 2.
 WorkbookWriter::StyleId drawProfile(WorkbookWriter& book)
 {
-    book.setColumnWidth(1, 2, 12);
+    // Distances are written with every digit they have (6.9700000000000006 is 18 characters), and
+    // a spreadsheet that does not shorten a number to its column shows "####" in a narrower one.
+    book.setColumnWidth(1, 1, 20);
+    book.setColumnWidth(2, 2, 14);
     book.insertScatterChart({.title = "COC concentration along the plume centerline",
                              .xAxisTitle = "Distance from the source (ft)",
                              .yAxisTitle = "Concentration (mg/L)",

@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+struct lxw_worksheet;
 
 namespace kestrava {
 
@@ -51,6 +54,17 @@ struct ScatterChart {
 // fault of the caller and refused (RunError 5) before anything of it is written.
 enum class WorkbookContent { Cells, CellsAndCharts, CellsInSheetOrder };
 
+// A small sheet placed before "sheet1" and written whole when the workbook opens: a table from
+// A1 (an empty value leaves its cell blank), its column widths and charts drawn from its own
+// cells (their references name this sheet). Its cells are always kept in memory, whatever the
+// content of "sheet1", so its charts carry the values they draw: a summary in front of many rows.
+struct LeadingSheet {
+    std::string name;
+    std::vector<std::vector<FieldValue>> rows;
+    std::vector<double> columnWidths;  // in characters, from column A
+    std::vector<ScatterChart> charts;
+};
+
 // One worksheet ("sheet1") being written. Rows and columns count from 1, as in the spreadsheet.
 // The destructor discards the temporary file unless save() succeeded.
 class WorkbookWriter {
@@ -58,6 +72,8 @@ public:
     using StyleId = int;
 
     explicit WorkbookWriter(std::filesystem::path target, WorkbookContent content = WorkbookContent::Cells);
+    // With a sheet before "sheet1" (RunError 75 when it cannot be written).
+    WorkbookWriter(std::filesystem::path target, WorkbookContent content, const LeadingSheet& leading);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
@@ -86,6 +102,11 @@ public:
     Handles& handles();
 
 private:
+    void addLeadingSheet(const LeadingSheet& leading);
+    void addMainSheet();
+    // A scatter chart of one series from `sheet`'s cells, placed on `into`.
+    void placeScatterChart(const ScatterChart& scatter, const char* sheet, lxw_worksheet* into);
+
     // A number (text < 0) or the text texts[text] of the handles, in the style given (-1: none).
     void addCell(int row, int column, double number, std::string_view text, StyleId style);
     void streamCell(std::uint64_t position, double number, std::string_view text, StyleId style);

@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kestrava {
@@ -21,8 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 8> kOwnSections = {"format",  "version",   "units",      "concentrationUnit",
-                                                          "inputs",  "options",   "batchFile",  "uncertainty"};
+constexpr std::array<std::string_view, 9> kOwnSections = {"format",  "version",   "units",      "concentrationUnit",
+                                                          "inputs",  "options",   "batchFile",  "uncertainty",
+                                                          "site"};
 
 // Inputs that must stay above 0, and rates that must not fall below it, whatever is drawn.
 constexpr std::array<std::string_view, 19> kPositive = {
@@ -116,6 +118,11 @@ void readOptions(const json& options, Project& project, const std::string& sourc
             in.ethFirstOrder = readOrder(value, source, "ethanolDecay");
         } else if (key == "cocDecay") {
             in.cocFirstOrder = readOrder(value, source, "cocDecay");
+        } else if (key == "solution") {
+            const auto solution = value.is_string() ? parseSolution(value.get<std::string>()) : std::nullopt;
+            if (!solution)
+                invalid(source, "option \"solution\" must be \"domenico\", \"exact\" or \"both\", not " + value.dump());
+            project.solution = *solution;
         } else if (key == "cocOnlyResult") {
             if (value == "area")
                 project.cocOnlyRunMode = kRunCocOnlyArea;
@@ -280,6 +287,34 @@ json writeUncertainty(const UncertaintySettings& settings)
     return u;
 }
 
+SiteDetails readSite(const json& site, const std::string& source)
+{
+    if (!site.is_object())
+        invalid(source, "\"site\" must be an object");
+    SiteDetails details;
+    for (const auto& [key, value] : site.items()) {
+        std::string* field = key == "name" ? &details.name
+                             : key == "preparedBy" ? &details.preparedBy
+                             : key == "notes" ? &details.notes
+                                              : nullptr;
+        if (!field)
+            invalid(source, "the site section: unknown entry \"" + key + "\"");
+        if (!value.is_string())
+            invalid(source, "the site section: \"" + key + "\" must be a text, not " + value.dump());
+        *field = value.get<std::string>();
+    }
+    return details;
+}
+
+json writeSite(const SiteDetails& site)
+{
+    json j = json::object();
+    for (const auto& [key, text] : {std::pair{"name", &site.name}, {"preparedBy", &site.preparedBy}, {"notes", &site.notes}})
+        if (!text->empty())
+            j[key] = *text;
+    return j;
+}
+
 std::string changeMark(std::string text, char from, char to)
 {
     if (from == to || !parseNumber(text, from))
@@ -331,6 +366,32 @@ void checkUncertainInput(const UncertainInput& input)
         throw std::invalid_argument("the rate must not be negative; give a \"min\" bound of 0 or more");
 }
 
+UncertaintySettings convertUncertainty(const UncertaintySettings& settings, UnitChoice from, UnitChoice to)
+{
+    UncertaintySettings converted = settings;
+    if (from == to)
+        return converted;
+    for (UncertainInput& input : converted.plan.inputs) {
+        const Quantity quantity = boxQuantity(input.name);
+        const double factor = fromModel(toModel(1.0, quantity, from), quantity, to);
+        if (factor == 1.0)
+            continue;
+        Distribution& d = input.distribution;
+        auto scale = [&](double& v) { v = fromModel(toModel(v, quantity, from), quantity, to); };
+        scale(d.value);
+        scale(d.mode);
+        scale(d.min);  // ±infinity (unbounded) stays as it is
+        scale(d.max);
+        if (d.kind == DistributionKind::LogNormal) {
+            d.mean += std::log(factor);
+        } else {
+            scale(d.mean);
+            scale(d.sd);
+        }
+    }
+    return converted;
+}
+
 json& Project::section(std::string_view name)
 {
     if (isOwnSection(name))
@@ -376,12 +437,17 @@ std::string projectToJson(const Project& project)
         {"ethanolDecay", orderName(in.ethFirstOrder)},
         {"cocDecay", orderName(in.cocFirstOrder)},
     };
+    // Written only when not Domenico's: a file of Domenico's runs reads as before in every build.
+    if (project.solution != Solution::Domenico)
+        options["solution"] = toString(project.solution);
     if (project.cocOnlyRunMode)
         options["cocOnlyResult"] = *project.cocOnlyRunMode == kRunCocOnlyConcentration ? "concentration" : "area";
     j["options"] = options;
     j["batchFile"] = in["txtrunfile"];
     if (project.uncertainty)
         j["uncertainty"] = writeUncertainty(*project.uncertainty);
+    if (!project.site.empty())
+        j["site"] = writeSite(project.site);
     for (const auto& [name, section] : project.otherSections.items())
         j[name] = section;
     // Non-ASCII texts (a batch file in a folder named "Grundwasser-Prüfung") stay readable UTF-8.
@@ -480,6 +546,8 @@ Project projectFromJson(std::string_view text, const std::string& source)
     }
     if (auto uncertainty = j.find("uncertainty"); uncertainty != j.end())
         project.uncertainty = readUncertainty(*uncertainty, source);
+    if (auto site = j.find("site"); site != j.end())
+        project.site = readSite(*site, source);
     for (const auto& [name, section] : j.items())
         if (!isOwnSection(name))
             project.otherSections[name] = section;

@@ -12,6 +12,7 @@
 
 #include "core/MainWindowInputs.h"
 #include "model/Uncertainty.h"
+#include "run/Solution.h"
 #include "run/Units.h"
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,17 @@ struct UncertaintySettings {
     bool operator==(const UncertaintySettings&) const = default;
 };
 
+// What a report says of the site beside the numbers: its name (also in the window's title), who
+// prepared the work, and notes on the site. Free texts; empty when not given.
+struct SiteDetails {
+    std::string name;
+    std::string preparedBy;
+    std::string notes;
+
+    bool empty() const { return name.empty() && preparedBy.empty() && notes.empty(); }
+    bool operator==(const SiteDetails&) const = default;
+};
+
 struct Project {
     // Every text box as typed in `units`, with '.' as the decimal mark (txtrunfile, the batch
     // input file, as named), and the options.
@@ -47,6 +59,10 @@ struct Project {
     ConcentrationUnit concentration = ConcentrationUnit::MgPerL;
     // The COC-only dialog's choice (RunMode 6 area, 7 concentration); nothing when never chosen.
     std::optional<std::int32_t> cocOnlyRunMode;
+    // The solution the single runs report (option "solution"; Domenico's when not given).
+    Solution solution = Solution::Domenico;
+    // The "site" section: name, prepared by, notes.
+    SiteDetails site;
     // The uncertainty section, checked whole when read (a value that must stay positive needs a
     // distribution that cannot reach 0); nothing when the file has none.
     std::optional<UncertaintySettings> uncertainty;
@@ -68,6 +84,12 @@ struct Project {
 // dispersivities, source size, concentrations, times, ...) that it could bring to 0 or below, a
 // rate it could make negative, or a name that is no numeric text box.
 void checkUncertainInput(const UncertainInput& input);
+
+// The settings with their distributions and receptor distance moved from the units `from` to
+// `to`: lengths, speeds and concentrations convert with their boxes (a log-normal's mu, of the
+// natural logarithm, shifts by ln of the factor; its sigma stays); the receptor distance, which
+// the section holds in feet whatever the project's units, stays. Same units: unchanged.
+UncertaintySettings convertUncertainty(const UncertaintySettings& settings, UnitChoice from, UnitChoice to);
 
 // The project as JSON text, and back. `source` names the file in messages.
 std::string projectToJson(const Project& project);

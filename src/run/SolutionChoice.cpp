@@ -29,6 +29,16 @@ std::string_view toString(Solution solution)
     return "both";
 }
 
+std::string_view solutionCaption(Solution solution)
+{
+    switch (solution) {
+    case Solution::Domenico: return "Domenico (as published)";
+    case Solution::Exact: return "exact (numerically integrated)";
+    case Solution::Both: break;
+    }
+    return "Domenico (as published) and exact, side by side";
+}
+
 std::optional<double> relativeDifference(double exact, double domenico)
 {
     if (domenico == 0)
@@ -99,18 +109,34 @@ std::string differenceText(double exact, double domenico)
     return std::string(" (") + (*d >= 0 ? "+" : "") + formatFixed(100 * *d) + " %)";
 }
 
+// The numeric and plume windows name the solution their numbers come from. The plume window's
+// figure and grid spacings are Domenico's grid whatever the choice: beside an exact run it
+// gives both areas, each named.
+void nameSolutions(Frontend& ui, const std::string& numeric, const std::string& plume)
+{
+    ui.setLabel("frmoutnum", "lblsolution", "Solution: " + numeric);
+    ui.setLabel("frmoutarea", "lblsolution", "Solution: " + plume);
+}
+
 }  // namespace
 
 RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution)
 {
     const RunOutcome outcome = RunRequest(session, inputs);
-    if (solution == Solution::Domenico || outcome != RunOutcome::Completed || !inputs.optrunsingle)
+    if (outcome != RunOutcome::Completed || !inputs.optrunsingle)
         return outcome;
+    const std::string domenico(solutionCaption(Solution::Domenico));
+    if (solution == Solution::Domenico) {
+        nameSolutions(session.ui, domenico, domenico);
+        return outcome;
+    }
     const RunState& rs = session.state;
     Frontend& ui = session.ui;
     const ExactRun exact = RunExactSolution(inputs, rs.RunMode, {}, &ui);
     if (!exact.computed) {
         ui.showMessage({exact.note, "Exact solution", Buttons::Ok, Icon::Information});
+        const std::string alone = domenico + "; the exact solution was not computed: " + exact.note;
+        nameSolutions(ui, alone, alone);
         return outcome;
     }
     const ExactResults& e = exact.results;
@@ -133,7 +159,12 @@ RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inpu
     const bool twoZone = exact.kind == ExactRun::Kind::TwoZone;
     const std::string area = AreaLabelText(static_cast<float>(e.PlumeArea));
     label("lblarea", AreaLabelText(rs.PlumeArea), area, e.PlumeArea, rs.PlumeArea);
-    // The plume window's label stays with the figure it describes, drawn from Domenico's grid.
+    // The plume window's figure is drawn from Domenico's grid: its area label gives both, each named.
+    ui.setLabel("frmoutarea", "lblarea",
+                AreaLabelText(rs.PlumeArea) + " | exact " + area + differenceText(e.PlumeArea, rs.PlumeArea));
+    nameSolutions(ui, std::string(solutionCaption(solution)),
+                  "the figure and grid spacings are Domenico's (as published); the area is given for Domenico | "
+                  "exact");
     auto length = [&](double v) { return (twoZone ? formatStandard(v) : formatGeneral(v)) + " ft"; };
     label("lbllc", length(rs.PlumeLen), length(e.PlumeLen), e.PlumeLen, rs.PlumeLen);
     if (twoZone) {

@@ -8,6 +8,7 @@
 #include "export/Workbook.h"
 #include "model/CheckedMath.h"
 #include "model/ExactPlume.h"
+#include "run/InputCheck.h"
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
 #include "run/Units.h"
@@ -136,15 +137,83 @@ void WriteRealisationsCsv(const fs::path& file, const Project& project, const Un
     replacement.commit();
 }
 
+std::vector<std::string> RealisationHeadings(const Project& project)
+{
+    std::vector<std::string> headings{"Realisation"};
+    for (const UncertainInput& input : settingsOf(project).plan.inputs) {
+        std::string heading = fieldName(input.name);
+        if (const auto unit = unitName(boxQuantity(input.name), project.unitChoice()); !unit.empty())
+            heading.append(" (").append(unit).append(")");
+        headings.push_back(heading);
+    }
+    for (const char* heading : {"Status", "Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "Reason"})
+        headings.emplace_back(heading);
+    return headings;
+}
+
+LeadingSheet UncertaintySummarySheet(const Project& project, const UncertaintyResults& results)
+{
+    const UncertaintySettings& settings = settingsOf(project);
+    const UncertaintyPlan& plan = settings.plan;
+    auto text = [](std::string t) { return FieldValue::ofText(std::move(t)); };
+    auto number = [](double v) { return std::isnan(v) ? FieldValue::empty() : FieldValue::ofNumber(v); };
+    LeadingSheet sheet{"Summary", {}, {44, 14, 14, 14, 14, 14, 14}, {}};
+    auto& rows = sheet.rows;
+    rows.push_back({text("Uncertainty run"),
+                    text(std::to_string(plan.runs) + " realisations, " +
+                         (plan.latinHypercube ? "Latin hypercube" : "Monte Carlo") + " sampling, seed " +
+                         std::to_string(plan.seed) + ", " + (settings.exactSolution ? "exact" : "Domenico's") +
+                         " solution; every realisation on the sheet \"sheet1\"")});
+    for (const auto& [name, count] : {std::pair{"Completed", results.completed}, {"Stopped", results.stopped},
+                                      {"Failed", results.failed}, {"Cancelled", results.cancelled}})
+        rows.push_back({text(name), FieldValue::ofNumber(count)});
+    rows.emplace_back();
+    rows.push_back({text("Result"), text("P5"), text("P10"), text("P50"), text("P90"), text("P95"), text("Mean")});
+    auto percentiles = [&](const std::string& name, const Percentiles& p, double scale) {
+        rows.push_back({text(name), number(p.P5 * scale), number(p.P10 * scale), number(p.P50 * scale),
+                        number(p.P90 * scale), number(p.P95 * scale), number(p.mean * scale)});
+    };
+    if (!project.inputs.chkDomenico)
+        percentiles("Le (ft)", results.Le, 1);
+    percentiles("Plume length (ft)", results.PlumeLen, 1);
+    percentiles("Plume area (sq ft)", results.PlumeArea, 1);
+    percentiles("Plume area (acres)", results.PlumeArea, 1 / 43560.0);
+    rows.emplace_back();
+    if (settings.receptorDistance)
+        rows.push_back({text("Probability that the plume reaches " + formatGeneral(*settings.receptorDistance, '.') +
+                             " ft"),
+                        number(ExceedanceProbability(results, *settings.receptorDistance))});
+    else
+        rows.push_back({text("Probability at a receptor"), text("no receptor distance given")});
+    rows.emplace_back();
+    // The chart's table: the plume length at each percentile.
+    rows.push_back({text("Percentile"), text("Plume length (ft)")});
+    const int firstRow = static_cast<int>(rows.size()) + 1;
+    const Percentiles& length = results.PlumeLen;
+    for (const auto& [percentile, value] : {std::pair{5, length.P5}, {10, length.P10}, {50, length.P50},
+                                            {90, length.P90}, {95, length.P95}})
+        rows.push_back({FieldValue::ofNumber(percentile), number(value)});
+    sheet.charts.push_back({.title = "Plume length at each percentile",
+                            .xAxisTitle = "Percentile",
+                            .yAxisTitle = "Plume length (ft)",
+                            .firstRow = firstRow,
+                            .lastRow = firstRow + 4,
+                            .xColumn = 1,
+                            .yColumn = 2,
+                            .logarithmicY = false,
+                            .anchorRow = 2,
+                            .anchorColumn = 9});
+    return sheet;
+}
+
 void WriteRealisationsWorkbook(const fs::path& file, const Project& project, const UncertaintyResults& results)
 {
-    WorkbookWriter book(file);
+    WorkbookWriter book(file, WorkbookContent::Cells, UncertaintySummarySheet(project, results));
     int column = 1;
-    book.setText(1, column++, "realisation");
-    for (const UncertainInput& input : settingsOf(project).plan.inputs)
-        book.setText(1, column++, input.name);
-    for (const char* heading : {"status", "Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "reason"})
+    for (const std::string& heading : RealisationHeadings(project)) {
+        book.setColumnWidth(column, column, std::max<double>(12, static_cast<double>(heading.size()) + 2));
         book.setText(1, column++, heading);
+    }
     int row = 2;
     for (const Realisation& r : results.realisations) {
         column = 1;

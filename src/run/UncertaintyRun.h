@@ -10,10 +10,12 @@
 #pragma once
 
 #include "core/RunState.h"
+#include "export/Workbook.h"
 #include "model/Uncertainty.h"
 #include "run/ProjectFile.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace kestrava {
@@ -30,7 +32,15 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
 // Every realisation, one row each: realisation, the inputs' drawn values, status, Le (ft),
 // plume length (ft), plume area (sq ft), reason. Written whole to a temporary file and renamed.
 void WriteRealisationsCsv(const std::filesystem::path& file, const Project& project, const UncertaintyResults& results);
+// The workbook's first sheet, "Summary", before the realisations: the plan, the counts, the
+// percentiles of Le, plume length and area (also in acres), the probability that the plume
+// reaches the receptor, and a chart of the plume length at each percentile.
 void WriteRealisationsWorkbook(const std::filesystem::path& file, const Project& project,
                                const UncertaintyResults& results);
+LeadingSheet UncertaintySummarySheet(const Project& project, const UncertaintyResults& results);
+// The realisations' column headings: "Realisation", each input's caption with its unit in the
+// project's units ("Longitudinal Dispersivity (ft)"), "Status", "Le (ft)", "Plume length (ft)",
+// "Plume area (sq ft)", "Reason".
+std::vector<std::string> RealisationHeadings(const Project& project);
 
 }  // namespace kestrava

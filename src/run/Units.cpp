@@ -209,6 +209,19 @@ std::string concentrationLabel(std::string_view text, UnitChoice units, char mar
 
 std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units, char mark)
 {
+    // Both solutions side by side ("A | exact B (+1.23 %)"): each value converts, the relative
+    // difference stays as it is.
+    constexpr std::string_view exactPart = " | exact ";
+    if (const auto at = text.find(exactPart); at != std::string_view::npos) {
+        std::string_view exact = text.substr(at + exactPart.size());
+        std::string_view difference;
+        if (const auto open = exact.rfind(" ("); open != std::string_view::npos && exact.ends_with(" %)")) {
+            difference = exact.substr(open);
+            exact = exact.substr(0, open);
+        }
+        return labelInUnits(control, text.substr(0, at), units, mark) + std::string(exactPart) +
+               labelInUnits(control, exact, units, mark) + std::string(difference);
+    }
     if (units.concentration != ConcentrationUnit::MgPerL && text.ends_with(" mg/L"))
         return concentrationLabel(text, units, mark);
     const UnitSystem system = units.system;

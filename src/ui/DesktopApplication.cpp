@@ -286,8 +286,8 @@ void DesktopApplication::runRequest()
 {
     if (worker_ || !main_->checkBeforeRun())
         return;
-    const MainWindowInputs shown = main_->inputs();
     rememberRunInputs();
+    const MainWindowInputs shown = main_->inputs();
     startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
         return RunRequestWithSolution(session_, inputs, solution);
     }, describeRun(shown), shown.optrunsingle ? Replaces::AllOutputs : Replaces::Batch);
@@ -297,14 +297,20 @@ void DesktopApplication::profileRequest()
 {
     if (worker_ || (main_->inputs().optrunsingle && !main_->checkBeforeRun()))
         return;
-    const MainWindowInputs shown = main_->inputs();
+    startProfile(main_->inputsInModelUnits(), main_->solution(),
+                 "Concentration vs. distance: " + describeRun(main_->inputs()));
+}
+
+void DesktopApplication::startProfile(const MainWindowInputs& model, Solution solution, const QString& description)
+{
     // The exact curve is computed by the worker after Domenico's profile and drawn once it ended;
     // until then the chart shows Domenico's profile alone, never an earlier request's exact curve.
     exactProfile_ = {};
+    profileOf_.reset();
     auto exact = std::make_shared<ExactProfile>();
-    exact->alone = main_->solution() == Solution::Exact;
+    exact->alone = solution == Solution::Exact;
     startWork(
-        [this, inputs = main_->inputsInModelUnits(), solution = main_->solution(), exact] {
+        [this, inputs = model, solution, exact] {
             const RunOutcome outcome = ConcVsDistanceRequest(session_, inputs);
             if (solution == Solution::Domenico || outcome != RunOutcome::Completed || !inputs.optrunsingle)
                 return outcome;
@@ -320,12 +326,14 @@ void DesktopApplication::profileRequest()
             exact->le = run.results.Le;
             return outcome;
         },
-        "Concentration vs. distance: " + describeRun(shown), Replaces::Profile,
-        [this, exact] {
-            if (exact->samples.empty())
-                return;
-            exactProfile_ = std::move(*exact);
-            outconc_->refreshViewer();
+        description, Replaces::Profile,
+        [this, exact, model, solution] {
+            if (outcome_ == RunOutcome::Completed)
+                profileOf_.emplace(model, solution);
+            if (!exact->samples.empty()) {
+                exactProfile_ = std::move(*exact);
+                outconc_->refreshViewer();
+            }
         });
 }
 

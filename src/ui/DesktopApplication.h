@@ -6,6 +6,7 @@
 #include "core/RunState.h"
 #include "core/Session.h"
 #include "run/RunRequest.h"
+#include "run/Solution.h"
 #include "ui/DesktopHooks.h"
 #include "ui/QtFrontend.h"
 #include "ui/RunReport.h"
@@ -55,11 +56,15 @@ public:
     void uncertaintyRequest();
     bool runInProgress() const { return worker_ != nullptr; }
 
-    // File > Save Report...: asks where, then writes the report of the last run. False after
-    // Cancel and when nothing was written (the user has been told why).
+    // File > Save Report...: asks where, then writes the report of the last run. A profile that
+    // is missing or belongs to other inputs than that run is computed again first, on the
+    // worker, and the report written when it ends (true: started). False after Cancel and when
+    // nothing was written (the user has been told why).
     bool saveReport();
     // The report of the last run as the windows show it; nothing before the first run.
     std::optional<RunReport> report();
+    // Whether the profile window shows the centreline of the last run (with its solution).
+    bool profileIsOfLastRun() const;
 
     RunState& state() { return state_; }
     Session& session() { return session_; }
@@ -99,13 +104,18 @@ private:
     void showHelp();
     void showAbout();
 
-    // The inputs of the last run as the window showed them, for the report.
+    // The inputs of the last run as the window showed them, for the report, and as the run
+    // read them (feet and years, with the run choices).
     struct RunInputs {
         MainWindowInputs shown;
+        MainWindowInputs model;
         RunChoices choices;
         UnitChoice units;
-        QString solution;
+        Solution solution = Solution::Domenico;
     };
+    // A profile request of these inputs (feet and years).
+    void startProfile(const MainWindowInputs& model, Solution solution, const QString& description);
+    bool writeReport(const QString& file);
     void rememberRunInputs();
     // The window's units for the result labels and both figures.
     void applyUnits();
@@ -141,6 +151,8 @@ private:
     QString runDescription_;
     QString runStarted_;
     std::optional<RunInputs> lastRun_;
+    // The inputs (model units) and solution of the profile the profile window shows.
+    std::optional<std::pair<MainWindowInputs, Solution>> profileOf_;
 };
 
 }  // namespace kestrava::ui

@@ -394,6 +394,11 @@ Solution frmmain::solution() const
     return Solution::Domenico;
 }
 
+void frmmain::setSolution(Solution solution)
+{
+    cboSolution_->setCurrentIndex(solution == Solution::Exact ? 1 : solution == Solution::Both ? 2 : 0);
+}
+
 void frmmain::buildMenus()
 {
     mnuout_ = menuBar()->addMenu("&Output");

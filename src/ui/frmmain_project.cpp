@@ -9,6 +9,7 @@
 #include "run/InputCheck.h"
 #include "run/RunRequest.h"
 #include "ui/frmCOC.h"
+#include "ui/frmsite.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,6 +52,7 @@ void frmmain::buildFileMenu()
     file->addAction("&Save", QKeySequence::Save, this, [this] { saveProject(); })->setObjectName("mnusave");
     file->addAction("Save &As...", QKeySequence::SaveAs, this, [this] { saveProjectAs(); })->setObjectName("mnusaveas");
     file->addSeparator();
+    file->addAction("Site &Details...", this, [this] { showSiteDetails(); })->setObjectName("mnusite");
     file->addAction("Save &Report...", this, [this] { emit reportRequested(); })->setObjectName("mnureport");
     file->addSeparator();
     file->addAction("Restore &Defaults", this, [this] { restoreDefaults(); })->setObjectName("mnudefaults");
@@ -140,7 +142,9 @@ Project frmmain::project() const
     const std::int32_t mode = choices_.RunMode;
     if (p.inputs.chkDomenico && (mode == kRunCocOnlyArea || mode == kRunCocOnlyConcentration))
         p.cocOnlyRunMode = mode;
-    p.uncertainty = uncertainty_;
+    p.uncertainty = uncertainty();
+    p.solution = solution();
+    p.site = site_;
     p.otherSections = baseline_.otherSections;
     return p;
 }
@@ -156,6 +160,9 @@ void frmmain::applyProject(const Project& p)
     if (p.inputs.chkDomenico && p.cocOnlyRunMode)
         choices_.RunMode = *p.cocOnlyRunMode;
     uncertainty_ = p.uncertainty;
+    uncertaintyUnits_ = p.unitChoice();
+    setSolution(p.solution);
+    setSite(p.site);
     emit unitsChanged(units_);
     emit concentrationUnitChanged(concentration_);
 }
@@ -205,6 +212,7 @@ bool frmmain::restoreDefaults()
         text = convertText(text, boxQuantity(control), UnitSystem::US, unitChoice(), '.');
     defaults.inputs.set("txtrunfile", session_.file("input.csv").string());
     defaults.otherSections = baseline_.otherSections;
+    defaults.site = site_;  // the site is the same; its inputs go back to the defaults
 
     // Changes not saved are asked about as before any replacement; a saved site that is not the
     // defaults is replaced only when the user says so (its file stays as saved).
@@ -310,6 +318,40 @@ void frmmain::fillRecentMenu()
         mnurecent_->addAction("(none)")->setEnabled(false);
 }
 
+std::optional<UncertaintySettings> frmmain::uncertainty() const
+{
+    if (!uncertainty_)
+        return std::nullopt;
+    return convertUncertainty(*uncertainty_, uncertaintyUnits_, unitChoice());
+}
+
+void frmmain::setUncertainty(std::optional<UncertaintySettings> settings)
+{
+    uncertainty_ = std::move(settings);
+    uncertaintyUnits_ = unitChoice();
+}
+
+void frmmain::setSite(const SiteDetails& site)
+{
+    site_ = site;
+    if (baseTitle_.isEmpty())
+        baseTitle_ = windowTitle();
+    setWindowTitle(site_.name.empty() ? baseTitle_ : QString::fromStdString(site_.name) + " - " + baseTitle_);
+}
+
+void frmmain::showSiteDetails()
+{
+    auto* dialog = findChild<frmsite*>("frmsite");
+    if (!dialog) {
+        dialog = new frmsite(this);
+        connect(dialog, &frmsite::accepted, this, [this, dialog] { setSite(dialog->details()); });
+    }
+    dialog->setDetails(site_);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
 // --- units --------------------------------------------------------------------------------------
 
 void frmmain::setUnits(UnitSystem units)
@@ -386,7 +428,10 @@ void frmmain::relabelCaptions()
                            : us.find("(mg/L/yr)") != std::string::npos ? Quantity::ZeroOrderRate
                            : us.find("(mg/L)") != std::string::npos    ? Quantity::Concentration
                                                                        : Quantity::None;
-        return QString::fromStdString(relabel(us, q, unitChoice()));
+        QString shown = QString::fromStdString(relabel(us, q, unitChoice()));
+        if (units_ == UnitSystem::SI)  // the gradient: a length over a length
+            shown.replace("(ft/ft)", "(m/m)");
+        return shown;
     };
     for (QLabel* l : centralWidget()->findChildren<QLabel*>())
         l->setText(relabelled(l, l->text()));

@@ -4,6 +4,7 @@
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
 #include "run/InputCheck.h"
+#include "run/Units.h"
 
 #include <QChart>
 #include <QChartView>
@@ -44,12 +45,29 @@ QString resultText(double value) { return std::isnan(value) ? QString("–") : Q
 struct ResultQuantity {
     const char* name;
     double RealisationResult::*member;
+    kestrava::Quantity quantity;
 };
-constexpr ResultQuantity kQuantities[] = {{"Plume length (ft)", &RealisationResult::PlumeLen},
-                                          {"Le (ft)", &RealisationResult::Le},
-                                          {"Plume area (sq ft)", &RealisationResult::PlumeArea}};
+constexpr ResultQuantity kQuantities[] = {{"Plume length", &RealisationResult::PlumeLen, kestrava::Quantity::Length},
+                                          {"Le", &RealisationResult::Le, kestrava::Quantity::Length},
+                                          {"Plume area", &RealisationResult::PlumeArea, kestrava::Quantity::Area}};
 
 constexpr double kSquareFeetPerAcre = 43560;
+constexpr double kSquareMetresPerHectare = 10000;
+
+QString unitText(kestrava::Quantity quantity, UnitChoice units)
+{
+    const std::string_view unit = unitName(quantity, units);
+    return QString::fromUtf8(unit.data(), qsizetype(unit.size()));
+}
+
+// "Le (m)", "Plume area (sq ft)": a result's name with the unit it is shown in.
+QString resultName(const ResultQuantity& r, UnitChoice units)
+{
+    const QString unit = r.quantity == kestrava::Quantity::Area && units.system == UnitSystem::US
+                             ? QString("sq ft")
+                             : unitText(r.quantity, units);
+    return QString::fromUtf8(r.name) + " (" + unit + ")";
+}
 
 // The largest step of 1, 2 or 5 times a power of ten that puts at most `ticks` whole-number
 // intervals below `highest` (at least 1): a count axis labelled in whole numbers.
@@ -134,7 +152,9 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     form->addRow("Seed:", seed_);
     receptor_ = new QLineEdit(plan);
     receptor_->setObjectName("txtReceptor");
-    form->addRow("Receptor distance (ft, empty: none):", receptor_);
+    receptorCaption_ = new QLabel(plan);
+    receptorCaption_->setObjectName("lblReceptorCaption");
+    form->addRow(receptorCaption_, receptor_);
     solution_ = new QComboBox(plan);
     solution_->setObjectName("cboUncertaintySolution");
     solution_->addItems({"Domenico (as published)", "Exact"});
@@ -157,7 +177,6 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     percentiles_ = new QTableWidget(4, 6, results);
     percentiles_->setObjectName("tblPercentiles");
     percentiles_->setHorizontalHeaderLabels({"P5", "P10", "P50", "P90", "P95", "Mean"});
-    percentiles_->setVerticalHeaderLabels({"Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "Plume area (acres)"});
     percentiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     percentiles_->setMaximumHeight(160);
     notCompleted_ = new QTableWidget(0, 3, results);
@@ -168,8 +187,8 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     notCompleted_->setMaximumHeight(130);
     quantity_ = new QComboBox(results);
     quantity_->setObjectName("cboQuantity");
-    for (const ResultQuantity& q : kQuantities)
-        quantity_->addItem(q.name);
+    for (std::size_t i = 0; i < std::size(kQuantities); ++i)
+        quantity_->addItem(QString());
     histogram_ = chartView("histogramChart");
     exceedance_ = chartView("exceedanceChart");
     auto* charts = new QHBoxLayout;
@@ -194,6 +213,7 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(quantity_, &QComboBox::currentIndexChanged, this, [this] { showCharts(); });
 
     setSettings(std::nullopt);
+    relabel();
     resize(900, 900);
 }
 
@@ -236,7 +256,8 @@ void frmuncertainty::setSettings(const std::optional<UncertaintySettings>& setti
     runs_->setValue(s.plan.runs);
     seed_->setText(QString::number(s.plan.seed));
     (s.plan.latinHypercube ? latinHypercube_ : monteCarlo_)->setChecked(true);
-    receptor_->setText(s.receptorDistance ? numberText(*s.receptorDistance) : QString());
+    receptor_->setText(s.receptorDistance ? numberText(fromModel(*s.receptorDistance, kestrava::Quantity::Length, units_))
+                                          : QString());
     solution_->setCurrentIndex(s.exactSolution ? 1 : 0);
 }
 
@@ -313,9 +334,10 @@ UncertaintySettings frmuncertainty::settings() const
     const std::string receptor = receptor_->text().trimmed().toStdString();
     if (!receptor.empty()) {
         const auto distance = parseNumber(receptor, mark);
+        const std::string unit(unitName(kestrava::Quantity::Length, units_));
         if (!distance || !(*distance >= 0))
-            throw std::invalid_argument("Receptor distance '" + receptor + "' is not a distance of 0 ft or more");
-        s.receptorDistance = *distance;
+            throw std::invalid_argument("Receptor distance '" + receptor + "' is not a distance of 0 " + unit + " or more");
+        s.receptorDistance = toModel(*distance, kestrava::Quantity::Length, units_);  // the section holds feet
     }
     s.exactSolution = solution_->currentIndex() == 1;
     return s;
@@ -344,12 +366,54 @@ QString frmuncertainty::inputCaption(const std::string& box) const
 
 void frmuncertainty::setUnits(UnitChoice units)
 {
+    const char mark = decimalMark();
+    const UnitChoice from = units_;
     units_ = units;
     for (int row = 0; row < distributions_->rowCount(); ++row) {
         auto* name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput));
         for (int i = 0; i < name->count(); ++i)
             name->setItemText(i, inputCaption(name->itemData(i).toString().toStdString()));
+        if (units == from)
+            continue;
+        // Each number typed converts with its input's box; a log-normal's mu (of the natural
+        // logarithm) shifts by ln of the factor and its sigma stays.
+        const kestrava::Quantity quantity = boxQuantity(name->currentData().toString().toStdString());
+        const bool logNormal =
+            kKinds[static_cast<QComboBox*>(distributions_->cellWidget(row, kKind))->currentIndex()] ==
+            DistributionKind::LogNormal;
+        for (int column = kValue; column < kColumns; ++column) {
+            QTableWidgetItem* item = distributions_->item(row, column);
+            if (!item || item->text().trimmed().isEmpty() || (logNormal && column == kSd))
+                continue;
+            const std::string text = item->text().trimmed().toStdString();
+            if (logNormal && column == kMean) {
+                if (const auto mu = parseNumber(text, mark)) {
+                    const double factor = fromModel(toModel(1.0, quantity, from), quantity, units);
+                    // 12 digits, as a converted box: the shift there and back gives the typed mu again.
+                    item->setText(QString::number(*mu + std::log(factor), 'g', 12).replace('.', QChar(mark)));
+                }
+                continue;
+            }
+            item->setText(QString::fromStdString(convertText(text, quantity, from, units, mark)));
+        }
     }
+    if (units == from)
+        return;
+    receptor_->setText(QString::fromStdString(
+        convertText(receptor_->text().trimmed().toStdString(), kestrava::Quantity::Length, from, units, mark)));
+    relabel();
+    showPercentiles();
+    showCharts();
+}
+
+void frmuncertainty::relabel()
+{
+    receptorCaption_->setText("Receptor distance (" + unitText(kestrava::Quantity::Length, units_) + ", empty: none):");
+    percentiles_->setVerticalHeaderLabels({resultName(kQuantities[1], units_), resultName(kQuantities[0], units_),
+                                           resultName(kQuantities[2], units_),
+                                           units_.system == UnitSystem::SI ? "Plume area (ha)" : "Plume area (acres)"});
+    for (int i = 0; i < int(std::size(kQuantities)); ++i)
+        quantity_->setItemText(i, resultName(kQuantities[i], units_));
 }
 
 void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone,
@@ -363,31 +427,8 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
                          .arg(results.stopped)
                          .arg(results.failed)
                          .arg(results.cancelled));
-    const Percentiles* rows[] = {&results.Le, &results.PlumeLen, &results.PlumeArea, &results.PlumeArea};
-    for (int r = 0; r < 4; ++r) {
-        const Percentiles& p = *rows[r];
-        const bool shown = r != 0 || twoZone;  // a COC-only run has no Le
-        const double scale = r == 3 ? 1 / kSquareFeetPerAcre : 1;
-        const double values[] = {p.P5, p.P10, p.P50, p.P90, p.P95, p.mean};
-        for (int c = 0; c < 6; ++c)
-            percentiles_->setItem(r, c, new QTableWidgetItem(shown ? resultText(values[c] * scale) : QString("–")));
-    }
-    if (receptorDistance) {
-        // Two decimals, and the count it comes from: more digits than the realisations carry
-        // would only look precise.
-        const double p = ExceedanceProbability(results, *receptorDistance);
-        const long reaching = std::isnan(p) ? 0 : std::lround(p * results.completed);
-        receptorResult_->setText(
-            std::isnan(p) ? QString("Probability that the plume reaches %1 ft: no completed realisation")
-                                  .arg(QString::fromStdString(formatGeneral(*receptorDistance)))
-                          : QString("Probability that the plume reaches %1 ft: %2 (%3 of %4 completed realisations)")
-                                  .arg(QString::fromStdString(formatGeneral(*receptorDistance)),
-                                       QString::fromStdString(formatFixed(p)))
-                                  .arg(reaching)
-                                  .arg(results.completed));
-    } else {
-        receptorResult_->setText("No receptor distance given.");
-    }
+    receptorDistance_ = receptorDistance;
+    showPercentiles();
     notCompleted_->setRowCount(0);
     for (const Realisation& r : results.realisations) {
         if (r.result.status == RealisationStatus::Completed)
@@ -402,23 +443,71 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
     showCharts();
 }
 
+// The percentiles (areas also in acres, or hectares in SI) and the probability at the receptor,
+// in the window's units.
+void frmuncertainty::showPercentiles()
+{
+    if (results_.realisations.empty())  // no run yet
+        return;
+    const UncertaintyResults& results = results_;
+    const bool si = units_.system == UnitSystem::SI;
+    struct Row {
+        const Percentiles* p;
+        kestrava::Quantity quantity;
+        double scale;
+    };
+    const Row rows[] = {{&results.Le, kestrava::Quantity::Length, 1},
+                        {&results.PlumeLen, kestrava::Quantity::Length, 1},
+                        {&results.PlumeArea, kestrava::Quantity::Area, 1},
+                        {&results.PlumeArea, kestrava::Quantity::Area,
+                         si ? 1 / kSquareMetresPerHectare : 1 / kSquareFeetPerAcre}};
+    for (int r = 0; r < 4; ++r) {
+        const Percentiles& p = *rows[r].p;
+        const bool shown = r != 0 || twoZone_;  // a COC-only run has no Le
+        const double values[] = {p.P5, p.P10, p.P50, p.P90, p.P95, p.mean};
+        for (int c = 0; c < 6; ++c)
+            percentiles_->setItem(
+                r, c,
+                new QTableWidgetItem(shown ? resultText(fromModel(values[c], rows[r].quantity, units_) * rows[r].scale)
+                                           : QString("–")));
+    }
+    if (receptorDistance_) {
+        // Two decimals, and the count it comes from: more digits than the realisations carry
+        // would only look precise.
+        const double p = ExceedanceProbability(results, *receptorDistance_);
+        const long reaching = std::isnan(p) ? 0 : std::lround(p * results.completed);
+        const QString distance =
+            QString::fromStdString(formatGeneral(fromModel(*receptorDistance_, kestrava::Quantity::Length, units_))) +
+            " " + unitText(kestrava::Quantity::Length, units_);
+        receptorResult_->setText(
+            std::isnan(p) ? QString("Probability that the plume reaches %1: no completed realisation").arg(distance)
+                          : QString("Probability that the plume reaches %1: %2 (%3 of %4 completed realisations)")
+                                  .arg(distance, QString::fromStdString(formatFixed(p)))
+                                  .arg(reaching)
+                                  .arg(results.completed));
+    } else {
+        receptorResult_->setText("No receptor distance given.");
+    }
+}
+
 // The histogram (counts in about √N bins, at most 40) and the exceedance curve P(X >= x) of the
 // chosen result over the completed realisations.
 void frmuncertainty::showCharts()
 {
     const ResultQuantity& q = kQuantities[std::max(0, quantity_->currentIndex())];
+    const QString name = resultName(q, units_);
     std::vector<double> values;
     const bool isLe = q.member == &RealisationResult::Le;
     for (const Realisation& r : results_.realisations)
         if (r.result.status == RealisationStatus::Completed && (!isLe || twoZone_))
-            values.push_back(r.result.*q.member);
+            values.push_back(fromModel(r.result.*q.member, q.quantity, units_));
     std::sort(values.begin(), values.end());
 
     auto* histogram = new QChart;
-    histogram->setTitle(QString("Histogram: ") + q.name);
+    histogram->setTitle("Histogram: " + name);
     histogram->legend()->hide();
     auto* exceedance = new QChart;
-    exceedance->setTitle(QString("Exceedance: ") + q.name);
+    exceedance->setTitle("Exceedance: " + name);
     exceedance->legend()->hide();
     if (!values.empty()) {
         const double lo = values.front(), hi = values.back();
@@ -449,7 +538,7 @@ void frmuncertainty::showCharts()
         countAxis->setTickInterval(step);
         countAxis->setLabelFormat("%d");
         countAxis->setTitleText("Realisations");
-        histogram->axes(Qt::Horizontal).front()->setTitleText(q.name);
+        histogram->axes(Qt::Horizontal).front()->setTitleText(name);
 
         auto* curve = new QLineSeries;
         curve->setObjectName("exceedanceSeries");
@@ -460,7 +549,7 @@ void frmuncertainty::showCharts()
         exceedance->createDefaultAxes();
         exceedance->axes(Qt::Vertical).front()->setRange(0, 1);
         exceedance->axes(Qt::Vertical).front()->setTitleText("Probability of reaching or exceeding");
-        exceedance->axes(Qt::Horizontal).front()->setTitleText(q.name);
+        exceedance->axes(Qt::Horizontal).front()->setTitleText(name);
     }
     setChart(histogram_, histogram);
     setChart(exceedance_, exceedance);

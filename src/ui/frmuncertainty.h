@@ -42,8 +42,11 @@ public:
 
     void setRunning(bool running);
 
-    // The units the inputs' captions name (the main window's).
+    // The main window's units: the inputs' captions name them, and the distributions, the
+    // receptor distance and the results are shown and typed in them (the texts of the table
+    // converted from the units they were in).
     void setUnits(UnitChoice units);
+    UnitChoice units() const { return units_; }
 
 signals:
     void runRequested();
@@ -57,6 +60,8 @@ private:
     // "Longitudinal Dispersivity (ft)" for txtalfax in the window's units.
     QString inputCaption(const std::string& box) const;
     void showCharts();
+    void relabel();
+    void showPercentiles();
 
     QTableWidget* distributions_;
     QSpinBox* runs_;
@@ -64,6 +69,7 @@ private:
     QRadioButton* monteCarlo_;
     QRadioButton* latinHypercube_;
     QLineEdit* receptor_;
+    QLabel* receptorCaption_;
     QComboBox* solution_;
     QPushButton* run_;
 
@@ -78,6 +84,7 @@ private:
 
     UncertaintyResults results_;
     bool twoZone_ = true;
+    std::optional<double> receptorDistance_;  // ft
     UnitChoice units_;
 };
 

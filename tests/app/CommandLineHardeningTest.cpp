@@ -3,6 +3,7 @@
 // domain no length search walks and Ctrl+C in the middle of a batch or a length search.
 #include "app/CommandLine.h"
 #include "run/ApplicationFolder.h"
+#include "run/ProjectFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,53 @@ TEST(CommandLineFolder, AFolderInUseIsRefusedAfterABriefWait)
               std::string::npos)
         << r.err;
     EXPECT_EQ(read(folder / "output.txt"), "another run's records\r\n");
+}
+
+// The program's output of a shell command, and whether it exited with 0.
+std::pair<bool, std::string> shell(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {false, output};
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+        output.append(buf, n);
+    return {::pclose(pipe) == 0, output};
+}
+
+// `report` writes, without a window or a display, the report the desktop writes: the project's
+// name, who prepared it and its notes, the solution it saved, both figures with captions, the
+// assumptions and page numbers. The build without Qt has no report writer and says so.
+TEST(CommandLineReport, WritesTheDesktopsReportWithoutAWindow)
+{
+    TempFolder folder;
+    Project site;
+    site.solution = Solution::Both;
+    site.site = {"Elm Street station", "J. Doe, P.G.", "Former UST area; MW-3 dry in August."};
+    saveProject(site, folder / "elm.kestrava.json");
+    const fs::path pdf = folder / "elm report.pdf";
+    const std::string command = std::string("env -u DISPLAY -u QT_QPA_PLATFORM '") + KESTRAVA_CLI +
+                                "' report --project '" + (folder / "elm.kestrava.json").string() + "' --out '" +
+                                pdf.string() + "' --workdir '" + folder.path().string() + "' 2>&1";
+    const auto [written, said] = shell(command);
+#if KESTRAVA_CLI_REPORT
+    ASSERT_TRUE(written) << said;
+    EXPECT_NE(said.find("report = " + pdf.string()), std::string::npos) << said;
+    const auto [read, text] = shell("pdftotext -layout '" + pdf.string() + "' - | tr -s ' \n' '  '");
+    ASSERT_TRUE(read) << "pdftotext (poppler-utils) reads the report";
+    for (const char* shown : {"Kestrava report: Elm Street station", "Prepared by: J. Doe, P.G.",
+                              "Former UST area; MW-3 dry in August.",
+                              "Solution: Domenico (as published) and exact, side by side", "| exact", "Figure 1.",
+                              "Figure 2.", "Assumptions and limitations", "Page 1", "Page 2",
+                              "Length of the no biodegradation zone (Le) 198.00 ft"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    EXPECT_EQ(text.find("Out of date"), std::string::npos);
+#else
+    EXPECT_FALSE(written);
+    EXPECT_NE(said.find("built without Qt"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(pdf));
+#endif
 }
 
 TEST(CommandLineValues, AWrongValueNamesItsControl)

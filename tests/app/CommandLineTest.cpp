@@ -42,6 +42,24 @@ protected:
     TempFolder folder;
 };
 
+// A project saved with the exact solution runs it unless the command line asks for another.
+TEST_F(CommandLineTest, TheProjectsSolutionIsRunUnlessAnotherIsAsked)
+{
+    Project site;
+    site.solution = Solution::Exact;
+    saveProject(site, folder / "site.kestrava.json");
+    const std::string project = (folder / "site.kestrava.json").string();
+    CliResult r = cli({"run", "--project", project});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("solution = exact\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("exact.PlumeArea = "), std::string::npos) << r.out;
+    r = cli({"run", "--project", project, "--solution", "domenico"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("exact."), std::string::npos) << r.out;
+    r = cli({"run"});
+    EXPECT_EQ(r.out.find("solution ="), std::string::npos) << r.out;
+}
+
 TEST_F(CommandLineTest, PointConcentrationAsJson)
 {
     CliResult r = cli({"run", "--json", "chkDomenico=1", "frmCOC=concentration"});

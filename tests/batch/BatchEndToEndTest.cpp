@@ -11,12 +11,15 @@
 #include "batch/ResultsFile.h"
 #include "core/NumberFormat.h"
 #include "export/Workbook.h"
+#include "export/OpenpyxlSheet.h"
 #include "support/RecordingFrontend.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace kestrava {
 namespace {
@@ -74,6 +77,19 @@ TEST_P(BatchEndToEnd, OutputMatchesTheReference)
         EXPECT_EQ(cells.at({row, 4}).text, r.status);
     }
     EXPECT_EQ(cells.count({rs.BatchCount + 2, 1}), 0u);
+
+    // Every label, area and status reads whole in a spreadsheet: each column (as openpyxl reads
+    // its width, in characters) is wider than its longest entry, so nothing shows as "####".
+    const auto sheet = kestrava::testing::readWithOpenpyxl(folder / "OutMult.xlsx");
+    std::map<int, std::size_t> longest;
+    for (const auto& [position, cell] : cells) {
+        const std::string shown = cell.kind == FieldValue::Kind::Number ? formatGeneral(cell.number, '.') : cell.text;
+        longest[position.second] = std::max(longest[position.second], shown.size());
+    }
+    for (const auto& [column, characters] : longest) {
+        ASSERT_TRUE(sheet.columnWidths.contains(column)) << "column " << column << " keeps the default width";
+        EXPECT_GT(sheet.columnWidths.at(column), static_cast<double>(characters)) << "column " << column;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -32,6 +33,8 @@ Project siteProject()
     p.inputs.ethFirstOrder = false;
     p.inputs.cocFirstOrder = false;
     p.cocOnlyRunMode = kRunCocOnlyArea;
+    p.solution = Solution::Both;
+    p.site = {"Main Street station", "A. Hydrogeologist, P.G.", "Two 10,000-gal USTs removed 2019;\nE10 release."};
     return p;
 }
 
@@ -154,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "cocOnly"},
         BadFile{"unknown_option", R"({"format":"kestrava-project","version":1,"options":{"turbo":true}})",
                 "turbo"},
+        BadFile{"solution", R"({"format":"kestrava-project","version":1,"options":{"solution":"fast"}})",
+                "\"solution\""},
+        BadFile{"site_kind", R"({"format":"kestrava-project","version":1,"site":{"notes":7}})", "notes"},
+        BadFile{"site_entry", R"({"format":"kestrava-project","version":1,"site":{"client":"x"}})", "client"},
         BadFile{"batch_file", R"({"format":"kestrava-project","version":1,"batchFile":7})", "batchFile"},
         BadFile{"number_overflow", R"({"format":"kestrava-project","version":1,"inputs":{"txtLd":1e400}})",
                 "number too large"},
@@ -171,6 +178,59 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"format":"kestrava-project","version":1,"x":{"wells":[{"id":1},{"id":2,"id":3}]}})",
                 "the key \"id\" appears twice in \"wells\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The solution and the site's details are read from the file's own entries (and the solution is
+// written only when it is not Domenico's, so older files read as before).
+TEST(ProjectFile, SolutionAndSiteDetailsAreReadAndWritten)
+{
+    const Project p = projectFromJson(R"({"format":"kestrava-project","version":1,"options":{"solution":"exact"},
+                                          "site":{"name":"Elm St.","preparedBy":"J. Doe","notes":"MW-3 dry"}})",
+                                      "site.kestrava.json");
+    EXPECT_EQ(p.solution, Solution::Exact);
+    EXPECT_EQ(p.site, (SiteDetails{"Elm St.", "J. Doe", "MW-3 dry"}));
+    const std::string plain = projectToJson(Project{});
+    EXPECT_EQ(plain.find("solution"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("\"site\""), std::string::npos) << plain;
+    EXPECT_EQ(projectFromJson(plain, "x").solution, Solution::Domenico);
+}
+
+// Distributions move with their boxes when the units change: 1 ft = 0.3048 m, 1 yr = 365.25 d,
+// 1 mg/L = 1000 µg/L (reference values worked by hand, not by the code under test).
+TEST(ProjectFile, UncertaintyConvertsWithTheBoxes)
+{
+    UncertaintySettings us;
+    Distribution alfax{.kind = DistributionKind::Triangular, .mode = 26, .min = 13, .max = 52};
+    Distribution K{.kind = DistributionKind::LogNormal, .mean = 8.2, .sd = 0.5, .min = 100};
+    Distribution lambda{.kind = DistributionKind::Uniform, .min = 0.1, .max = 1};
+    Distribution target{.kind = DistributionKind::Normal, .mean = 0.005, .sd = 0.001, .min = 0.001};
+    us.plan.inputs = {{"txtCOCLamda", lambda}, {"txtCOCMCL", target}, {"txtK", K}, {"txtalfax", alfax}};
+    us.receptorDistance = 800;
+    const UncertaintySettings si = convertUncertainty(us, UnitSystem::SI, UnitSystem::SI);
+    EXPECT_EQ(si, us);
+
+    const UncertaintySettings m = convertUncertainty(us, UnitSystem::US, UnitChoice{UnitSystem::SI, ConcentrationUnit::UgPerL});
+    const Distribution& lambdaM = m.plan.inputs[0].distribution;
+    const Distribution& targetM = m.plan.inputs[1].distribution;
+    const Distribution& KM = m.plan.inputs[2].distribution;
+    const Distribution& alfaxM = m.plan.inputs[3].distribution;
+    EXPECT_EQ(lambdaM, lambda);  // 1/yr in both
+    EXPECT_DOUBLE_EQ(alfaxM.min, 3.9624);
+    EXPECT_DOUBLE_EQ(alfaxM.mode, 7.9248);
+    EXPECT_DOUBLE_EQ(alfaxM.max, 15.8496);
+    EXPECT_DOUBLE_EQ(targetM.mean, 5);
+    EXPECT_DOUBLE_EQ(targetM.sd, 1);
+    EXPECT_DOUBLE_EQ(targetM.min, 1);
+    EXPECT_TRUE(std::isinf(targetM.max));
+    // ln(K m/d) = ln(K ft/yr) + ln(0.3048 / 365.25): mu shifts, sigma stays, the bound scales.
+    EXPECT_NEAR(KM.mean, 8.2 + std::log(0.3048 / 365.25), 1e-12);
+    EXPECT_DOUBLE_EQ(KM.sd, 0.5);
+    EXPECT_NEAR(KM.min, 100 * 0.3048 / 365.25, 1e-15);
+    EXPECT_EQ(m.receptorDistance, 800);  // the section holds it in feet in every system
+
+    const UncertaintySettings back = convertUncertainty(m, UnitChoice{UnitSystem::SI, ConcentrationUnit::UgPerL}, UnitSystem::US);
+    EXPECT_NEAR(back.plan.inputs[3].distribution.max, 52, 1e-12);
+    EXPECT_NEAR(back.plan.inputs[2].distribution.mean, 8.2, 1e-12);
+}
 
 // A project whose section "x" holds arrays nested `levels` deep below the top-level object.
 std::string nestedProject(int levels)

@@ -5,6 +5,7 @@
 
 #include "core/RunError.h"
 
+#include "export/OpenpyxlSheet.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,52 @@ TEST(UncertaintyProject, StoppedRealisationsAreCountedWithTheirReasonAndWritten)
     EXPECT_EQ(rows, 20);
     WriteRealisationsWorkbook(folder.path() / "u.xlsx", p, r);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "u.xlsx"));
+}
+
+// The workbook a colleague opens: a first sheet "Summary" with the percentiles, the probability
+// at the receptor and a chart that carries its values, then every realisation under readable
+// headings with units. A fixed αx of 15 ft is the default site in every realisation: Le 198 ft,
+// length 697 ft, area 174400 sq ft (4.0037 acres), reaching 600 ft always.
+TEST(UncertaintyProject, WorkbookOpensOnASummaryBeforeTheRealisations)
+{
+    const Project p = project("", R"("runs": 4, "receptor_distance_ft": 600,
+                                       "distributions": {"txtalfax": {"type": "fixed", "value": 15}})");
+    const UncertaintyResults r = RunUncertaintyProject(p);
+    ASSERT_EQ(r.completed, 4);
+    testing::TempFolder folder;
+    const auto file = folder.path() / "Uncertainty.xlsx";
+    WriteRealisationsWorkbook(file, p, r);
+
+    const auto summary = testing::readWithOpenpyxl(file, "Summary");
+    EXPECT_EQ(summary.sheetNames, (std::vector<std::string>{"Summary", "sheet1"}));
+    auto row = [&](const std::string& name) {
+        for (const auto& [position, cell] : summary.cells)
+            if (position.second == 1 && cell.text == name)
+                return position.first;
+        ADD_FAILURE() << "no row " << name;
+        return 0;
+    };
+    const int header = row("Result");
+    EXPECT_EQ(summary.cells.at({header, 4}), FieldValue::ofText("P50"));
+    EXPECT_EQ(summary.cells.at({row("Le (ft)"), 4}), FieldValue::ofNumber(198));
+    EXPECT_EQ(summary.cells.at({row("Plume length (ft)"), 4}), FieldValue::ofNumber(697));
+    EXPECT_EQ(summary.cells.at({row("Plume area (sq ft)"), 7}), FieldValue::ofNumber(174400));
+    EXPECT_NEAR(summary.cells.at({row("Plume area (acres)"), 4}).number, 174400 / 43560.0, 1e-12);
+    EXPECT_EQ(summary.cells.at({row("Probability that the plume reaches 600 ft"), 2}), FieldValue::ofNumber(1));
+    EXPECT_EQ(summary.cells.at({row("Completed"), 2}), FieldValue::ofNumber(4));
+    ASSERT_EQ(summary.chartCaches.size(), 1u);
+    EXPECT_EQ(summary.chartCaches[0].first, (std::vector<double>{5, 10, 50, 90, 95}));
+    EXPECT_EQ(summary.chartCaches[0].second, std::vector<double>(5, 697));
+
+    const auto realisations = testing::readWithOpenpyxl(file, "sheet1");
+    std::vector<std::string> headings;
+    for (int column = 1; realisations.cells.contains({1, column}); ++column)
+        headings.push_back(realisations.cells.at({1, column}).text);
+    EXPECT_EQ(headings, (std::vector<std::string>{"Realisation", "Longitudinal Dispersivity (ft)", "Status", "Le (ft)",
+                                                  "Plume length (ft)", "Plume area (sq ft)", "Reason"}));
+    EXPECT_EQ(realisations.cells.at({5, 5}), FieldValue::ofNumber(697));
+    for (int column = 1; column <= static_cast<int>(headings.size()); ++column)
+        EXPECT_GT(realisations.columnWidths.at(column), static_cast<double>(headings[column - 1].size()));
 }
 
 struct BadProject {

@@ -170,6 +170,13 @@ TEST(Units, OutputLabelsInSi)
                           Case{"frmoutnum.lblarea", "174400 (or, 1.74E+05) sft = 4.00 acre",
                                "16202 (or, 1.62E+04) m² = 1.62 ha"},
                           Case{"frmoutnum.lblcl", "9.60E+01 mg/L", "9.60E+01 mg/L"},
+                          // Both solutions side by side: each value converts, the difference stays.
+                          Case{"frmoutarea.lblarea",
+                               "311000 (or, 3.11E+05) sft = 7.14 acre | exact 303800 (or, 3.04E+05) sft = 6.97 acre "
+                               "(-2.32 %)",
+                               "28893 (or, 2.89E+04) m² = 2.89 ha | exact 28224 (or, 2.82E+04) m² = 2.82 ha (-2.32 %)"},
+                          Case{"frmoutnum.lbllc", "697.00 ft | exact 682.00 ft (-2.15 %)",
+                               "212.45 m | exact 207.87 m (-2.15 %)"},
                           Case{"lblle", "N/A ft", "N/A ft"}}) {
         EXPECT_EQ(labelInUnits(c.control, c.us, UnitSystem::SI, '.'), c.si) << c.control;
         EXPECT_EQ(labelInUnits(c.control, c.us, UnitSystem::US, '.'), c.us) << c.control;

@@ -7,7 +7,11 @@
 #include "ui/frmmain.h"
 #include "ui/frmuncertainty.h"
 
+#include "ui/frmoutarea.h"
+
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QValueAxis>
 #include <QLayout>
 #include <QHeaderView>
@@ -107,6 +111,77 @@ private slots:
         // The settings as run are the project's uncertainty section.
         QVERIFY(d.main().project().uncertainty);
         QCOMPARE(*d.main().project().uncertainty, settings);
+    }
+
+    // Switching the window to SI converts the distributions with the boxes (αx 13/26/52 ft is
+    // 3.9624/7.9248/15.8496 m, not 13/26/52 m), the receptor distance and the results, and their
+    // captions name metres; back in US units the typed numbers return. A fixed αx of 15 ft run in
+    // SI is still the default site: Le 198 ft = 60.35 m, length 697 ft = 212.45 m.
+    void unitsConvertDistributionsReceptorAndResults()
+    {
+        TestDesktop d;
+        kestrava::Distribution spread;
+        spread.kind = kestrava::DistributionKind::Triangular;
+        spread.min = 13;
+        spread.mode = 26;
+        spread.max = 52;
+        auto settings = settingsOf("txtalfax", spread, 20);
+        settings.receptorDistance = 800;
+        auto& window = openWindow(d, settings);
+        auto* table = window.findChild<QTableWidget*>("tblDistributions");
+        auto* receptor = window.findChild<QLineEdit*>("txtReceptor");
+        QCOMPARE(receptor->text(), QString("800"));
+        d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        QCOMPARE(cell(table, 0, 3), QString("3.9624"));
+        QCOMPARE(cell(table, 0, 4), QString("7.9248"));
+        QCOMPARE(cell(table, 0, 5), QString("15.8496"));
+        QCOMPARE(receptor->text(), QString("243.84"));
+        QVERIFY(window.findChild<QLabel*>("lblReceptorCaption")->text().startsWith("Receptor distance (m,"));
+        auto* percentiles = window.findChild<QTableWidget*>("tblPercentiles");
+        QCOMPARE(percentiles->verticalHeaderItem(0)->text(), QString("Le (m)"));
+        QCOMPARE(percentiles->verticalHeaderItem(2)->text(), QString("Plume area (m²)"));
+        // The project saved now holds them in its (SI) units; the receptor stays in feet.
+        const auto kept = d.main().project().uncertainty;
+        QVERIFY(kept);
+        QCOMPARE(kept->plan.inputs.front().distribution.max, 52 * 0.3048);
+        QCOMPARE(*kept->receptorDistance, 800.0);
+        const auto typed = window.settings();
+        QVERIFY(std::abs(*typed.receptorDistance - 800) < 1e-9);
+
+        d.main().findChild<QAction*>("mnuunitsus")->trigger();
+        QCOMPARE(cell(table, 0, 3), QString("13"));
+        QCOMPARE(cell(table, 0, 5), QString("52"));
+        QCOMPARE(receptor->text(), QString("800"));
+        QCOMPARE(*d.main().project().uncertainty, settings);
+
+        kestrava::Distribution fixed;
+        fixed.value = 15;
+        auto site = settingsOf("txtalfax", fixed, 4);
+        site.receptorDistance = 600;
+        d.main().setUncertainty(site);
+        d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        window.setSettings(d.main().uncertainty());
+        QCOMPARE(cell(table, 0, 2), QString("4.572"));
+        window.findChild<QPushButton*>("cmdRunUncertainty")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(cell(percentiles, 0, 2), QString("60.35"));
+        QCOMPARE(cell(percentiles, 1, 2), QString("212.45"));
+        QCOMPARE(window.findChild<QLabel*>("lblReceptor")->text(),
+                 QString("Probability that the plume reaches 182.88 m: 1.00 (4 of 4 completed realisations)"));
+    }
+
+    // The main window's captions and the plume window's true scale name the system's units.
+    void captionsNameTheUnitsOfTheSystem()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        auto* gradient = d.main().findChild<QWidget*>("fraadv")->findChild<QLabel*>("Label3");
+        QVERIFY2(gradient->text().contains("(m/m)") && !gradient->text().contains("ft"), qPrintable(gradient->text()));
+        const QString trueScale = d.app().plumeWindow().findChild<QCheckBox*>("chktruescale")->text();
+        QVERIFY2(trueScale.contains("metres per pixel") && !trueScale.contains("feet"), qPrintable(trueScale));
+        d.main().findChild<QAction*>("mnuunitsus")->trigger();
+        QVERIFY(gradient->text().contains("(ft/ft)"));
     }
 
     // The window reads as a consultant expects: inputs by caption and unit (following the
