@@ -903,6 +903,7 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
     timeline->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control, or source_mass (kg)");
     CLI::App* discharge = app.add_subcommand("discharge", "Mass discharge across a control plane and plume mass");
     discharge->add_flag("--json", options.json, "Print one JSON object with the mass discharge");
+    discharge->add_option("--workdir", options.workdir, "Application folder (accepted for symmetry; nothing is written)");
     addSite(discharge);
     discharge->add_option("--at", options.at, "Distance of the control plane from the source")->required();
     discharge->add_option("--solution", options.solution, "domenico, exact, or both (the default)");
