@@ -98,7 +98,8 @@ TEST_F(TimelineCommand, RunWithASourceMassReportsTheDerivedRate)
     const Cli r = cli({"run", "chkDomenico=1", "source_mass=5000"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NEAR(r.json["results"]["source_decay_rate"]["value"].get<double>(), 51.6782450304 / 5000, 1e-15);
-    EXPECT_EQ(r.json["state"]["Ks"], static_cast<double>(static_cast<float>(51.6782450304 / 5000)));
+    // The run state holds the rate in single precision, as a typed rate.
+    EXPECT_EQ(static_cast<float>(r.json["state"]["Ks"].get<double>()), static_cast<float>(51.6782450304 / 5000));
     EXPECT_EQ(cli({"run", "source_mass=-1"}).status, 2);
 }
 

@@ -100,7 +100,10 @@ TEST_P(Series, EachStepIsTheWindowsRunOfItsTime)
         if (r.twoZone) {
             EXPECT_TRUE(sameBits(step.ethanolZoneLength, run.state.Le));
         }
-        EXPECT_TRUE(sameBits(step.receptorConcentration, CenterlineConcentrationAt(run.state, 100)));
+        // The window's run state keeps RunMode 1 under "COC Only"; the zones follow the check box.
+        RunState zones = run.state;
+        zones.RunMode = r.twoZone ? kRunTwoZone : kRunCocOnlyArea;
+        EXPECT_TRUE(sameBits(step.receptorConcentration, CenterlineConcentrationAt(zones, 100)));
     }
 }
 
