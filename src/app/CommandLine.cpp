@@ -7,6 +7,7 @@
 #include "core/TextEncoding.h"
 #include "core/TextToNumber.h"
 #include "run/ApplicationFolder.h"
+#include "run/PlumeOverTime.h"
 #include "run/ProjectFile.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
@@ -49,6 +50,13 @@ void applyAssignment(Project& project, const std::string& assignment)
         throw UsageError("expected NAME=VALUE, got '" + assignment + "'");
     const std::string name = assignment.substr(0, eq);
     std::string value = assignment.substr(eq + 1);
+    if (name == "source_mass") {  // kg, in place of the source decay rate
+        const std::optional<double> mass = parseNumber(value, '.');
+        if (!mass || !std::isfinite(*mass) || !(*mass > 0))
+            throw UsageError("source_mass takes a positive number of kg, not '" + escapeInvalidUtf8(value) + "'");
+        setSourceMass(project, *mass);
+        return;
+    }
     if (MainWindowInputs::isTextBox(name) && name != "txtrunfile") {
         // A number box with a value that is no number is named here, rather than reported as a
         // type mismatch of the run without saying which box.
@@ -180,6 +188,9 @@ struct Options {
     bool lhs = false;
     std::optional<double> receptor;
     std::string out;  // report
+    // timeline, discharge
+    std::string times;
+    std::optional<double> at;
 };
 
 ReportCommand& reportCommand()
@@ -329,7 +340,7 @@ std::vector<ShownResult> shownResults(const RunState& rs)
 // `batchWrote`: the batch wrote output.txt, whose records are then printed.
 void report(const Options& options, Solution solution, UnitChoice units, const RunState& rs, const CliFrontend& ui,
             const MainWindowInputs& in, RunOutcome outcome, bool batchWrote, const fs::path& folder, std::ostream& out,
-            const std::optional<ExactRun>& exact)
+            const std::optional<ExactRun>& exact, const std::optional<SourceMassDecay>& derived)
 {
     auto box = ui.controlTexts.find("txtDecaySrCOC");
     const std::string decayText = box != ui.controlTexts.end() ? box->second : in["txtDecaySrCOC"];
@@ -347,6 +358,9 @@ void report(const Options& options, Solution solution, UnitChoice units, const R
         for (const auto& [name, value, quantity] : shownResults(rs))
             j["results"][name] = {{"value", fromModel(value, quantity, units)},
                                   {"unit", unitName(quantity, units)}};
+        if (derived)
+            j["results"]["source_decay_rate"] = {
+                {"value", derived->rate}, {"unit", "1/yr"}, {"derivation", derived->derivation}};
         j["labels"] = nlohmann::json::object();
         for (const auto& [key, value] : ui.labels)
             j["labels"][jsonText(key)] = jsonText(labelInUnits(key, value, units));
@@ -391,6 +405,8 @@ void report(const Options& options, Solution solution, UnitChoice units, const R
             << '\n';
     }
     out << "txtDecaySrCOC = " << decayText << '\n';
+    if (derived)
+        out << "source_decay_rate = " << formatShortest(derived->rate, '.') << " 1/yr (" << derived->derivation << ")\n";
     for (const auto& [key, value] : ui.labels)
         out << key << " = " << labelInUnits(key, value, units) << '\n';
     out << "applicationFolder = " << folder.string() << '\n';
@@ -492,6 +508,13 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     // The main window loads first: default decay orders, Ks = 0, RunMode = 1; a profile is kept.
     // The model reads feet and years whatever units the texts were given in.
     MainWindowInputs in = inputsInModelUnits(project.inputs, project.unitChoice(), '.');
+    std::optional<SourceMassDecay> derived;
+    try {
+        derived = applySourceMass(in, sourceMassOf(project));
+    } catch (const RunError& e) {
+        err << "kestrava-cli: " << e.description() << '\n';
+        return 1;
+    }
     LoadMainWindow(session, in);
     in.choices = RunChoices{};  // as the window loads: first order for both, RunMode 1
     if (project.cocOnlyRunMode)
@@ -531,7 +554,7 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     }
     const bool batchWrote = options.command == "batch" && outcome != RunOutcome::Cancelled &&
                             fileIdentity(folder / std::string(kResultsFile)) != resultsBefore;
-    report(options, *solution, project.unitChoice(), rs, ui, in, outcome, batchWrote, folder, out, exact);
+    report(options, *solution, project.unitChoice(), rs, ui, in, outcome, batchWrote, folder, out, exact, derived);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;
@@ -650,6 +673,208 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
 }
 
 
+// "1,2,5,10" as years; UsageError naming the text that is no number.
+std::vector<double> parseTimes(const std::string& text)
+{
+    std::vector<double> times;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const std::optional<double> t = parseNumber(item, '.');
+        if (!t)
+            throw UsageError("--times takes years separated by commas (1,2,5,10), not '" + escapeInvalidUtf8(item) + "'");
+        times.push_back(*t);
+        start = comma + 1;
+    }
+    return times;
+}
+
+nlohmann::json numberOrNull(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
+
+nlohmann::json sourceMassJson(const SourceMassDecay& d)
+{
+    return {{"value", d.rate}, {"unit", "1/yr"}, {"derivation", d.derivation}};
+}
+
+// `timeline`: the plume at a series of times, its verdict, PlumeOverTime.xlsx.
+int executeTimeline(const Options& options, std::ostream& out, std::ostream& err)
+{
+    const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
+    try {
+        const Project project = siteOf(options);
+        const UnitChoice units = project.unitChoice();
+        TimelineRequest request;
+        if (!options.times.empty())
+            request.times = parseTimes(options.times);
+        if (options.receptor)
+            request.receptor = toModel(*options.receptor, Quantity::Length, units);
+        prepareApplicationFolder(folder);
+        StopRequest stop;
+        InterruptStopsRun interrupt(stop);
+        TimelineHooks hooks;
+        hooks.stopRequested = [&stop] { return stop.requested(); };
+        const TimelineResults results = RunPlumeTimeline(project, request, hooks);
+        const fs::path workbook = folder / "PlumeOverTime.xlsx";
+        WriteTimelineWorkbook(workbook, results);
+
+        auto length = [&](double ft) { return fromModel(ft, Quantity::Length, units); };
+        auto area = [&](double sqft) { return fromModel(sqft, Quantity::Area, units); };
+        const std::string lengthUnit(unitName(Quantity::Length, units));
+        const std::string areaUnit(unitName(Quantity::Area, units));
+        int completed = 0, cancelled = 0;
+        for (const TimelineStep& s : results.steps) {
+            completed += s.status == StepStatus::Completed;
+            cancelled += s.status == StepStatus::Cancelled;
+        }
+        if (options.json) {
+            nlohmann::json j;
+            j["command"] = "timeline";
+            j["units"] = {{"time", "yr"},
+                          {"length", lengthUnit},
+                          {"area", areaUnit},
+                          {"concentration", "mg/L"},
+                          {"mass_discharge", "g/day"}};
+            j["receptor"] = {{"value", length(results.receptor)}, {"unit", lengthUnit}};
+            j["steps"] = nlohmann::json::array();
+            for (const TimelineStep& s : results.steps) {
+                nlohmann::json step = {{"time", s.time}, {"status", toString(s.status)}};
+                if (s.status == StepStatus::Completed) {
+                    if (results.twoZone)
+                        step["ethanol_zone_length"] = length(s.ethanolZoneLength);
+                    step["plume_length"] = length(s.plumeLength);
+                    step["plume_area"] = area(s.plumeArea);
+                    step["max_concentration_at_receptor"] = numberOrNull(s.receptorConcentration);
+                    step["mass_discharge_at_receptor"] = numberOrNull(s.massDischarge);
+                } else {
+                    step["reason"] = jsonText(s.reason);
+                }
+                j["steps"].push_back(step);
+            }
+            nlohmann::json verdict = {{"trend", toString(results.verdict.trend)}, {"rule", results.verdict.rule}};
+            if (results.verdict.timeOfLargestExtent) {
+                verdict["time_of_largest_extent"] = *results.verdict.timeOfLargestExtent;
+                verdict["largest_plume_length"] = length(results.verdict.largestLength);
+            }
+            if (results.disappearance) {
+                verdict["no_plume_after"] = results.disappearance->time ? nlohmann::json(*results.disappearance->time)
+                                                                        : nlohmann::json(nullptr);
+                verdict["no_plume_after_note"] = results.disappearance->note;
+            }
+            j["verdict"] = verdict;
+            if (results.sourceMass)
+                j["source_decay_rate"] = sourceMassJson(*results.sourceMass);
+            j["workbook"] = jsonText(workbook.string());
+            out << j.dump(2) << '\n';
+        } else {
+            out << "receptor = " << formatGeneral(length(results.receptor), '.') << ' ' << lengthUnit << '\n';
+            out << "time (yr), status, " << (results.twoZone ? "Le (" + lengthUnit + "), " : std::string())
+                << "plume length (" << lengthUnit << "), plume area (" << areaUnit
+                << "), max concentration at the receptor (mg/L), mass discharge at the receptor (g/day)\n";
+            for (const TimelineStep& s : results.steps) {
+                out << formatShortest(s.time, '.') << ", " << toString(s.status);
+                if (s.status == StepStatus::Completed) {
+                    if (results.twoZone)
+                        out << ", " << formatGeneral(length(s.ethanolZoneLength), '.');
+                    out << ", " << formatGeneral(length(s.plumeLength), '.') << ", "
+                        << formatGeneral(area(s.plumeArea), '.') << ", "
+                        << formatScientific(s.receptorConcentration, '.') << ", "
+                        << formatScientific(s.massDischarge, '.') << '\n';
+                } else {
+                    out << ": " << s.reason << '\n';
+                }
+            }
+            out << "verdict = " << results.verdict.rule << '\n';
+            if (results.verdict.timeOfLargestExtent)
+                out << "largest extent = " << formatGeneral(length(results.verdict.largestLength), '.') << ' '
+                    << lengthUnit << " at " << formatShortest(*results.verdict.timeOfLargestExtent, '.') << " yr\n";
+            if (results.disappearance)
+                out << "no plume after = "
+                    << (results.disappearance->time ? formatShortest(*results.disappearance->time, '.') + " yr"
+                                                    : std::string("not found"))
+                    << " (" << results.disappearance->note << ")\n";
+            if (results.sourceMass)
+                out << "source_decay_rate = " << formatShortest(results.sourceMass->rate, '.') << " 1/yr ("
+                    << results.sourceMass->derivation << ")\n";
+            out << "workbook = " << workbook.string() << '\n';
+        }
+        if (cancelled > 0)
+            return kExitCancelled;
+        return completed == 0 ? 1 : 0;
+    } catch (const RunError& e) {
+        err << "kestrava-cli: " << e.description() << '\n';
+        return 1;
+    }
+}
+
+nlohmann::json dischargeJson(const DischargeFigures& f)
+{
+    if (!f.computed)
+        return {{"computed", false}, {"note", f.note}};
+    return {{"computed", true},
+            {"mass_discharge", {{"value", f.gramsPerDay}, {"unit", "g/day"}}},
+            {"mass_discharge_per_year", {{"value", f.kilogramsPerYear}, {"unit", "kg/yr"}}},
+            {"cross_section_integral", {{"value", f.crossSection}, {"unit", "ft2*mg/L"}}},
+            {"centerline_concentration", {{"value", f.centerline}, {"unit", "mg/L"}}},
+            {"dissolved_plume_mass", {{"value", f.dissolvedMassKg}, {"unit", "kg"}}}};
+}
+
+// `discharge`: the mass discharge across the control plane at --at and the dissolved mass.
+int executeDischarge(const Options& options, std::ostream& out, std::ostream& err)
+{
+    try {
+        const std::optional<Solution> solution = parseSolution(options.solution);
+        if (!solution)
+            throw UsageError("--solution takes domenico, exact or both, not '" + options.solution + "'");
+        const Project project = siteOf(options);
+        const UnitChoice units = project.unitChoice();
+        const double at = toModel(*options.at, Quantity::Length, units);
+        const DischargeResults r = ComputeMassDischarge(project, at, *solution != Solution::Domenico);
+        const bool domenico = *solution != Solution::Exact;
+        if (options.json) {
+            nlohmann::json j;
+            j["command"] = "discharge";
+            j["at"] = {{"value", *options.at}, {"unit", std::string(unitName(Quantity::Length, units))}};
+            j["time"] = r.time;
+            j["porosity"] = r.porosity;
+            j["solution"] = options.solution;
+            const DischargeFigures& shown = domenico ? r.domenico : *r.exact;
+            j["results"] = dischargeJson(shown);
+            if (r.sourceMass)
+                j["results"]["source_decay_rate"] = sourceMassJson(*r.sourceMass);
+            if (domenico && r.exact)
+                j["exact"] = dischargeJson(*r.exact);
+            out << j.dump(2) << '\n';
+            return shown.computed ? 0 : 1;
+        }
+        out << "control plane = " << formatGeneral(*options.at, '.') << ' ' << unitName(Quantity::Length, units)
+            << " at " << formatShortest(r.time, '.') << " yr, porosity " << formatShortest(r.porosity, '.') << '\n';
+        auto print = [&](const char* prefix, const DischargeFigures& f) {
+            if (!f.computed) {
+                out << prefix << "mass_discharge = " << f.note << '\n';
+                return;
+            }
+            out << prefix << "mass_discharge = " << formatScientific(f.gramsPerDay, '.') << " g/day = "
+                << formatScientific(f.kilogramsPerYear, '.') << " kg/yr\n"
+                << prefix << "cross_section_integral = " << formatScientific(f.crossSection, '.') << " ft2*mg/L\n"
+                << prefix << "centerline_concentration = " << formatScientific(f.centerline, '.') << " mg/L\n"
+                << prefix << "dissolved_plume_mass = " << formatScientific(f.dissolvedMassKg, '.') << " kg\n";
+        };
+        if (domenico)
+            print("", r.domenico);
+        if (r.exact)
+            print("exact.", *r.exact);
+        if (r.sourceMass)
+            out << "source_decay_rate = " << formatShortest(r.sourceMass->rate, '.') << " 1/yr ("
+                << r.sourceMass->derivation << ")\n";
+        return (domenico ? r.domenico : *r.exact).computed ? 0 : 1;
+    } catch (const RunError& e) {
+        err << "kestrava-cli: " << e.description() << '\n';
+        return 1;
+    }
+}
+
+
 // CLI11 reads "-1" into an unsigned number as 2^64 - 1 and "nan" or "1e400" into a double: the
 // texts are checked before they are converted. A validator returns what is wrong, or nothing.
 std::string wholeNumberUpTo64Bits(const std::string& text)
@@ -730,6 +955,25 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
                 throw CLI::ValidationError("the name of a report must end in .pdf");
         });
     report->add_option("--workdir", options.workdir, "Application folder (the run's workbooks)");
+    CLI::App* timeline = app.add_subcommand("timeline", "The plume at a series of times, its trend and mass discharge");
+    timeline->add_flag("--json", options.json, "Print one JSON object with the steps and the verdict");
+    timeline->add_option("--workdir", options.workdir, "Application folder (PlumeOverTime.xlsx)");
+    addSite(timeline);
+    timeline->add_option("--times", options.times, "Times in years, comma-separated (default: a month to the "
+                                                   "domain's travel time)");
+    timeline->add_option("--receptor", options.receptor,
+                         "Receptor distance for the concentration and mass discharge (default: the observation x)")
+        ->check(CLI::Validator(finiteDistance, "a distance of 0 or more"));
+    timeline->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control, or source_mass (kg)");
+    CLI::App* discharge = app.add_subcommand("discharge", "Mass discharge across a control plane and plume mass");
+    discharge->add_flag("--json", options.json, "Print one JSON object with the mass discharge");
+    discharge->add_option("--workdir", options.workdir, "Application folder (accepted for symmetry; nothing is written)");
+    addSite(discharge);
+    discharge->add_option("--at", options.at, "Distance of the control plane from the source")
+        ->required()
+        ->check(CLI::Validator(finiteDistance, "a distance of 0 or more"));
+    discharge->add_option("--solution", options.solution, "domenico, exact, or both (the default)");
+    discharge->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control, or source_mass (kg)");
 
     try {
         app.parse(argc, argv);
@@ -740,7 +984,9 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
         err << "kestrava-cli: " << e.what() << '\n';
         return 2;
     }
-    for (CLI::App* sub : {run, profile, batch, uncertainty, report})
+    if (discharge->parsed() && discharge->count("--solution") == 0)
+        options.solution = "both";
+    for (CLI::App* sub : {run, profile, batch, uncertainty, report, timeline, discharge})
         if (sub->parsed())
             options.command = sub->get_name();
     return std::nullopt;
@@ -781,8 +1027,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return *status;
     if (options.command == "report")
         return executeReport(options, out, err);
-    if (options.command == "uncertainty") {
+    if (options.command == "uncertainty" || options.command == "timeline" || options.command == "discharge") {
         try {
+            if (options.command == "timeline")
+                return executeTimeline(options, out, err);
+            if (options.command == "discharge")
+                return executeDischarge(options, out, err);
             return executeUncertainty(options, out, err);
         } catch (const UsageError& e) {
             err << "kestrava-cli: " << e.what() << '\n';

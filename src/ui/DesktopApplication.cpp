@@ -5,6 +5,7 @@
 #include "export/PlumeGridExport.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
+#include "run/PlumeOverTime.h"
 #include "run/UncertaintyRun.h"
 #include "run/Units.h"
 #include "ui/OutputWindow.h"
@@ -22,6 +23,7 @@
 #include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
+#include "ui/frmtimeline.h"
 #include "ui/frmuncertainty.h"
 
 #include <QApplication>
@@ -59,6 +61,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     help_ = std::make_unique<HelpWindow>();
     startup_ = std::make_unique<frmkestrava>();
     uncertainty_ = std::make_unique<frmuncertainty>();
+    timeline_ = std::make_unique<frmtimeline>();
 
     frontend_.setMainWindow(main_.get());
     frontend_.setProgressWindow(progress_.get());
@@ -107,6 +110,12 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         uncertainty_->activateWindow();
     });
     connect(uncertainty_.get(), &frmuncertainty::runRequested, this, &DesktopApplication::uncertaintyRequest);
+    connect(main_.get(), &frmmain::timelineWindowRequested, this, [this] {
+        timeline_->show();
+        timeline_->raise();
+        timeline_->activateWindow();
+    });
+    connect(timeline_.get(), &frmtimeline::runRequested, this, &DesktopApplication::timelineRequest);
     connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
@@ -391,6 +400,48 @@ void DesktopApplication::uncertaintyRequest()
             uncertainty_->setRunning(false);
             if (!results->realisations.empty())
                 uncertainty_->showResults(*results, twoZone, receptor, *written);
+        });
+}
+
+void DesktopApplication::timelineRequest()
+{
+    if (worker_)
+        return;
+    if (!main_->checkBeforeRun())
+        return;
+    const Project project = main_->project();
+    TimelineRequest request;
+    try {
+        request.times = timeline_->times();
+        if (const auto receptor = timeline_->receptor())
+            request.receptor = toModel(*receptor, Quantity::Length, project.unitChoice());
+    } catch (const std::invalid_argument& e) {
+        frontend_.showMessage({e.what(), "Plume over Time", Buttons::Ok, Icon::Warning});
+        return;
+    }
+    auto results = std::make_shared<std::optional<TimelineResults>>();
+    auto written = std::make_shared<QString>();
+    timeline_->setRunning(true);
+    startWork(
+        [this, project, request, results, written] {
+            TimelineHooks hooks;
+            hooks.stopRequested = [this] { return frontend_.stopRequest().requested(); };
+            try {
+                *results = RunPlumeTimeline(project, request, hooks);
+                const auto workbook = session_.file("PlumeOverTime.xlsx");
+                WriteTimelineWorkbook(workbook, **results);
+                *written = QString::fromStdString(workbook.string());
+            } catch (const RunError& e) {
+                frontend_.showMessage({failureMessage(e), "Plume over Time", Buttons::Ok, Icon::Warning});
+                return RunOutcome::Failed;
+            }
+            return RunOutcome::Completed;
+        },
+        "Plume over time", Replaces::Nothing,
+        [this, results, written] {
+            timeline_->setRunning(false);
+            if (*results)
+                timeline_->showResults(**results, *written);
         });
 }
 

@@ -33,6 +33,7 @@ class frmoutconc;
 class frmoutmult;
 class frmoutnum;
 class frmrun;
+class frmtimeline;
 class frmuncertainty;
 class HelpWindow;
 
@@ -82,6 +83,7 @@ public:
     frmAbout& aboutWindow() const { return *about_; }
     HelpWindow& helpWindow() const { return *help_; }
     frmuncertainty& uncertaintyWindow() const { return *uncertainty_; }
+    frmtimeline& timelineWindow() const { return *timeline_; }
 
 signals:
     void runFinished();
@@ -101,6 +103,7 @@ private:
     std::vector<OutputWindow*> outputWindows() const;
     void showOutputWindow(const QString& name);
     void showPlumeWindow();
+    void timelineRequest();
     void showHelp();
     void showAbout();
 
@@ -135,6 +138,7 @@ private:
     std::unique_ptr<HelpWindow> help_;
     std::unique_ptr<frmkestrava> startup_;
     std::unique_ptr<frmuncertainty> uncertainty_;
+    std::unique_ptr<frmtimeline> timeline_;
 
     // The exact solution's centreline of the last profile request (no samples: not asked for or
     // not applicable) and its Le (two zones), drawn alone when the choice was the exact solution;

@@ -416,6 +416,8 @@ void frmmain::buildMenus()
     graphic->addAction("&Conc. Vs Distance", this, [this] { emit profileRequested(); })->setObjectName("mnubtc");
     mnuout_->addAction("&Uncertainty...", this, [this] { emit uncertaintyWindowRequested(); })
         ->setObjectName("mnuuncertainty");
+    mnuout_->addAction("Plume over &Time...", this, [this] { emit timelineWindowRequested(); })
+        ->setObjectName("mnutimeline");
 
     menuBar()->addAction("&Print Screen", this, [this] { printScreen(); })->setObjectName("mnuprint");
     menuBar()->addAction("E&xit", this, [this] {

@@ -128,6 +128,7 @@ signals:
     void outputWindowRequested(const QString& window);
     void plumeWindowRequested();
     void uncertaintyWindowRequested();
+    void timelineWindowRequested();
     void helpRequested();
     void aboutRequested();
     void exitRequested();
