@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,14 +88,23 @@ private:
 
 // A single-precision field as the command line writes it: the shortest decimal that reads back
 // to the same float, read as a double.
+// std::to_chars writes the shorter of the plain and the exponent form, and a whole number in
+// plain form with all its digits (414522048, not 414522050), so that value is the float itself.
 double singleAsJson(float v)
 {
     char buf[32];
-    for (int digits = 1; digits <= 9; ++digits) {
+    int digits = 1;
+    for (; digits < 9; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(v));
         if (std::strtof(buf, nullptr) == v)
             break;
     }
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(v));
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    const int exponentLength = std::abs(exponent) >= 100 ? 5 : 4;
+    const int scientificLength = digits + (digits > 1 ? 1 : 0) + exponentLength;
+    if (exponent >= digits - 1 && exponent + 1 <= scientificLength)
+        return static_cast<double>(v);
     return std::strtod(buf, nullptr);
 }
 
@@ -155,13 +165,25 @@ Project siteOf(const json& request)
     project.units = asked.system;
     project.concentration = asked.concentration;
 
-    for (const auto& [name, value] : request.value("inputs", json::object()).items()) {
+    // Held here: a range over items() of a temporary would outlive the temporary.
+    const json inputs = request.value("inputs", json::object());
+    const json options = request.value("options", json::object());
+    for (const auto& [name, value] : inputs.items()) {
         const InputEntry* input = findInput(name);
         if (!input)
             throw std::invalid_argument("no input named '" + name + "'");
-        applyOverride(project, input->control, value.is_string() ? value.get<std::string>() : value.dump());
+        const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+        // As the command line does: the input is named rather than a type mismatch reported.
+        const std::optional<double> number = parseNumber(text, '.');
+        if (!number)
+            throw std::invalid_argument(std::string(input->caption) + " (" + std::string(input->name) +
+                                        ") takes a number, not '" + text + "'");
+        if (std::isinf(*number))
+            throw std::invalid_argument(std::string(input->caption) + " (" + std::string(input->name) + ") " +
+                                        text + " is beyond the range of numbers (overflow)");
+        applyOverride(project, input->control, text);
     }
-    for (const auto& [name, value] : request.value("options", json::object()).items()) {
+    for (const auto& [name, value] : options.items()) {
         const OptionEntry* option = findOption(name);
         if (!option)
             throw std::invalid_argument("no option named '" + name + "'");
@@ -349,7 +371,7 @@ json describe()
     for (const OptionEntry& e : optionTable()) {
         json choices = json::array();
         for (const OptionChoice& c : e.choices)
-            choices.push_back({{"word", c.word}, {"caption", c.caption}});
+            choices.push_back({{"word", c.word}, {"caption", c.caption}, {"override", c.override}});
         options.push_back({{"name", e.name}, {"caption", e.caption}, {"choices", choices}, {"default", e.defaultWord},
                            {"help", e.help}});
     }
