@@ -245,8 +245,10 @@ function formatValue(v: number, unit: string): string {
 function showResults(answer: RunAnswer): void {
   const table = $<HTMLTableSectionElement>("#results tbody");
   table.replaceChildren();
-  for (const [name, r] of Object.entries(answer.results ?? {})) {
-    if (r.value === null) continue;
+  const shown = answer.results ?? {};
+  for (const name of Object.keys(resultCaptions)) {
+    const r = shown[name];
+    if (!r || r.value === null) continue;
     const cell = el("td", { "data-result": name, "data-value": String(r.value) }, formatValue(r.value, r.unit));
     table.append(el("tr", {}, el("th", { scope: "row" }, resultCaptions[name] ?? name), cell));
     if (name === "PlumeArea" && r.value > 0) {
@@ -307,6 +309,7 @@ async function run(): Promise<void> {
     lastAnswer = answer;
     lastSite = site;
     showResults(answer);
+    if (!performance.getEntriesByName("kestrava-first-result").length) performance.mark("kestrava-first-result");
     $("#timing").textContent = `computed in ${(performance.now() - started).toFixed(0)} ms`;
     if (answer.outcome === "failed") setState("error", answer.error ?? "The run failed.");
     else if (answer.outcome === "stopped")
@@ -385,6 +388,7 @@ async function benchmark(): Promise<void> {
 
 async function main(): Promise<void> {
   description = await model.call<Description>("describe", {});
+  performance.mark("kestrava-model-ready");
   buildForm();
   const { site, unknown } = siteFromQuery();
   fillSite(site);
