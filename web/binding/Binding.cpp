@@ -3,12 +3,11 @@
 // texts, NAME=VALUE overrides), runs the single-dataset run of the Run request up to the plume's
 // area, and answers the numbers `kestrava-cli run --json` prints, plus what the page draws (a grid
 // of concentrations, the centre-line profile). The page itself computes nothing.
-#include "SiteTable.h"
-
 #include "core/MainWindowInputs.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/RunError.h"
+#include "core/SiteInputs.h"
 #include "core/StopRequest.h"
 #include "core/TextToNumber.h"
 #include "export/CocPointSolution.h"
@@ -142,6 +141,32 @@ std::vector<ShownResult> shownResults(const RunState& rs)
             {"CObs", rs.CObs, Quantity::Concentration}};
 }
 
+// A request's input that is wrong: the page marks the field it names.
+struct FieldError : std::invalid_argument {
+    FieldError(std::string_view field, const std::string& message) : std::invalid_argument(message), field(field) {}
+    std::string field;
+};
+
+// The options a page run takes: a single dataset with Domenico's solution.
+bool pageOption(const SiteOption& option) { return option.name != "solution" && option.name != "dataset"; }
+
+std::string_view readWhenName(ReadWhen when)
+{
+    switch (when) {
+    case ReadWhen::Always: return "always";
+    case ReadWhen::EthanolFirstOrder: return "ethanol_decay=first";
+    case ReadWhen::EthanolZeroOrder: return "ethanol_decay=zero";
+    case ReadWhen::CocFirstOrder: return "coc_decay=first";
+    case ReadWhen::CocZeroOrder: return "coc_decay=zero";
+    case ReadWhen::DecayingSource: return "decaying_source=yes";
+    case ReadWhen::Transient: return "simulation=transient";
+    case ReadWhen::PointConcentration: return "coc_only_result=point";
+    case ReadWhen::BatchOnly: return "batch";
+    case ReadWhen::WindowOnly: break;
+    }
+    return "window";
+}
+
 // The site of a request: the window's defaults in the request's units, then its inputs (texts
 // in those units, by readable name or control) and options (by the table's words).
 Project siteOf(const json& request)
@@ -169,30 +194,29 @@ Project siteOf(const json& request)
     const json inputs = request.value("inputs", json::object());
     const json options = request.value("options", json::object());
     for (const auto& [name, value] : inputs.items()) {
-        const InputEntry* input = findInput(name);
-        if (!input)
+        const SiteInput* input = findSiteInput(name);
+        if (!input || input->unit == UnitKind::FileName)
             throw std::invalid_argument("no input named '" + name + "'");
         const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
         // As the command line does: the input is named rather than a type mismatch reported.
         const std::optional<double> number = parseNumber(text, '.');
         if (!number)
-            throw std::invalid_argument(std::string(input->caption) + " (" + std::string(input->name) +
+            throw FieldError(input->name, std::string(input->caption) + " (" + std::string(input->name) +
                                         ") takes a number, not '" + text + "'");
         if (std::isinf(*number))
-            throw std::invalid_argument(std::string(input->caption) + " (" + std::string(input->name) + ") " +
+            throw FieldError(input->name, std::string(input->caption) + " (" + std::string(input->name) + ") " +
                                         text + " is beyond the range of numbers (overflow)");
         applyOverride(project, input->control, text);
     }
     for (const auto& [name, value] : options.items()) {
-        const OptionEntry* option = findOption(name);
-        if (!option)
+        const SiteOption* option = findSiteOption(name);
+        if (!option || !pageOption(*option))
             throw std::invalid_argument("no option named '" + name + "'");
         const std::string word = value.get<std::string>();
-        const auto choice = std::find_if(option->choices.begin(), option->choices.end(),
-                                         [&](const OptionChoice& c) { return c.word == word; });
-        if (choice == option->choices.end())
-            throw std::invalid_argument("option " + name + " has no value '" + word + "'");
-        const std::string_view o = choice->override;
+        const OptionValue* choice = findOptionValue(*option, word);
+        if (!choice)
+            throw std::invalid_argument("option " + name + " takes " + optionWords(*option) + ", not '" + word + "'");
+        const std::string_view o = choice->control;
         const auto eq = o.find('=');
         applyOverride(project, o.substr(0, eq), o.substr(eq + 1));
     }
@@ -353,25 +377,30 @@ json run(const json& request)
 json describe()
 {
     json inputs = json::array();
-    const MainWindowInputs defaults = MainWindowInputs::defaults();
-    for (const InputEntry& e : inputTable()) {
+    for (const SiteInput& e : siteInputs()) {
+        if (e.unit == UnitKind::FileName)
+            continue;
         const Quantity q = boxQuantity(e.control);
         inputs.push_back({{"name", e.name},
                           {"control", e.control},
                           {"caption", e.caption},
-                          {"group", e.group},
                           {"help", e.help},
-                          {"default", defaults[e.control]},
+                          {"range", e.range.text()},
+                          {"readWhen", readWhenName(e.read)},
+                          {"ethanol", e.ethanol},
+                          {"default", e.defaultText},
                           {"unitUS", unitName(q, UnitChoice{UnitSystem::US, ConcentrationUnit::MgPerL})},
                           {"unitSI", unitName(q, UnitChoice{UnitSystem::SI, ConcentrationUnit::MgPerL})},
                           {"unitUSug", unitName(q, UnitChoice{UnitSystem::US, ConcentrationUnit::UgPerL})},
                           {"unitSIug", unitName(q, UnitChoice{UnitSystem::SI, ConcentrationUnit::UgPerL})}});
     }
     json options = json::array();
-    for (const OptionEntry& e : optionTable()) {
+    for (const SiteOption& e : siteOptions()) {
+        if (!pageOption(e))
+            continue;
         json choices = json::array();
-        for (const OptionChoice& c : e.choices)
-            choices.push_back({{"word", c.word}, {"caption", c.caption}, {"override", c.override}});
+        for (const OptionValue& c : e.values)
+            choices.push_back({{"word", c.word}, {"caption", c.caption}, {"override", c.control}});
         options.push_back({{"name", e.name}, {"caption", e.caption}, {"choices", choices}, {"default", e.defaultWord},
                            {"help", e.help}});
     }
@@ -387,7 +416,7 @@ json convert(const json& request)
                                *parseConcentrationUnit(request.at("to").at("concentrationUnit").get<std::string>())};
     json out = json::object();
     for (const auto& [name, value] : request.at("inputs").items()) {
-        const InputEntry* input = findInput(name);
+        const SiteInput* input = findSiteInput(name);
         if (!input)
             throw std::invalid_argument("no input named '" + name + "'");
         out[name] = convertText(value.get<std::string>(), boxQuantity(input->control), from, to, '.');
@@ -400,8 +429,9 @@ json openProject(const json& request)
 {
     const Project project = projectFromJson(request.at("text").get<std::string>(), request.value("name", "project"));
     json inputs = json::object();
-    for (const InputEntry& e : inputTable())
-        inputs[std::string(e.name)] = project.inputs[e.control];
+    for (const SiteInput& e : siteInputs())
+        if (e.unit != UnitKind::FileName)
+            inputs[std::string(e.name)] = project.inputs[e.control];
     json options = json::object();
     options["model"] = project.inputs.chkDomenico ? "coc-only" : "two-zone";
     options["coc_only_result"] = project.cocOnlyRunMode == kRunCocOnlyConcentration ? "point" : "area";
@@ -442,6 +472,8 @@ char* guarded(const char* request, F&& f)
 {
     try {
         return answer(f(json::parse(request)));
+    } catch (const FieldError& e) {
+        return answer({{"outcome", "failed"}, {"error", e.what()}, {"field", e.field}});
     } catch (const RunError& e) {
         return answer({{"outcome", "failed"}, {"error", failureMessage(e)}});
     } catch (const std::exception& e) {

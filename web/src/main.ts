@@ -85,6 +85,17 @@ function el<K extends keyof HTMLElementTagNameMap>(
   return e;
 }
 
+// The frames of the form (the desktop window's), by the table's readable names.
+const groups: [string, string[]][] = [
+  ["Advection", ["hydraulic_conductivity", "hydraulic_gradient", "porosity", "velocity"]],
+  ["Dispersion", ["alpha_x", "alpha_y", "alpha_z"]],
+  ["General", ["source_thickness", "source_width", "domain_length", "grid_dx", "grid_dy"]],
+  ["Ethanol", ["ethanol_source_concentration", "ethanol_decay_rate", "ethanol_zero_order_rate", "ethanol_threshold_concentration", "ethanol_retardation"]],
+  ["Benzene or other chemical of concern (COC)", ["coc_source_concentration", "source_decay_rate", "coc_decay_rate", "coc_zero_order_rate", "coc_target_concentration", "coc_retardation"]],
+  ["Time and observation point", ["time", "x", "y", "z"]],
+];
+const groupOf = (name: string) => groups.find(([, names]) => names.includes(name))?.[0] ?? "Other";
+
 let description: Description;
 let lastAnswer: RunAnswer | null = null;
 let lastSite: Site | null = null;
@@ -105,7 +116,7 @@ function field(name: string): HTMLInputElement | HTMLSelectElement {
 
 function buildForm(): void {
   const form = $<HTMLFormElement>("#site");
-  const groups = new Map<string, HTMLFieldSetElement>();
+  const sets = new Map<string, HTMLFieldSetElement>();
   const options = el("fieldset", { class: "options" }, el("legend", {}, "Options"));
   for (const o of [
     { name: "units", caption: "Units", choices: [{ word: "US", caption: "US (ft, ft/yr)" }, { word: "SI", caption: "SI (m, m/d)" }], default: "US", help: "Unit system of the inputs and results" },
@@ -119,10 +130,10 @@ function buildForm(): void {
   }
   form.append(options);
   for (const i of description.inputs) {
-    let set = groups.get(i.group);
+    let set = sets.get(groupOf(i.name));
     if (!set) {
-      set = el("fieldset", {}, el("legend", {}, i.group));
-      groups.set(i.group, set);
+      set = el("fieldset", {}, el("legend", {}, groupOf(i.name)));
+      sets.set(groupOf(i.name), set);
       form.append(set);
     }
     const input = el("input", {
@@ -141,7 +152,7 @@ function buildForm(): void {
         el("label", { for: "f-" + i.name }, i.caption),
         input,
         el("span", { class: "unit", "data-unit-of": i.name }, i.unitUS),
-        el("small", { id: "h-" + i.name }, i.help),
+        el("small", { id: "h-" + i.name }, `${i.help} (${i.range})`),
       ),
     );
   }
@@ -168,24 +179,20 @@ async function changeUnits(): Promise<void> {
     span.textContent = unitOf(span.dataset.unitOf ?? "", to);
 }
 
+// Greys out what the chosen run does not read, as the table says.
 function refreshRelevance(): void {
   const o = (n: string) => field(n).value;
   const cocOnly = o("model") === "coc-only";
-  const relevant: Record<string, boolean> = {
-    ethanol_decay_rate: !cocOnly && o("ethanol_decay") === "first",
-    ethanol_zero_order_rate: !cocOnly && o("ethanol_decay") === "zero",
-    ethanol_source_concentration: !cocOnly,
-    ethanol_threshold_concentration: !cocOnly,
-    ethanol_retardation: !cocOnly,
-    coc_decay_rate: o("coc_decay") === "first",
-    coc_zero_order_rate: o("coc_decay") === "zero",
-    source_decay_rate: o("decaying_source") === "yes",
-    time: o("simulation") === "transient",
-    x: cocOnly && o("coc_only_result") === "point",
-    y: cocOnly && o("coc_only_result") === "point",
-    z: cocOnly && o("coc_only_result") === "point",
-  };
-  for (const [name, on] of Object.entries(relevant)) field(name).closest(".row")?.classList.toggle("unused", !on);
+  for (const i of description.inputs) {
+    let read = i.readWhen === "always";
+    const condition = i.readWhen.split("=");
+    if (condition.length === 2) read = o(condition[0]) === condition[1];
+    if (i.readWhen === "coc_only_result=point") read = read && cocOnly;
+    if (i.ethanol && cocOnly) read = false;
+    const row = field(i.name).closest(".row");
+    row?.classList.toggle("unused", !read);
+    row?.setAttribute("title", read ? "" : i.readWhen === "window" ? "Gives the velocity; the run reads the velocity" : "Not read by this run");
+  }
   field("coc_only_result").closest(".row")?.classList.toggle("unused", !cocOnly);
 }
 
@@ -206,23 +213,6 @@ function fillSite(site: Partial<Site>): void {
   for (const [k, v] of Object.entries(site.inputs ?? {})) field(k).value = v;
   for (const [k, v] of Object.entries(site.options ?? {})) field(k).value = v;
   refreshRelevance();
-}
-
-// ---- checks that name the field --------------------------------------------------------------
-
-function checkSite(): string | null {
-  for (const i of description.inputs) {
-    const f = field(i.name) as HTMLInputElement;
-    f.removeAttribute("aria-invalid");
-    if (f.closest(".row")?.classList.contains("unused")) continue;
-    const text = f.value.trim();
-    if (text === "" || !/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(text)) {
-      f.setAttribute("aria-invalid", "true");
-      f.focus();
-      return `${i.caption}: "${f.value}" is not a number.`;
-    }
-  }
-  return null;
 }
 
 // ---- a run -----------------------------------------------------------------------------------
@@ -294,18 +284,23 @@ function attachPointer(container: HTMLElement, figure: Figure): void {
 }
 
 async function run(): Promise<void> {
-  const problem = checkSite();
-  if (problem) {
-    setState("error", problem);
-    return;
-  }
   const site = readSite();
+  for (const f of document.querySelectorAll("[aria-invalid]")) f.removeAttribute("aria-invalid");
   setState("running", "");
   const bar = $<HTMLProgressElement>("#progress");
   bar.value = 0;
   const started = performance.now();
   try {
     const answer = await model.call<RunAnswer>("run", site, (f) => (bar.value = f));
+    if (answer.field) {
+      // A text that is no number: the model refused the site before any run, naming the field.
+      const f = field(answer.field);
+      f.setAttribute("aria-invalid", "true");
+      f.focus();
+      setState("error", answer.error ?? "");
+      $("#results tbody").replaceChildren();
+      return;
+    }
     lastAnswer = answer;
     lastSite = site;
     showResults(answer);

@@ -5,8 +5,11 @@ export interface InputDescription {
   name: string;
   control: string;
   caption: string;
-  group: string;
   help: string;
+  range: string;
+  // When a run reads it: "always", "OPTION=WORD", "window" (the desktop's Calculate only), "batch".
+  readWhen: string;
+  ethanol: boolean;
   default: string;
   unitUS: string;
   unitSI: string;
@@ -58,6 +61,7 @@ export interface RunAnswer {
   labels?: Record<string, string>;
   messages?: Message[];
   error?: string;
+  field?: string; // the input a refused request names
   units?: string;
   concentrationUnit?: string;
   figure?: Figure;

@@ -97,7 +97,8 @@ await check("a field that is no number is named and nothing runs", async (page) 
   await page.goto(url + "?alpha_x=abc#run");
   await page.waitForSelector("body[data-state=error]");
   const message = await page.textContent("[data-message]");
-  if (!message.includes("Longitudinal dispersivity")) throw new Error("message: " + message);
+  const caption = description.inputs.find((i) => i.name === "alpha_x").caption;
+  if (!message.includes(caption)) throw new Error("message: " + message);
   if ((await page.$$("[data-result]")).length) throw new Error("results shown for a site not computed");
 });
 
