@@ -39,7 +39,7 @@ export function differences(page, native, description) {
   if (native.outcome === "refused") {
     // The command line names the control, the page the input's caption and readable name.
     const [, control, rest] = native.error.match(/^(\w+)(.*)$/);
-    const input = description.inputs.find((i) => i.control === control);
+    const input = description.inputs.find((i) => i.control === control || i.name === control);
     if (page.outcome !== "failed" || page.error !== `${input.caption} (${input.name})${rest}`)
       diffs.push(`refused with "${native.error}", the page: ${page.outcome} "${page.error}"`);
     return diffs;
