@@ -2,7 +2,7 @@
 .PHONY: run test build deps bench nogui web clean
 
 # Extra configure flags, e.g. `make test CONFIGURE_FLAGS=-DKESTRAVA_WERROR=ON` as CI builds, and
-# extra ctest flags for the tree without Qt (CI skips the slow label there: it ran in the full tree).
+# extra ctest flags for the tree without Qt (CI skips the slow and web labels there: they ran in the full tree).
 CONFIGURE_FLAGS ?=
 NOGUI_CTEST_FLAGS ?=
 JOBS := $(shell nproc 2>/dev/null || echo 2)
