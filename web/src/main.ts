@@ -267,6 +267,33 @@ function drawFigures(figure?: Figure): void {
   plume.innerHTML = plumeSvg(figure, levels, trueScale);
   profile.innerHTML = profileSvg(figure);
   attachPointer(plume, figure);
+  for (const svg of document.querySelectorAll<SVGSVGElement>(".figure svg")) attachZoom(svg);
+}
+
+// The wheel zooms a figure about the pointer; a double-click shows it whole again.
+function attachZoom(svg: SVGSVGElement): void {
+  const whole = svg.viewBox.baseVal;
+  const initial = { x: whole.x, y: whole.y, width: whole.width, height: whole.height };
+  svg.addEventListener(
+    "wheel",
+    (e) => {
+      e.preventDefault();
+      const box = svg.viewBox.baseVal;
+      const rect = svg.getBoundingClientRect();
+      const px = box.x + ((e.clientX - rect.left) / rect.width) * box.width;
+      const py = box.y + ((e.clientY - rect.top) / rect.height) * box.height;
+      // Out no further than the whole figure.
+      const scale = e.deltaY > 0 ? Math.min(initial.width / box.width, 1.2) : 1 / 1.2;
+      box.x = px - (px - box.x) * scale;
+      box.y = py - (py - box.y) * scale;
+      box.width *= scale;
+      box.height *= scale;
+    },
+    { passive: false },
+  );
+  svg.addEventListener("dblclick", () => {
+    Object.assign(svg.viewBox.baseVal, initial);
+  });
 }
 
 function attachPointer(container: HTMLElement, figure: Figure): void {
