@@ -11,7 +11,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl xvfb xauth poppler-utils
   locales fonts-dejavu-extra
+  emscripten chromium
 )
+# The page's build and tests run on node and npm: Debian's, unless a node with its own npm is there.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

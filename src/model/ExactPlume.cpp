@@ -2,10 +2,8 @@
 
 #include "core/Rounding.h"
 #include "model/CheckedMath.h"
+#include "model/Parallel.h"
 #include "model/Searches.h"
-
-#include <tbb/parallel_reduce.h>
-#include <tbb/blocked_range.h>
 
 #include <cmath>
 #include <vector>
@@ -122,14 +120,7 @@ long long countColumns(const ExactSolution& s, const RunState& rs, int first, in
             return nRows;
         return firstReached(1, nRows - 1, below);
     };
-    return tbb::parallel_reduce(
-        tbb::blocked_range<int>(first, last + 1), 0LL,
-        [&](const tbb::blocked_range<int>& r, long long n) {
-            for (int i = r.begin(); i != r.end(); ++i)
-                n += column(i);
-            return n;
-        },
-        [](long long a, long long b) { return a + b; });
+    return parallel::sumOver(first, last, column);
 }
 
 // Domenico's plot-width rule with the exact solution: three times the first multiple of 10 ft

@@ -1,10 +1,10 @@
 #include "model/Uncertainty.h"
 
 #include "core/StopRequest.h"
+#include "model/Parallel.h"
 
 #include <boost/math/distributions/normal.hpp>
 #include <pcg_random.hpp>
-#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <atomic>
@@ -235,7 +235,7 @@ UncertaintyResults RunUncertainty(const UncertaintyPlan& plan, const EvaluateRea
     results.realisations.resize(values.size());
     std::atomic<int> done{0};
     std::atomic<bool> stop{false};
-    tbb::parallel_for(std::size_t{0}, values.size(), [&](std::size_t i) {
+    parallel::forEach(values.size(), [&](std::size_t i) {
         Realisation& r = results.realisations[i];
         r.index = static_cast<int>(i) + 1;
         r.values = values[i];
