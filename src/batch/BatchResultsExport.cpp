@@ -15,7 +15,7 @@ constexpr int kClearedRows = 200;
 
 }  // namespace
 
-void ExportBatchResults(Session& session)
+void ExportBatchResults(Session& session, const std::filesystem::path& records, ReplacementSet* set)
 {
     const RunState& rs = session.state;
     Frontend& ui = session.ui;
@@ -25,14 +25,14 @@ void ExportBatchResults(Session& session)
     ui.setProgressValue(0);
     ui.showProgress();
 
-    WorkbookWriter workbook(session.file(kResultsWorkbook), WorkbookContent::CellsInSheetOrder);
+    WorkbookWriter workbook(session.file(kResultsWorkbook), WorkbookContent::CellsInSheetOrder, set);
     workbook.setText(1, 1, "Label");
     workbook.setText(1, 2, "Area (sq ft)");
     workbook.setText(1, 3, "Area (acres)");
     workbook.setText(1, 4, "Status");
 
-    const std::string contents = readTextFile(session.file(kResultsFile));
-    ResultRecordReader records(contents);
+    const std::string contents = readTextFile(records);
+    ResultRecordReader reader(contents);
 
     // A fresh workbook holds no rows of an earlier batch, so there is nothing to clear.
     for (int i = 1; i <= kClearedRows; ++i)
@@ -40,7 +40,7 @@ void ExportBatchResults(Session& session)
 
     for (int i = 1; i <= rs.BatchCount; ++i) {
         ui.stopRequest().throwIfRequested();
-        const ResultRecord record = records.next();
+        const ResultRecord record = reader.next();
         const int row = i + 1;
         workbook.setValue(row, 1, record.label);
         workbook.setNumber(row, 2, record.area);
@@ -52,8 +52,10 @@ void ExportBatchResults(Session& session)
 
     ui.hideSimulationNumber();
     ui.hideProgress();
-    ui.refreshViewer("frmoutmult");
-    ui.showWindow("frmoutmult");
+    if (!set) {
+        ui.refreshViewer("frmoutmult");
+        ui.showWindow("frmoutmult");
+    }
 }
 
 }  // namespace kestrava

@@ -212,11 +212,15 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
         refuseInputThatIsAnOutput(session, request.runFile);
     rs.PlumeArea = 0;
     // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
-    // dataset fails (the records before it). A stopped batch leaves it as it was.
-    ResultsFileWriter results(session.file(kResultsFile));
+    // dataset fails (the records before it). A stopped batch leaves it as it was. A batch that
+    // completes replaces output.txt and OutMult.xlsx together: a failure while either is written
+    // leaves both as they were.
+    ReplacementSet outputs;
+    ResultsFileWriter results(session.file(kResultsFile), &outputs);
 
     if (request.runFile.empty()) {
         results.close();
+        outputs.commit();
         ui.showMessage({"Input File Name", std::string(kApplicationTitle), Buttons::Ok, Icon::None});
         ui.focusControl("txtrunfile");
         return;
@@ -238,13 +242,23 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
                                 : runDatasets(session, reader, kind, results);
     } catch (const RunError&) {
         results.close();
+        outputs.commit();
         throw;
     }
     results.close();
-    if (!completed)
+    if (!completed) {
+        outputs.commit();
         return;  // lblsim and lblsimno stay visible; no workbook
+    }
     ui.hideSimulationNumber();
-    ExportBatchResults(session);
+    try {
+        ExportBatchResults(session, results.temporary(), &outputs);
+    } catch (const RunError& e) {
+        throw outputs.keptAsTheyWere(e);
+    }
+    outputs.commit();
+    ui.refreshViewer("frmoutmult");
+    ui.showWindow("frmoutmult");
 }
 
 }  // namespace

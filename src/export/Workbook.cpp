@@ -88,8 +88,8 @@ std::optional<std::filesystem::path> memoryScratchFolder(const std::filesystem::
     return candidate;
 }
 
-WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content)
-    : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_), content_(content)
+WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content, ReplacementSet* set)
+    : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_, set), content_(content)
 {
     lxw_workbook_options options{};
     // Constant memory writes each row as it is finished, so the charts' caches cannot be filled.
@@ -98,7 +98,7 @@ WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent con
         handles_->scratch = scratch->string();
         options.tmpdir = handles_->scratch.data();
     }
-    handles_->workbook = workbook_new_opt(file_.temporary().c_str(), &options);
+    handles_->workbook = workbook_new_opt(file_.writablePath().c_str(), &options);
     if (handles_->workbook == nullptr)
         throw accessError(target_, "cannot create the workbook");
     handles_->worksheet = workbook_add_worksheet(handles_->workbook, kSheetName);
@@ -309,6 +309,27 @@ void WorkbookWriter::insertScatterChart(const ScatterChart& scatter)
     if (worksheet_insert_chart(h.worksheet, rowIndex(scatter.anchorRow), columnIndex(scatter.anchorColumn), chart) !=
         LXW_NO_ERROR)
         throw accessError(target_, "cannot place a chart in");
+}
+
+void WorkbookWriter::addTableSheet(std::string_view name, const std::vector<std::vector<FieldValue>>& rows)
+{
+    Handles& h = handles();
+    lxw_worksheet* sheet = workbook_add_worksheet(h.workbook, std::string(name).c_str());
+    if (sheet == nullptr)
+        throw accessError(target_, "cannot add the worksheet " + std::string(name) + " to");
+    ClassicNumericLocale classic;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const FieldValue& value = rows[r][c];
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto column = static_cast<lxw_col_t>(c);
+            if (value.kind == FieldValue::Kind::Number)
+                check(worksheet_write_number(sheet, row, column, value.number, nullptr), "cannot write a number into");
+            else if (value.kind == FieldValue::Kind::Text)
+                check(worksheet_write_string(sheet, row, column, escapeInvalidUtf8(value.text).c_str(), nullptr),
+                      "cannot write a text into");
+        }
+    }
 }
 
 void WorkbookWriter::save()

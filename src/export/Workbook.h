@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kestrava {
 
@@ -57,7 +58,9 @@ class WorkbookWriter {
 public:
     using StyleId = int;
 
-    explicit WorkbookWriter(std::filesystem::path target, WorkbookContent content = WorkbookContent::Cells);
+    // With a set, save() completes the workbook and the set replaces it with the others.
+    explicit WorkbookWriter(std::filesystem::path target, WorkbookContent content = WorkbookContent::Cells,
+                            ReplacementSet* set = nullptr);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
@@ -73,6 +76,10 @@ public:
     void setRowHeight(int row, double heightInPoints);
     // Only in a workbook opened for charts (RunError 5 otherwise: its chart would be empty).
     void insertScatterChart(const ScatterChart& chart);
+
+    // A further worksheet after "sheet1", holding `rows` from cell A1 (a small table such as a
+    // summary; each row's cells from column A, empty ones left blank).
+    void addTableSheet(std::string_view name, const std::vector<std::vector<FieldValue>>& rows);
 
     // Closes the workbook and renames it over the target; RunError 75 when that fails or the
     // target is read-only.

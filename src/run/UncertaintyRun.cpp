@@ -13,6 +13,7 @@
 #include "run/Units.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -33,16 +34,30 @@ const UncertaintySettings& settingsOf(const Project& project)
     return *project.uncertainty;
 }
 
-// A front end that keeps the last message, which says why a realisation stopped.
+// A front end that keeps the first message, which says why a realisation stopped (later ones
+// follow from it: a second zone that reached the end of the domain also has "no COC in it").
 class ReasonFrontend : public SilentFrontend {
 public:
     void handle(const FrontendEvent& e) override
     {
-        if (const auto* shown = std::get_if<event::ShowMessage>(&e))
-            last = shown->message.prompt;
+        if (const auto* shown = std::get_if<event::ShowMessage>(&e); shown && first.empty())
+            first = shown->message.prompt;
     }
-    std::string last;
+    std::string reason(const char* otherwise) const { return first.empty() ? std::string(otherwise) : first; }
+    std::string first;
 };
+
+constexpr double kBeyond = std::numeric_limits<double>::infinity();
+
+RealisationResult beyondDomain(std::string reason, double Le, double domain)
+{
+    return {RealisationStatus::BeyondDomain, std::move(reason), Le, kBeyond, 0, domain};
+}
+
+RealisationResult stopped(std::string reason, double Le, double length)
+{
+    return {RealisationStatus::Stopped, std::move(reason), Le, length, 0, 0};
+}
 
 std::string csvField(const std::string& text)
 {
@@ -56,7 +71,8 @@ std::string csvField(const std::string& text)
 
 }  // namespace
 
-RealisationResult EvaluateRealisationOf(const Project& project, const std::vector<double>& values)
+RealisationResult EvaluateRealisationOf(const Project& project, const std::vector<double>& values,
+                                        const RealisationLimits& limits, const std::function<bool()>& stopRequested)
 {
     const UncertaintySettings& settings = settingsOf(project);
     MainWindowInputs in = project.inputs;
@@ -66,7 +82,6 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
         in.set(name, formatShortest(values[k], '.'));  // as a project's text box holds it
         velocityFromDarcy = velocityFromDarcy || name == "txtK" || name == "txtgrad" || name == "txtn";
     }
-    RealisationResult result;
     try {
         if (velocityFromDarcy) {
             const float K = toSingle(in["txtK"], '.'), i = toSingle(in["txtgrad"], '.'), n = toSingle(in["txtn"], '.');
@@ -76,90 +91,220 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
         in = withWindowMark(inputsInModelUnits(in, UnitChoice{project.units, project.concentration}, '.'), decimalMark());
         RunState rs = ReadSingleRunState(in);
         rs.RunMode = in.chkDomenico ? kRunCocOnlyArea : kRunTwoZone;
+        const bool twoZone = !in.chkDomenico;
 
         if (settings.exactSolution) {
-            if (auto why = ExactNotApplicable(rs, !in.chkDomenico))
-                return {RealisationStatus::Failed, *why, 0, 0, 0};
-            const ExactResults r = in.chkDomenico ? ExactCocOnlyArea(rs) : ExactTwoZone(rs);
-            if (r.PlumeLen == 0 || (!in.chkDomenico && r.PlumeLen <= r.Le))
-                return {RealisationStatus::Stopped,
-                        r.PlumeLen == 0 ? "Plume has reached the end of the domain" : "No COC in the 2nd Zone", r.Le,
-                        r.PlumeLen, 0};
-            return {RealisationStatus::Completed, "", r.Le, r.PlumeLen, r.PlumeArea};
+            if (auto why = ExactNotApplicable(rs, twoZone))
+                return {RealisationStatus::Failed, *why, 0, 0, 0, 0};
+            const ExactWorkLimit work(limits.exactEvaluations, stopRequested);
+            ExactResults r;
+            try {
+                r = twoZone ? ExactTwoZone(rs, nullptr, &work) : ExactCocOnlyArea(rs, nullptr, &work);
+            } catch (const ExactWorkExceeded& e) {
+                return stopped(e.what(), 0, 0);
+            }
+            if (twoZone && r.Le == 0)
+                return beyondDomain("The ethanol zone has reached the end of the domain", kBeyond, rs.DomainLen);
+            if (r.PlumeLen == 0)
+                return beyondDomain("Plume has reached the end of the domain", r.Le, rs.DomainLen);
+            if (twoZone && r.PlumeLen <= r.Le)
+                return stopped("No COC in the 2nd Zone", r.Le, r.PlumeLen);
+            return {RealisationStatus::Completed, "", r.Le, r.PlumeLen, r.PlumeArea, 0};
         }
         ReasonFrontend ui;
-        const bool completed = in.chkDomenico ? ComputeCocOnlyPlume(rs, ui) : ComputeTwoZonePlume(rs, ui);
-        if (!completed)
-            return {RealisationStatus::Stopped, ui.last.empty() ? std::string("Stopped") : ui.last, rs.Le, rs.PlumeLen, 0};
-        result = {RealisationStatus::Completed, "", in.chkDomenico ? 0.0 : rs.Le, rs.PlumeLen, rs.PlumeArea};
+        if (twoZone) {
+            if (ComputeTwoZonePlume(rs, ui))
+                return {RealisationStatus::Completed, "", rs.Le, rs.PlumeLen, rs.PlumeArea, 0};
+            // The ethanol zone, or the second zone after a source decay the zone allows, went
+            // past the end of the domain; any other stop has its own message.
+            if (rs.Le == 0)
+                return beyondDomain(ui.reason("The ethanol zone has reached the end of the domain"), kBeyond, rs.DomainLen);
+            if (!(rs.Ks > rs.KsLimit) && rs.PlumeLen == 0)
+                return beyondDomain(ui.reason("Plume has reached the end of the domain"), rs.Le, rs.DomainLen);
+            return stopped(ui.reason("Stopped"), rs.Le, rs.PlumeLen);
+        }
+        if (ComputeCocOnlyPlume(rs, ui))
+            return {RealisationStatus::Completed, "", 0, rs.PlumeLen, rs.PlumeArea, 0};
+        if (!(rs.Ks > rs.KsMax) && rs.PlumeLen == 0)
+            return beyondDomain(ui.reason("Plume has reached the end of the domain"), 0, rs.DomainLen);
+        return stopped(ui.reason("Stopped"), 0, rs.PlumeLen);
     } catch (const RunError& e) {
-        result = {RealisationStatus::Failed, failureMessage(e), 0, 0, 0};
+        return {RealisationStatus::Failed, failureMessage(e), 0, 0, 0, 0};
     }
-    return result;
 }
 
-UncertaintyResults RunUncertaintyProject(const Project& project, const UncertaintyHooks& hooks)
+UncertaintyResults RunUncertaintyProject(const Project& project, const UncertaintyHooks& hooks,
+                                         const RealisationLimits& limits)
 {
     const UncertaintySettings& settings = settingsOf(project);
     try {
         return RunUncertainty(
-            settings.plan, [&](const std::vector<double>& values) { return EvaluateRealisationOf(project, values); },
+            settings.plan,
+            [&](const std::vector<double>& values) {
+                return EvaluateRealisationOf(project, values, limits, hooks.stopRequested);
+            },
             hooks);
     } catch (const std::invalid_argument& e) {
         throw RunError(ErrorNumber::InvalidArgument, std::string("Uncertainty run: ") + e.what());
     }
 }
 
-void WriteRealisationsCsv(const fs::path& file, const Project& project, const UncertaintyResults& results)
+namespace {
+
+// A result as a CSV field: empty when it is not known.
+std::string csvNumber(double value) { return std::isfinite(value) ? formatShortest(value, '.') : std::string(); }
+
+bool known(double value) { return std::isfinite(value); }
+
+// A percentile as the workbook shows it: a number, or "> domain" among the plumes beyond it.
+FieldValue percentileCell(double value)
 {
-    std::ostringstream csv;
-    csv << "realisation";
-    for (const UncertainInput& input : settingsOf(project).plan.inputs)
-        csv << ',' << input.name;
-    csv << ",status,Le_ft,PlumeLen_ft,PlumeArea_sqft,reason\r\n";
-    for (const Realisation& r : results.realisations) {
-        csv << r.index;
-        for (double v : r.values)
-            csv << ',' << formatShortest(v, '.');
-        csv << ',' << toString(r.result.status) << ',' << formatShortest(r.result.Le, '.') << ','
-            << formatShortest(r.result.PlumeLen, '.') << ',' << formatShortest(r.result.PlumeArea, '.') << ','
-            << csvField(r.result.reason) << "\r\n";
-    }
-    ReplacementFile replacement(file);
-    {
-        std::ofstream out(replacement.temporary(), std::ios::binary | std::ios::trunc);
-        out << csv.str();
-        out.flush();
-        if (!out)
-            throw RunError(ErrorNumber::PathFileAccess, "Path/File access error: cannot write " + file.string());
-    }
-    replacement.commit();
+    if (std::isinf(value))
+        return FieldValue::ofText("> domain");
+    if (std::isnan(value))
+        return FieldValue::empty();
+    return FieldValue::ofNumber(value);
 }
 
-void WriteRealisationsWorkbook(const fs::path& file, const Project& project, const UncertaintyResults& results)
+FieldValue meanCell(const Percentiles& p)
 {
-    WorkbookWriter book(file);
-    int column = 1;
-    book.setText(1, column++, "realisation");
-    for (const UncertainInput& input : settingsOf(project).plan.inputs)
-        book.setText(1, column++, input.name);
-    for (const char* heading : {"status", "Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "reason"})
-        book.setText(1, column++, heading);
-    int row = 2;
-    for (const Realisation& r : results.realisations) {
-        column = 1;
-        book.setNumber(row, column++, r.index);
-        for (double v : r.values)
-            book.setNumber(row, column++, v);
-        book.setText(row, column++, toString(r.result.status));
-        book.setNumber(row, column++, r.result.Le);
-        book.setNumber(row, column++, r.result.PlumeLen);
-        book.setNumber(row, column++, r.result.PlumeArea);
-        if (!r.result.reason.empty())
-            book.setText(row, column, r.result.reason);
-        ++row;
+    if (std::isnan(p.mean))
+        return FieldValue::empty();
+    if (p.censored > 0)
+        return FieldValue::ofText(">= " + formatShortest(p.mean, '.'));
+    return FieldValue::ofNumber(p.mean);
+}
+
+std::vector<std::vector<FieldValue>> summaryRows(const UncertaintyResults& r, bool twoZone,
+                                                 std::optional<double> receptorDistance, int listed)
+{
+    auto text = [](std::string t) { return FieldValue::ofText(std::move(t)); };
+    auto number = [](double v) { return FieldValue::ofNumber(v); };
+    std::vector<std::vector<FieldValue>> rows = {
+        {text("realisations"), number(r.runs)},
+        {text("completed"), number(r.completed)},
+        {text("beyond domain"), number(r.beyondDomain)},
+        {text("stopped"), number(r.stopped)},
+        {text("failed"), number(r.failed)},
+        {text("in sheet1"), number(listed), text("every realisation is in Uncertainty.csv")},
+    };
+    if (r.beyondDomain > 0)
+        rows.push_back({text("domain length (ft)"), number(r.domainLength),
+                        text("a plume beyond it counts as longer: a percentile among them reads > domain")});
+    rows.push_back({});
+    rows.push_back({text("result"), text("P5"), text("P10"), text("P50"), text("P90"), text("P95"), text("mean")});
+    auto line = [&](const char* name, const Percentiles& p) {
+        rows.push_back({text(name), percentileCell(p.P5), percentileCell(p.P10), percentileCell(p.P50),
+                        percentileCell(p.P90), percentileCell(p.P95), meanCell(p)});
+    };
+    if (twoZone)
+        line("Le (ft)", r.Le);
+    line("Plume length (ft)", r.PlumeLen);
+    line("Plume area (sq ft)", r.PlumeArea);
+    if (receptorDistance) {
+        const double p = ExceedanceProbability(r, *receptorDistance);
+        rows.push_back({});
+        rows.push_back({text("P(plume reaches " + formatGeneral(*receptorDistance, '.') + " ft)"),
+                        std::isnan(p) ? text("n/a") : number(p)});
     }
-    book.save();
+    return rows;
+}
+
+}  // namespace
+
+UncertaintyFiles::UncertaintyFiles(const fs::path& folder, const Project& project)
+    : csvFile_(folder / std::string(kUncertaintyCsv), &set_),
+      workbook_(folder / std::string(kUncertaintyWorkbook), WorkbookContent::CellsInSheetOrder, &set_)
+{
+    csvOut_.open(csvFile_.writablePath(), std::ios::binary | std::ios::trunc);
+    int column = 1;
+    csvOut_ << "realisation";
+    workbook_.setText(1, column++, "realisation");
+    for (const UncertainInput& input : settingsOf(project).plan.inputs) {
+        csvOut_ << ',' << input.name;
+        workbook_.setText(1, column++, input.name);
+    }
+    csvOut_ << ",status,Le_ft,PlumeLen_ft,PlumeArea_sqft,reason\r\n";
+    for (const char* heading : {"status", "Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "reason"})
+        workbook_.setText(1, column++, heading);
+    if (!csvOut_)
+        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot create " + csv().string());
+}
+
+void UncertaintyFiles::checkCsv()
+{
+    if (!csvOut_)
+        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot write " + csv().string());
+}
+
+void UncertaintyFiles::add(const Realisation& r)
+{
+    try {
+        addRows(r);
+    } catch (const RunError& e) {
+        throw set_.keptAsTheyWere(e);
+    }
+}
+
+void UncertaintyFiles::addRows(const Realisation& r)
+{
+    const RealisationResult& x = r.result;
+    csvOut_ << r.index;
+    for (double v : r.values)
+        csvOut_ << ',' << formatShortest(v, '.');
+    csvOut_ << ',' << toString(x.status) << ',' << csvNumber(x.Le) << ',' << csvNumber(x.PlumeLen) << ','
+            << (x.status == RealisationStatus::BeyondDomain ? std::string() : csvNumber(x.PlumeArea)) << ','
+            << csvField(x.reason) << "\r\n";
+    checkCsv();
+    if (rows_ >= kWorkbookRealisationRows)
+        return;
+    const int row = ++rows_ + 1;
+    int column = 1;
+    workbook_.setNumber(row, column++, r.index);
+    for (double v : r.values)
+        workbook_.setNumber(row, column++, v);
+    workbook_.setText(row, column++, toString(x.status));
+    for (double v : {x.Le, x.PlumeLen, x.status == RealisationStatus::BeyondDomain ? kBeyond : x.PlumeArea}) {
+        if (known(v))
+            workbook_.setNumber(row, column, v);
+        ++column;
+    }
+    if (!x.reason.empty())
+        workbook_.setText(row, column, x.reason);
+}
+
+void UncertaintyFiles::commit(const UncertaintyResults& results, bool twoZone, std::optional<double> receptorDistance)
+{
+    try {
+        workbook_.addTableSheet("summary", summaryRows(results, twoZone, receptorDistance, rows_));
+        csvOut_.close();
+        checkCsv();
+        csvFile_.commit();
+        workbook_.save();
+    } catch (const RunError& e) {
+        throw set_.keptAsTheyWere(e);
+    }
+    set_.commit();
+}
+
+UncertaintyRunResult RunUncertaintyInto(const Project& project, const fs::path& folder, const UncertaintyHooks& hooks,
+                                        const RealisationLimits& limits)
+{
+    const UncertaintySettings& settings = settingsOf(project);
+    UncertaintyFiles files(folder, project);
+    UncertaintyHooks writing = hooks;
+    writing.realisation = [&](const Realisation& r) {
+        files.add(r);
+        if (hooks.realisation)
+            hooks.realisation(r);
+    };
+    UncertaintyRunResult run;
+    run.results = RunUncertaintyProject(project, writing, limits);
+    const bool stopAsked = hooks.stopRequested && hooks.stopRequested();
+    run.cancelled = run.results.cancelled > 0 || stopAsked;
+    if (!run.cancelled)
+        files.commit(run.results, !project.inputs.chkDomenico, settings.receptorDistance);
+    return run;
 }
 
 }  // namespace kestrava

@@ -37,15 +37,23 @@ constexpr DistributionKind kKinds[] = {DistributionKind::Fixed,  DistributionKin
 // A number as the window shows it: the shortest text that reads back the same, the desktop's mark.
 QString numberText(double value) { return QString::fromStdString(formatShortest(value)); }
 
-QString resultText(double value) { return std::isnan(value) ? QString("–") : QString::fromStdString(formatFixed(value)); }
+// A percentile as the window shows it: "> domain" among the plumes beyond the domain.
+QString resultText(double value)
+{
+    if (std::isnan(value))
+        return QString("–");
+    if (std::isinf(value))
+        return QString("> domain");
+    return QString::fromStdString(formatFixed(value));
+}
 
 struct Quantity {
     const char* name;
-    double RealisationResult::*member;
+    std::vector<double> UncertaintyResults::*values;
 };
-constexpr Quantity kQuantities[] = {{"Plume length (ft)", &RealisationResult::PlumeLen},
-                                    {"Le (ft)", &RealisationResult::Le},
-                                    {"Plume area (sq ft)", &RealisationResult::PlumeArea}};
+constexpr Quantity kQuantities[] = {{"Plume length (ft)", &UncertaintyResults::PlumeLenValues},
+                                    {"Le (ft)", &UncertaintyResults::LeValues},
+                                    {"Plume area (sq ft)", &UncertaintyResults::PlumeAreaValues}};
 
 QChartView* chartView(const char* name)
 {
@@ -99,7 +107,7 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* form = new QFormLayout(plan);
     runs_ = new QSpinBox(plan);
     runs_->setObjectName("spnRuns");
-    runs_->setRange(1, 10000000);
+    runs_->setRange(1, kMaxRealisations);
     form->addRow("Number of realisations (N):", runs_);
     auto* sampling = new QHBoxLayout;
     monteCarlo_ = new QRadioButton("Monte Carlo", plan);
@@ -301,56 +309,75 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
 {
     results_ = results;
     twoZone_ = twoZone;
-    counts_->setText(QString("%1 realisations: %2 completed, %3 stopped, %4 failed, %5 cancelled")
-                         .arg(results.realisations.size())
+    const QString beyond = results.beyondDomain > 0 ? QString(", %1 beyond the domain").arg(results.beyondDomain) : QString();
+    QString counts = QString("%1 realisations: %2 completed%3, %4 stopped, %5 failed, %6 cancelled")
+                         .arg(results.runs)
                          .arg(results.completed)
+                         .arg(beyond)
                          .arg(results.stopped)
                          .arg(results.failed)
-                         .arg(results.cancelled));
+                         .arg(results.cancelled);
+    if (results.beyondDomain > 0)
+        counts += QString("\nA plume beyond the %1-ft domain counts as longer than it; a percentile among them reads "
+                          "\"> domain\", a mean over them is a lower bound (≥).")
+                      .arg(QString::fromStdString(formatGeneral(results.domainLength)));
+    counts_->setText(counts);
     const Percentiles* rows[] = {&results.Le, &results.PlumeLen, &results.PlumeArea};
     for (int r = 0; r < 3; ++r) {
         const Percentiles& p = *rows[r];
         const bool shown = r != 0 || twoZone;  // a COC-only run has no Le
         const double values[] = {p.P5, p.P10, p.P50, p.P90, p.P95, p.mean};
-        for (int c = 0; c < 6; ++c)
-            percentiles_->setItem(r, c, new QTableWidgetItem(shown ? resultText(values[c]) : QString("–")));
+        for (int c = 0; c < 6; ++c) {
+            QString text = shown ? resultText(values[c]) : QString("–");
+            if (shown && c == 5 && p.censored > 0 && !std::isnan(p.mean))
+                text = "≥ " + text;
+            percentiles_->setItem(r, c, new QTableWidgetItem(text));
+        }
     }
     if (receptorDistance) {
         const double p = ExceedanceProbability(results, *receptorDistance);
         receptorResult_->setText(
-            std::isnan(p) ? QString("Probability that the plume reaches %1 ft: no completed realisation")
+            std::isnan(p) ? QString("Probability that the plume reaches %1 ft: not known (no realisation with a length, "
+                                    "or the distance lies beyond the domain)")
                                   .arg(QString::fromStdString(formatGeneral(*receptorDistance)))
-                          : QString("Probability that the plume reaches %1 ft: %2 (of %3 completed realisations)")
+                          : QString("Probability that the plume reaches %1 ft: %2 (of %3 %4)")
                                   .arg(QString::fromStdString(formatGeneral(*receptorDistance)),
                                        QString::fromStdString(formatGeneral(p)))
-                                  .arg(results.completed));
+                                  .arg(results.PlumeLenValues.size())
+                                  .arg(results.beyondDomain > 0 ? "realisations: completed or beyond the domain"
+                                                                : "completed realisations"));
     } else {
         receptorResult_->setText("No receptor distance given.");
     }
     notCompleted_->setRowCount(0);
-    for (const Realisation& r : results.realisations) {
-        if (r.result.status == RealisationStatus::Completed)
-            continue;
+    for (const NotCompleted& r : results.notCompleted) {
         const int row = notCompleted_->rowCount();
         notCompleted_->insertRow(row);
         notCompleted_->setItem(row, 0, new QTableWidgetItem(QString::number(r.index)));
-        notCompleted_->setItem(row, 1, new QTableWidgetItem(toString(r.result.status)));
-        notCompleted_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(r.result.reason)));
+        notCompleted_->setItem(row, 1, new QTableWidgetItem(toString(r.status)));
+        notCompleted_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(r.reason)));
     }
     files_->setText(files.isEmpty() ? QString("Nothing written: the run was cancelled.") : "Every realisation: " + files);
     showCharts();
 }
 
 // The histogram (counts in about √N bins, at most 40) and the exceedance curve P(X >= x) of the
-// chosen result over the completed realisations.
+// chosen result over the realisations that have it; plumes beyond the domain are counted in the
+// curve's probabilities (they exceed every length within it) but have no bar.
 void frmuncertainty::showCharts()
 {
     const Quantity& q = kQuantities[std::max(0, quantity_->currentIndex())];
     std::vector<double> values;
-    const bool isLe = q.member == &RealisationResult::Le;
-    for (const Realisation& r : results_.realisations)
-        if (r.result.status == RealisationStatus::Completed && (!isLe || twoZone_))
-            values.push_back(r.result.*q.member);
+    const bool isLe = q.values == &UncertaintyResults::LeValues;
+    std::size_t beyond = 0;
+    if (!isLe || twoZone_) {
+        for (double v : results_.*q.values) {
+            if (std::isinf(v))
+                ++beyond;
+            else
+                values.push_back(v);
+        }
+    }
     std::sort(values.begin(), values.end());
 
     auto* histogram = new QChart;
@@ -385,7 +412,7 @@ void frmuncertainty::showCharts()
 
         auto* curve = new QLineSeries;
         curve->setObjectName("exceedanceSeries");
-        const double n = static_cast<double>(values.size());
+        const double n = static_cast<double>(values.size() + beyond);
         for (std::size_t i = 0; i < values.size(); ++i)
             curve->append(values[i], (n - static_cast<double>(i)) / n);
         exceedance->addSeries(curve);
