@@ -86,6 +86,7 @@ public:
     void save();
 
     const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporary() const { return file_.temporary(); }
 
     // The underlying libxlsxwriter workbook and worksheet, for charts and formats beyond the
     // helpers above (export/WorkbookHandles.h defines it).

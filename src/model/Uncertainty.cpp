@@ -5,6 +5,8 @@
 #include <boost/math/distributions/normal.hpp>
 #include <pcg_random.hpp>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <atomic>
@@ -214,7 +216,7 @@ Percentiles percentilesOf(std::vector<double> values, double censoredAt)
         const double nan = std::numeric_limits<double>::quiet_NaN();
         return {nan, nan, nan, nan, nan, nan, 0};
     }
-    std::sort(values.begin(), values.end());  // censored values (+inf) last
+    tbb::parallel_sort(values.begin(), values.end());  // censored values (+inf) last
     auto at = [&](double q) {
         const double h = (static_cast<double>(values.size()) - 1) * q;
         const std::size_t lo = static_cast<std::size_t>(std::floor(h));
@@ -339,10 +341,11 @@ UncertaintyResults RunUncertainty(const UncertaintyPlan& plan, const EvaluateRea
     }
     results.cancelled += static_cast<int>(n - std::min(n, first));
 
+    // Sorting ten million values takes a second: the three side by side.
     const double domain = results.domainLength;
-    results.Le = percentilesOf(results.LeValues, domain);
-    results.PlumeLen = percentilesOf(results.PlumeLenValues, domain);
-    results.PlumeArea = percentilesOf(results.PlumeAreaValues, domain);
+    tbb::parallel_invoke([&] { results.Le = percentilesOf(results.LeValues, domain); },
+                         [&] { results.PlumeLen = percentilesOf(results.PlumeLenValues, domain); },
+                         [&] { results.PlumeArea = percentilesOf(results.PlumeAreaValues, domain); });
     return results;
 }
 

@@ -16,7 +16,11 @@
 #include <limits>
 #include <array>
 #include <cmath>
+#include <chrono>
+#include <exception>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -212,79 +216,121 @@ std::vector<std::vector<FieldValue>> summaryRows(const UncertaintyResults& r, bo
 
 }  // namespace
 
-UncertaintyFiles::UncertaintyFiles(const fs::path& folder, const Project& project)
-    : csvFile_(folder / std::string(kUncertaintyCsv), &set_),
-      workbook_(folder / std::string(kUncertaintyWorkbook), WorkbookContent::CellsInSheetOrder, &set_)
-{
-    csvOut_.open(csvFile_.writablePath(), std::ios::binary | std::ios::trunc);
-    int column = 1;
-    csvOut_ << "realisation";
-    workbook_.setText(1, column++, "realisation");
-    for (const UncertainInput& input : settingsOf(project).plan.inputs) {
-        csvOut_ << ',' << input.name;
-        workbook_.setText(1, column++, input.name);
+struct UncertaintyFiles::Files {
+    Files(const fs::path& folder)
+        : csvFile(folder / std::string(kUncertaintyCsv), &set),
+          workbook(folder / std::string(kUncertaintyWorkbook), WorkbookContent::CellsInSheetOrder, &set)
+    {
     }
-    csvOut_ << ",status,Le_ft,PlumeLen_ft,PlumeArea_sqft,reason\r\n";
+
+    void checkCsv()
+    {
+        if (!csvOut)
+            throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot write " +
+                                                            csvFile.target().string());
+    }
+
+    ReplacementSet set;  // first: it outlives its members
+    ReplacementFile csvFile;
+    std::ofstream csvOut;
+    WorkbookWriter workbook;
+};
+
+UncertaintyFiles::UncertaintyFiles(const fs::path& folder, const Project& project)
+    : files_(std::make_shared<Files>(folder))
+{
+    Files& f = *files_;
+    f.csvOut.open(f.csvFile.writablePath(), std::ios::binary | std::ios::trunc);
+    int column = 1;
+    f.csvOut << "realisation";
+    f.workbook.setText(1, column++, "realisation");
+    for (const UncertainInput& input : settingsOf(project).plan.inputs) {
+        f.csvOut << ',' << input.name;
+        f.workbook.setText(1, column++, input.name);
+    }
+    f.csvOut << ",status,Le_ft,PlumeLen_ft,PlumeArea_sqft,reason\r\n";
     for (const char* heading : {"status", "Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "reason"})
-        workbook_.setText(1, column++, heading);
-    if (!csvOut_)
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot create " + csv().string());
+        f.workbook.setText(1, column++, heading);
+    f.checkCsv();
 }
 
-void UncertaintyFiles::checkCsv()
-{
-    if (!csvOut_)
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot write " + csv().string());
-}
+fs::path UncertaintyFiles::csv() const { return files_->csvFile.target(); }
+
+fs::path UncertaintyFiles::workbook() const { return files_->workbook.target(); }
 
 void UncertaintyFiles::add(const Realisation& r)
 {
+    Files& f = *files_;
     try {
-        addRows(r);
+        const RealisationResult& x = r.result;
+        f.csvOut << r.index;
+        for (double v : r.values)
+            f.csvOut << ',' << formatShortest(v, '.');
+        f.csvOut << ',' << toString(x.status) << ',' << csvNumber(x.Le) << ',' << csvNumber(x.PlumeLen) << ','
+                 << (x.status == RealisationStatus::BeyondDomain ? std::string() : csvNumber(x.PlumeArea)) << ','
+                 << csvField(x.reason) << "\r\n";
+        f.checkCsv();
+        if (rows_ >= kWorkbookRealisationRows)
+            return;
+        const int row = ++rows_ + 1;
+        int column = 1;
+        f.workbook.setNumber(row, column++, r.index);
+        for (double v : r.values)
+            f.workbook.setNumber(row, column++, v);
+        f.workbook.setText(row, column++, toString(x.status));
+        for (double v : {x.Le, x.PlumeLen, x.status == RealisationStatus::BeyondDomain ? kBeyond : x.PlumeArea}) {
+            if (known(v))
+                f.workbook.setNumber(row, column, v);
+            ++column;
+        }
+        if (!x.reason.empty())
+            f.workbook.setText(row, column, x.reason);
     } catch (const RunError& e) {
-        throw set_.keptAsTheyWere(e);
+        throw f.set.keptAsTheyWere(e);
     }
 }
 
-void UncertaintyFiles::addRows(const Realisation& r)
+bool UncertaintyFiles::commit(const UncertaintyResults& results, bool twoZone, std::optional<double> receptorDistance,
+                              const std::function<bool()>& stopRequested)
 {
-    const RealisationResult& x = r.result;
-    csvOut_ << r.index;
-    for (double v : r.values)
-        csvOut_ << ',' << formatShortest(v, '.');
-    csvOut_ << ',' << toString(x.status) << ',' << csvNumber(x.Le) << ',' << csvNumber(x.PlumeLen) << ','
-            << (x.status == RealisationStatus::BeyondDomain ? std::string() : csvNumber(x.PlumeArea)) << ','
-            << csvField(x.reason) << "\r\n";
-    checkCsv();
-    if (rows_ >= kWorkbookRealisationRows)
-        return;
-    const int row = ++rows_ + 1;
-    int column = 1;
-    workbook_.setNumber(row, column++, r.index);
-    for (double v : r.values)
-        workbook_.setNumber(row, column++, v);
-    workbook_.setText(row, column++, toString(x.status));
-    for (double v : {x.Le, x.PlumeLen, x.status == RealisationStatus::BeyondDomain ? kBeyond : x.PlumeArea}) {
-        if (known(v))
-            workbook_.setNumber(row, column, v);
-        ++column;
-    }
-    if (!x.reason.empty())
-        workbook_.setText(row, column, x.reason);
-}
-
-void UncertaintyFiles::commit(const UncertaintyResults& results, bool twoZone, std::optional<double> receptorDistance)
-{
+    Files& f = *files_;
+    std::future<void> saved;
     try {
-        workbook_.addTableSheet("summary", summaryRows(results, twoZone, receptorDistance, rows_));
-        csvOut_.close();
-        checkCsv();
-        csvFile_.commit();
-        workbook_.save();
+        f.workbook.addTableSheet("summary", summaryRows(results, twoZone, receptorDistance, rows_));
+        f.csvOut.close();
+        f.checkCsv();
+        f.csvFile.commit();
+        std::promise<void> saving;
+        saved = saving.get_future();
+        // The thread keeps the files until it is done, also when this run has stopped waiting.
+        std::thread([files = files_, saving = std::move(saving)]() mutable {
+            std::exception_ptr failure;
+            try {
+                files->workbook.save();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            files.reset();  // before the waiting thread wakes: it then holds the files alone
+            if (failure)
+                saving.set_exception(failure);
+            else
+                saving.set_value();
+        }).detach();
+        while (saved.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            if (stopRequested && stopRequested()) {
+                // Gone at once from the folder; the thread finishes into the unlinked files.
+                std::error_code ignored;
+                fs::remove(f.csvFile.temporary(), ignored);
+                fs::remove(f.workbook.temporary(), ignored);
+                return false;
+            }
+        }
+        saved.get();
     } catch (const RunError& e) {
-        throw set_.keptAsTheyWere(e);
+        throw f.set.keptAsTheyWere(e);
     }
-    set_.commit();
+    f.set.commit();
+    return true;
 }
 
 UncertaintyRunResult RunUncertaintyInto(const Project& project, const fs::path& folder, const UncertaintyHooks& hooks,
@@ -300,10 +346,9 @@ UncertaintyRunResult RunUncertaintyInto(const Project& project, const fs::path& 
     };
     UncertaintyRunResult run;
     run.results = RunUncertaintyProject(project, writing, limits);
-    const bool stopAsked = hooks.stopRequested && hooks.stopRequested();
-    run.cancelled = run.results.cancelled > 0 || stopAsked;
-    if (!run.cancelled)
-        files.commit(run.results, !project.inputs.chkDomenico, settings.receptorDistance);
+    run.cancelled = run.results.cancelled > 0 || (hooks.stopRequested && hooks.stopRequested()) ||
+                    !files.commit(run.results, !project.inputs.chkDomenico, settings.receptorDistance,
+                                  hooks.stopRequested);
     return run;
 }
 

@@ -9,15 +9,14 @@
 // the model's: ft and sq ft.
 #pragma once
 
-#include "core/ReplacementFile.h"
 #include "core/RunState.h"
-#include "export/Workbook.h"
 #include "model/Uncertainty.h"
 #include "run/ProjectFile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -70,20 +69,19 @@ public:
 
     void add(const Realisation& realisation);
     // Completes both files (the summary of `results`) and replaces the previous pair; RunError 75
-    // naming what failed and saying that both files are as they were.
-    void commit(const UncertaintyResults& results, bool twoZone, std::optional<double> receptorDistance);
+    // naming what failed and saying that both files are as they were. The workbook is compressed
+    // on a thread of its own (seconds for a million rows) while this one hears `stopRequested`:
+    // a stop then returns false at once, and the unfinished workbook is discarded when its
+    // thread is done; both files stay as they were.
+    bool commit(const UncertaintyResults& results, bool twoZone, std::optional<double> receptorDistance,
+                const std::function<bool()>& stopRequested = {});
 
-    const std::filesystem::path& csv() const { return csvFile_.target(); }
-    const std::filesystem::path& workbook() const { return workbook_.target(); }
+    std::filesystem::path csv() const;
+    std::filesystem::path workbook() const;
 
 private:
-    void addRows(const Realisation& realisation);
-    void checkCsv();
-
-    ReplacementSet set_;  // first: it outlives its members
-    ReplacementFile csvFile_;
-    std::ofstream csvOut_;
-    WorkbookWriter workbook_;
+    struct Files;  // shared with the thread that completes the workbook
+    std::shared_ptr<Files> files_;
     int rows_ = 0;  // realisations in the workbook
 };
 

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -177,9 +176,9 @@ TEST(ReplacementFile, WritesReachItsOwnFileAfterItsNameIsReplacedByALink)
 // Files of one set: written to their temporaries, renamed only together.
 struct SetCase {
     const char* name;
-    // What goes wrong before the set is committed, given its two members; nothing for a set
-    // that commits.
-    std::function<void(ReplacementFile& csv, std::optional<ReplacementFile>& workbook)> mishap;
+    bool workbookCompletes;  // its writer commits it (else it failed part-way)
+    // What goes wrong after that, before the set is committed.
+    std::function<void(ReplacementFile& workbook)> mishap;
     bool replaced;
 };
 
@@ -194,13 +193,14 @@ TEST_P(ReplacementSetTest, ReplacesEveryFileOrNone)
     {
         ReplacementSet set;
         ReplacementFile csv(folder / "Uncertainty.csv", &set);
-        std::optional<ReplacementFile> workbook(std::in_place, folder / "Uncertainty.xlsx", &set);
+        ReplacementFile workbook(folder / "Uncertainty.xlsx", &set);
         write(csv.writablePath(), "new csv");
         csv.commit();
-        write(workbook->writablePath(), "new workbook");
-        workbook->commit();
+        write(workbook.writablePath(), "new workbook");
+        if (GetParam().workbookCompletes)
+            workbook.commit();
         EXPECT_EQ(read(folder / "Uncertainty.csv"), "old csv") << "a member is renamed before the set is";
-        GetParam().mishap(csv, workbook);
+        GetParam().mishap(workbook);
         try {
             set.commit();
         } catch (const RunError& e) {
@@ -223,22 +223,14 @@ TEST_P(ReplacementSetTest, ReplacesEveryFileOrNone)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplacementSetTest,
     ::testing::Values(
-        SetCase{"AllComplete", [](ReplacementFile&, std::optional<ReplacementFile>&) {}, true},
-        // The workbook's writer failed after it had joined: it never completes.
-        SetCase{"AMemberNotComplete",
-                [](ReplacementFile&, std::optional<ReplacementFile>& workbook) {
-                    const fs::path target = workbook->target();
-                    workbook.emplace(target.parent_path() / "Uncertainty.xlsx.again", nullptr);
-                },
-                false},
+        SetCase{"AllComplete", true, [](ReplacementFile&) {}, true},
+        SetCase{"AMemberNotComplete", false, [](ReplacementFile&) {}, false},
         // The second rename fails after the first has happened (its temporary file is gone):
         // the first file gets its previous version back.
-        SetCase{"TheSecondRenameFails",
-                [](ReplacementFile&, std::optional<ReplacementFile>& workbook) { fs::remove(workbook->temporary()); },
-                false},
-        SetCase{"ATargetMadeReadOnly",
-                [](ReplacementFile&, std::optional<ReplacementFile>& workbook) {
-                    fs::permissions(workbook->target(), fs::perms::owner_write, fs::perm_options::remove);
+        SetCase{"TheSecondRenameFails", true, [](ReplacementFile& workbook) { fs::remove(workbook.temporary()); }, false},
+        SetCase{"ATargetMadeReadOnly", true,
+                [](ReplacementFile& workbook) {
+                    fs::permissions(workbook.target(), fs::perms::owner_write, fs::perm_options::remove);
                 },
                 false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -204,10 +204,14 @@ TEST(UncertaintyProject, AnExactRealisationHearsTheStopWhileItRuns)
     EXPECT_EQ(asked, 4);
 }
 
+// When Cancel is pressed: never, as the first realisation is done, or once the last one has been
+// written and the files are being completed.
+enum class Cancel { Never, AtFirstRealisation, WhileCompletingTheFiles };
+
 struct FilesCase {
     const char* name;
     std::function<void(const std::filesystem::path& folder)> prepare;  // done to the folder before the run
-    bool stopAtFirstProgress;  // Cancel pressed as the first realisation is done
+    Cancel cancel;
     const char* said;  // the failure's message, or empty for a run that is cancelled or completes
 };
 
@@ -227,8 +231,12 @@ TEST_P(UncertaintyFilesTest, KeepsBothPreviousFilesUnlessTheRunCompletes)
     const Project p = project(R"("options": {"cocOnly": true},)", R"("runs": 5000,
         "distributions": {"txtalfax": {"type": "uniform", "min": 10, "max": 20}})");
     std::atomic<bool> stop{false};
+    int written = 0;
     UncertaintyHooks hooks;
-    hooks.progress = [&](int, int) { stop = stop || c.stopAtFirstProgress; };
+    hooks.progress = [&](int, int) { stop = stop || c.cancel == Cancel::AtFirstRealisation; };
+    hooks.realisation = [&](const Realisation&) {
+        stop = stop || (++written == 5000 && c.cancel == Cancel::WhileCompletingTheFiles);
+    };
     hooks.stopRequested = [&] { return stop.load(); };
     std::string said;
     UncertaintyRunResult run;
@@ -237,7 +245,7 @@ TEST_P(UncertaintyFilesTest, KeepsBothPreviousFilesUnlessTheRunCompletes)
     } catch (const RunError& e) {
         said = e.description();
     }
-    EXPECT_EQ(run.cancelled, c.stopAtFirstProgress);
+    EXPECT_EQ(run.cancelled, c.cancel != Cancel::Never);
     if (*c.said) {
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
     } else {
@@ -254,19 +262,21 @@ TEST_P(UncertaintyFilesTest, KeepsBothPreviousFilesUnlessTheRunCompletes)
 INSTANTIATE_TEST_SUITE_P(
     Cases, UncertaintyFilesTest,
     ::testing::Values(
-        FilesCase{"CancelledAtItsFirstRealisation", [](const std::filesystem::path&) {}, true, ""},
+        FilesCase{"CancelledAtItsFirstRealisation", [](const std::filesystem::path&) {}, Cancel::AtFirstRealisation, ""},
+        FilesCase{"CancelledWhileTheFilesAreCompleted", [](const std::filesystem::path&) {},
+                  Cancel::WhileCompletingTheFiles, ""},
         FilesCase{"TheWorkbookIsAFolder",
                   [](const std::filesystem::path& folder) {
                       std::filesystem::remove(folder / "Uncertainty.xlsx");
                       std::filesystem::create_directories(folder / "Uncertainty.xlsx" / "inside");
                   },
-                  false, "Uncertainty.csv and Uncertainty.xlsx are as they were"},
+                  Cancel::Never, "Uncertainty.csv and Uncertainty.xlsx are as they were"},
         FilesCase{"TheWorkbookIsReadOnly",
                   [](const std::filesystem::path& folder) {
                       std::filesystem::permissions(folder / "Uncertainty.xlsx", std::filesystem::perms::owner_write,
                                                    std::filesystem::perm_options::remove);
                   },
-                  false, "read-only"}),
+                  Cancel::Never, "read-only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Links planted at the names the run's temporary files would take receive nothing.
