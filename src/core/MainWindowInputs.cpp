@@ -1,5 +1,7 @@
 #include "core/MainWindowInputs.h"
 
+#include "core/SiteInputs.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -7,36 +9,16 @@ namespace kestrava {
 
 const std::vector<std::pair<std::string, std::string>>& MainWindowInputs::textBoxes()
 {
-    static const std::vector<std::pair<std::string, std::string>> boxes = {
-        {"txtrunfile", ""},
-        {"txtK", "3650"},
-        {"txtgrad", "0.005"},
-        {"txtn", "0.2"},
-        {"txtvel", "91.25"},
-        {"txtalfax", "15"},
-        {"txtalfay", "1.5"},
-        {"txtalfaz", "0.0001"},
-        {"txtZs", "10"},
-        {"txtYs", "100"},
-        {"txtLd", "1000000"},
-        {"txtcolsp", "10"},
-        {"txtrowsp", "5"},
-        {"txtEthConc", "4000"},
-        {"txtEthlamda", "5.11"},
-        {"txtEthGamma", "600"},
-        {"txtEthTh", "3.0"},
-        {"txtEthRF", "1.0"},
-        {"txtCOCConc", "100"},
-        {"txtDecaySrCOC", "0.15"},
-        {"txtCOCLamda", "2.26"},
-        {"txtCOCGamma", "2"},
-        {"txtCOCMCL", "0.005"},
-        {"txtCOCRF", "1.0"},
-        {"txttime", "10"},
-        {"txtx", "100"},
-        {"txty", "0"},
-        {"txtz", "0"},
-    };
+    // The batch file's box first, as the window's tab order has it; then the table's order.
+    static const std::vector<std::pair<std::string, std::string>> boxes = [] {
+        std::vector<std::pair<std::string, std::string>> list;
+        const SiteInput* batch = findSiteInputByName("batch_file");
+        list.emplace_back(batch->control, batch->defaultText);
+        for (const SiteInput& input : siteInputs())
+            if (&input != batch)
+                list.emplace_back(input.control, input.defaultText);
+        return list;
+    }();
     return boxes;
 }
 

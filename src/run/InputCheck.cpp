@@ -8,12 +8,12 @@
 namespace kestrava {
 namespace {
 
-// The window's captions, as the user reads them beside each box (typing errors kept).
+// The window's captions, as the user reads them beside each box.
 const std::map<std::string, std::string, std::less<>>& captions()
 {
     static const std::map<std::string, std::string, std::less<>> names = {
-        {"txtK", "Hydarulic Conductivity"},
-        {"txtgrad", "Hydarulic gradient"},
+        {"txtK", "Hydraulic Conductivity"},
+        {"txtgrad", "Hydraulic gradient"},
         {"txtn", "Effective Porosity"},
         {"txtvel", "Velocity"},
         {"txtalfax", "Longitudinal Dispersivity"},
@@ -44,14 +44,14 @@ const std::map<std::string, std::string, std::less<>>& captions()
     return names;
 }
 
-enum class Range { Any, NotNegative, Porosity, Retardation };
+enum class Range { Any, Positive, NotNegative, Porosity, Retardation };
 
 // The boxes the run reads with these options, in the window's order.
 std::vector<std::pair<const char*, Range>> readBoxes(const MainWindowInputs& in, bool cocOnlyConcentration)
 {
     std::vector<std::pair<const char*, Range>> boxes = {
         {"txtK", Range::Any},          {"txtgrad", Range::Any},      {"txtn", Range::Porosity},
-        {"txtvel", Range::Any},        {"txtalfax", Range::NotNegative}, {"txtalfay", Range::NotNegative},
+        {"txtvel", Range::Any},        {"txtalfax", Range::Positive}, {"txtalfay", Range::NotNegative},
         {"txtalfaz", Range::NotNegative}, {"txtZs", Range::Any},     {"txtYs", Range::Any},
         {"txtLd", Range::Any},         {"txtcolsp", Range::Any},     {"txtrowsp", Range::Any},
         {"txtEthConc", Range::Any},
@@ -77,6 +77,9 @@ std::optional<std::string> outOfRange(double value, Range range)
 {
     switch (range) {
     case Range::Any: return std::nullopt;
+    case Range::Positive:
+        // The longitudinal dispersivity divides the flow velocity (v / 4·αx): 0 has no plume.
+        return value > 0 ? std::nullopt : std::optional<std::string>("above 0");
     case Range::NotNegative:
         return value < 0 ? std::optional<std::string>("0 or more") : std::nullopt;
     case Range::Porosity:

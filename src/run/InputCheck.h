@@ -1,7 +1,7 @@
 // The checks a single run's inputs pass before the run starts, so a blank box, a text that is
 // not a number or a value that cannot be right is reported by the name of its field (the
 // window's caption) instead of a bare "Type mismatch" after the run has begun. Only the boxes
-// the chosen options make the run read are checked. Ranges: dispersivities 0 or more, porosity
+// the chosen options make the run read are checked. Ranges: longitudinal dispersivity above 0, the others 0 or more, porosity
 // in (0, 1], retardation factors 1 or more.
 #pragma once
 

@@ -1,5 +1,6 @@
 // The report of the last run: what the windows show of it, gathered for RunReport.
 #include "ui/DesktopApplication.h"
+#include "ui/frmuncertainty.h"
 
 #include "run/InputCheck.h"
 #include "run/Units.h"
@@ -69,6 +70,7 @@ void DesktopApplication::applyUnits()
     frontend_.setUnits(units);
     outarea_->figure()->setUnits(units);
     outconc_->profile()->setUnits(units);
+    uncertainty_->setUnits(units);
     // The plume window's captions name the unit of the grid spacings beside them.
     for (QLabel* caption : {outarea_->findChild<QLabel*>("label1"), outarea_->findChild<QLabel*>("Label2")}) {
         if (!caption)

@@ -3,6 +3,7 @@
 #include "core/MainWindowInputs.h"
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
+#include "run/InputCheck.h"
 
 #include <QChart>
 #include <QChartView>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -47,13 +49,25 @@ QString resultText(double value)
     return QString::fromStdString(formatFixed(value));
 }
 
-struct Quantity {
+struct ResultQuantity {
     const char* name;
     std::vector<double> UncertaintyResults::*values;
 };
-constexpr Quantity kQuantities[] = {{"Plume length (ft)", &UncertaintyResults::PlumeLenValues},
-                                    {"Le (ft)", &UncertaintyResults::LeValues},
-                                    {"Plume area (sq ft)", &UncertaintyResults::PlumeAreaValues}};
+constexpr ResultQuantity kQuantities[] = {{"Plume length (ft)", &UncertaintyResults::PlumeLenValues},
+                                          {"Le (ft)", &UncertaintyResults::LeValues},
+                                          {"Plume area (sq ft)", &UncertaintyResults::PlumeAreaValues}};
+
+constexpr double kSquareFeetPerAcre = 43560;
+
+// The largest step of 1, 2 or 5 times a power of ten that puts at most `ticks` whole-number
+// intervals below `highest` (at least 1): a count axis labelled in whole numbers.
+int countStep(int highest, int ticks)
+{
+    for (int power = 1;; power *= 10)
+        for (int m : {1, 2, 5})
+            if (m * power * ticks >= highest)
+                return m * power;
+}
 
 QChartView* chartView(const char* name)
 {
@@ -86,6 +100,12 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     distributions_->setHorizontalHeaderLabels(
         {"Input", "Distribution", "Value", "Min", "Mode", "Max", "Mean / mu", "SD / sigma"});
     distributions_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // At least five rows in view (the combo boxes in the rows set their height).
+    distributions_->verticalHeader()->setDefaultSectionSize(
+        std::max(distributions_->verticalHeader()->defaultSectionSize(), QComboBox().sizeHint().height()));
+    distributions_->setMinimumHeight(distributions_->horizontalHeader()->sizeHint().height() +
+                                     5 * distributions_->verticalHeader()->defaultSectionSize() +
+                                     2 * distributions_->frameWidth() + 2);
     inputsLayout->addWidget(distributions_);
     auto* rowButtons = new QHBoxLayout;
     auto* add = new QPushButton("&Add Input", inputs);
@@ -142,12 +162,12 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     files_ = new QLabel(results);
     files_->setObjectName("lblFiles");
     files_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    percentiles_ = new QTableWidget(3, 6, results);
+    percentiles_ = new QTableWidget(4, 6, results);
     percentiles_->setObjectName("tblPercentiles");
     percentiles_->setHorizontalHeaderLabels({"P5", "P10", "P50", "P90", "P95", "Mean"});
-    percentiles_->setVerticalHeaderLabels({"Le (ft)", "Plume length (ft)", "Plume area (sq ft)"});
+    percentiles_->setVerticalHeaderLabels({"Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "Plume area (acres)"});
     percentiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    percentiles_->setMaximumHeight(130);
+    percentiles_->setMaximumHeight(160);
     notCompleted_ = new QTableWidget(0, 3, results);
     notCompleted_->setObjectName("tblNotCompleted");
     notCompleted_->setHorizontalHeaderLabels({"Realisation", "Status", "Reason"});
@@ -156,7 +176,7 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     notCompleted_->setMaximumHeight(130);
     quantity_ = new QComboBox(results);
     quantity_->setObjectName("cboQuantity");
-    for (const Quantity& q : kQuantities)
+    for (const ResultQuantity& q : kQuantities)
         quantity_->addItem(q.name);
     histogram_ = chartView("histogramChart");
     exceedance_ = chartView("exceedanceChart");
@@ -170,6 +190,15 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     resultsLayout->addLayout(charts);
     resultsLayout->addWidget(files_);
     layout->addWidget(results);
+
+    // Close (or Escape) hides the window; a run in progress goes on and shows its results here.
+    auto* closeRow = new QHBoxLayout;
+    auto* close = new QPushButton("&Close", this);
+    close->setObjectName("cmdCloseUncertainty");
+    closeRow->addStretch();
+    closeRow->addWidget(close);
+    layout->addLayout(closeRow);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(quantity_, &QComboBox::currentIndexChanged, this, [this] { showCharts(); });
 
     setSettings(std::nullopt);
@@ -180,11 +209,12 @@ void frmuncertainty::addRow(const UncertainInput& input)
 {
     const int row = distributions_->rowCount();
     distributions_->insertRow(row);
+    // The inputs by their captions and units; the control's name travels as the item's data.
     auto* name = new QComboBox;
     for (const auto& [box, defaultText] : MainWindowInputs::textBoxes())
         if (box != "txtrunfile")
-            name->addItem(QString::fromStdString(box));
-    name->setCurrentText(QString::fromStdString(input.name));
+            name->addItem(inputCaption(box), QString::fromStdString(box));
+    name->setCurrentIndex(std::max(0, name->findData(QString::fromStdString(input.name))));
     distributions_->setCellWidget(row, kInput, name);
     auto* kind = new QComboBox;
     for (DistributionKind k : kKinds)
@@ -224,10 +254,10 @@ UncertaintySettings frmuncertainty::settings() const
     const char mark = decimalMark();
     for (int row = 0; row < distributions_->rowCount(); ++row) {
         UncertainInput input;
-        input.name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput))->currentText().toStdString();
+        input.name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput))->currentData().toString().toStdString();
         Distribution& d = input.distribution;
         d.kind = kKinds[static_cast<QComboBox*>(distributions_->cellWidget(row, kKind))->currentIndex()];
-        const std::string where = "Row " + std::to_string(row + 1) + " (" + input.name + "): ";
+        const std::string where = "Row " + std::to_string(row + 1) + " (" + inputCaption(input.name).toStdString() + "): ";
         // An empty cell is a parameter not given; a given one must be a number.
         auto number = [&](int column, const char* field) -> std::optional<double> {
             const QTableWidgetItem* item = distributions_->item(row, column);
@@ -299,9 +329,35 @@ UncertaintySettings frmuncertainty::settings() const
     return s;
 }
 
+void frmuncertainty::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void frmuncertainty::setRunning(bool running)
 {
     run_->setEnabled(!running);
+}
+
+QString frmuncertainty::inputCaption(const std::string& box) const
+{
+    const std::string_view unit = unitName(boxQuantity(box), units_);
+    return QString::fromStdString(fieldName(box)) +
+           (unit.empty() ? QString() : " (" + QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())) + ")");
+}
+
+void frmuncertainty::setUnits(UnitChoice units)
+{
+    units_ = units;
+    for (int row = 0; row < distributions_->rowCount(); ++row) {
+        auto* name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput));
+        for (int i = 0; i < name->count(); ++i)
+            name->setItemText(i, inputCaption(name->itemData(i).toString().toStdString()));
+    }
 }
 
 void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone,
@@ -322,27 +378,33 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
                           "\"> domain\", a mean over them is a lower bound (≥).")
                       .arg(QString::fromStdString(formatGeneral(results.domainLength)));
     counts_->setText(counts);
-    const Percentiles* rows[] = {&results.Le, &results.PlumeLen, &results.PlumeArea};
-    for (int r = 0; r < 3; ++r) {
+    const Percentiles* rows[] = {&results.Le, &results.PlumeLen, &results.PlumeArea, &results.PlumeArea};
+    for (int r = 0; r < 4; ++r) {
         const Percentiles& p = *rows[r];
         const bool shown = r != 0 || twoZone;  // a COC-only run has no Le
+        const double scale = r == 3 ? 1 / kSquareFeetPerAcre : 1;
         const double values[] = {p.P5, p.P10, p.P50, p.P90, p.P95, p.mean};
         for (int c = 0; c < 6; ++c) {
-            QString text = shown ? resultText(values[c]) : QString("–");
+            QString text = shown ? resultText(values[c] * scale) : QString("–");
             if (shown && c == 5 && p.censored > 0 && !std::isnan(p.mean))
                 text = "≥ " + text;
             percentiles_->setItem(r, c, new QTableWidgetItem(text));
         }
     }
     if (receptorDistance) {
+        // Two decimals, and the count it comes from: more digits than the realisations carry
+        // would only look precise.
         const double p = ExceedanceProbability(results, *receptorDistance);
+        const long reaching =
+            std::isnan(p) ? 0 : std::lround(p * static_cast<double>(results.PlumeLenValues.size()));
         receptorResult_->setText(
             std::isnan(p) ? QString("Probability that the plume reaches %1 ft: not known (no realisation with a length, "
                                     "or the distance lies beyond the domain)")
                                   .arg(QString::fromStdString(formatGeneral(*receptorDistance)))
-                          : QString("Probability that the plume reaches %1 ft: %2 (of %3 %4)")
+                          : QString("Probability that the plume reaches %1 ft: %2 (%3 of %4 %5)")
                                   .arg(QString::fromStdString(formatGeneral(*receptorDistance)),
-                                       QString::fromStdString(formatGeneral(p)))
+                                       QString::fromStdString(formatFixed(p)))
+                                  .arg(reaching)
                                   .arg(results.PlumeLenValues.size())
                                   .arg(results.beyondDomain > 0 ? "realisations: completed or beyond the domain"
                                                                 : "completed realisations"));
@@ -366,7 +428,7 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
 // curve's probabilities (they exceed every length within it) but have no bar.
 void frmuncertainty::showCharts()
 {
-    const Quantity& q = kQuantities[std::max(0, quantity_->currentIndex())];
+    const ResultQuantity& q = kQuantities[std::max(0, quantity_->currentIndex())];
     std::vector<double> values;
     const bool isLe = q.values == &UncertaintyResults::LeValues;
     std::size_t beyond = 0;
@@ -406,8 +468,15 @@ void frmuncertainty::showCharts()
         }
         histogram->addSeries(bars);
         histogram->createDefaultAxes();
-        histogram->axes(Qt::Vertical).front()->setRange(0, highest * 1.1);
-        histogram->axes(Qt::Vertical).front()->setTitleText("Realisations");
+        // Counts are whole numbers: whole-number ticks, labelled without decimals.
+        auto* counts = qobject_cast<QValueAxis*>(histogram->axes(Qt::Vertical).front());
+        const int step = countStep(highest, 8);
+        counts->setRange(0, step * ((highest + step - 1) / step + (highest % step == 0 ? 1 : 0)));
+        counts->setTickType(QValueAxis::TicksDynamic);
+        counts->setTickAnchor(0);
+        counts->setTickInterval(step);
+        counts->setLabelFormat("%d");
+        counts->setTitleText("Realisations");
         histogram->axes(Qt::Horizontal).front()->setTitleText(q.name);
 
         auto* curve = new QLineSeries;

@@ -7,6 +7,7 @@
 
 #include "model/Uncertainty.h"
 #include "run/ProjectFile.h"
+#include "run/Units.h"
 
 #include <QWidget>
 
@@ -41,11 +42,20 @@ public:
 
     void setRunning(bool running);
 
+    // The units the inputs' captions name (the main window's).
+    void setUnits(UnitChoice units);
+
 signals:
     void runRequested();
 
+protected:
+    // Escape closes the window, as its Close button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void addRow(const UncertainInput& input);
+    // "Longitudinal Dispersivity (ft)" for txtalfax in the window's units.
+    QString inputCaption(const std::string& box) const;
     void showCharts();
 
     QTableWidget* distributions_;
@@ -68,6 +78,7 @@ private:
 
     UncertaintyResults results_;
     bool twoZone_ = true;
+    UnitChoice units_;
 };
 
 }  // namespace kestrava::ui
