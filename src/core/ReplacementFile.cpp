@@ -132,13 +132,22 @@ bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 ReplacementFile::ReplacementFile(fs::path target, ReplacementSet* set) : target_(std::move(target)), set_(set)
 {
-    checkReplaceable(target_);
-    descriptor_ = createTemporary(target_, temporary_);
+    // A member joins first, so that a set that fails here still names it among its files.
+    if (set_)
+        member_ = set_->join(target_, {});
+    try {
+        checkReplaceable(target_);
+        descriptor_ = createTemporary(target_, temporary_);
+    } catch (const RunError&) {
+        if (set_)
+            set_->abandon(member_);
+        throw;
+    }
+    if (set_)
+        set_->members_[member_].temporary = temporary_;
     const fs::path self = "/proc/self/fd/" + std::to_string(descriptor_);
     std::error_code ec;
     writable_ = fs::exists(self, ec) ? self : temporary_;
-    if (set_)
-        member_ = set_->join(target_, temporary_);
 }
 
 ReplacementFile::~ReplacementFile()

@@ -289,6 +289,25 @@ INSTANTIATE_TEST_SUITE_P(
 // The uncertainty command writes the folder like the others: one writer at a time, the
 // temporaries of killed writers removed, its own outputs refused as its input, and the number of
 // realisations checked before anything is read or written.
+// A batch's output.txt and OutMult.xlsx change together: a workbook that cannot be replaced
+// (made read-only) keeps the records of the earlier batch too, and the message says so.
+TEST(CommandLineBatch, AWorkbookThatCannotBeReplacedKeepsTheRecordsToo)
+{
+    TempFolder folder;
+    prepareApplicationFolder(folder.path());
+    write(folder / "output.txt", "earlier records\r\n");
+    write(folder / "OutMult.xlsx", "earlier workbook");
+    fs::permissions(folder / "OutMult.xlsx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const CliResult r = cli({"batch", KESTRAVA_SOURCE_DIR "/data/input.csv", "--workdir", folder.path().string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("OutMult.xlsx (it is read-only"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("output.txt and OutMult.xlsx are as they were"), std::string::npos) << r.err;
+    EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
+    EXPECT_EQ(read(folder / "OutMult.xlsx"), "earlier workbook");
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
 TEST(CommandLineUncertainty, AFolderInUseIsRefusedAfterABriefWait)
 {
     TempFolder folder;
