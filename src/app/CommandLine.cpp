@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -183,7 +184,7 @@ struct Options {
     std::string units;
     std::string concentration;  // "mg/L" or "ug/L"; empty: the project's
     // uncertainty
-    std::optional<int> runs;
+    std::optional<long long> runs;
     std::optional<std::uint64_t> seed;
     bool lhs = false;
     std::optional<double> receptor;
@@ -566,11 +567,151 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     return outcome == RunOutcome::Failed ? 1 : 0;
 }
 
-nlohmann::json percentilesJson(const Percentiles& p)
+// A percentile as data: a number, null when no realisation has the result, or {"greaterThan": the
+// domain length} when it falls among the plumes beyond the domain; a mean over such plumes is
+// {"atLeast": the mean with each taken at the domain length}.
+nlohmann::json percentilesJson(const Percentiles& p, double domain)
 {
-    auto value = [](double v) { return std::isnan(v) ? nlohmann::json(nullptr) : nlohmann::json(v); };
-    return {{"P5", value(p.P5)}, {"P10", value(p.P10)}, {"P50", value(p.P50)},
-            {"P90", value(p.P90)}, {"P95", value(p.P95)}, {"mean", value(p.mean)}};
+    auto value = [&](double v) {
+        if (std::isnan(v))
+            return nlohmann::json(nullptr);
+        if (std::isinf(v))
+            return nlohmann::json{{"greaterThan", domain}};
+        return nlohmann::json(v);
+    };
+    nlohmann::json mean = value(p.mean);
+    if (p.censored > 0 && !std::isnan(p.mean))
+        mean = {{"atLeast", p.mean}};
+    return {{"P5", value(p.P5)}, {"P10", value(p.P10)}, {"P50", value(p.P50)}, {"P90", value(p.P90)},
+            {"P95", value(p.P95)}, {"mean", mean}, {"beyondDomain", p.censored}};
+}
+
+// A percentile as the command line shows it: "> domain (2000 ft)" among the plumes beyond it.
+std::string percentileText(double v, double domain)
+{
+    if (std::isinf(v))
+        return "> domain (" + formatGeneral(domain, '.') + " ft)";
+    return formatGeneral(v, '.');
+}
+
+// The uncertainty command's own output files, which the project file must not be: the run would
+// replace what it reads.
+void refuseProjectThatIsAnOutput(const fs::path& project, const fs::path& folder)
+{
+    for (std::string_view output : {kUncertaintyCsv, kUncertaintyWorkbook}) {
+        std::error_code ec;
+        const fs::path file = folder / std::string(output);
+        if (fs::equivalent(project, file, ec))
+            throw RunError(ErrorNumber::PathFileAccess,
+                           standardDescription(75) + ": the project file " + project.string() + " is the output file " +
+                               file.string() + ", which the uncertainty run replaces; copy it to another name and run that");
+    }
+}
+
+// Realisations done as progress on standard error, from the threads that do them.
+class RealisationProgress {
+public:
+    RealisationProgress(CliFrontend& ui, int runs) : ui_(ui), runs_(runs)
+    {
+        ui_.setProgressCaption("Realisations");
+        ui_.setProgressMaximum(runs);
+        ui_.showProgress();
+    }
+    ~RealisationProgress() { ui_.hideProgress(); }
+    RealisationProgress(const RealisationProgress&) = delete;
+    RealisationProgress& operator=(const RealisationProgress&) = delete;
+
+    void done(int count)
+    {
+        const int percent = static_cast<int>(100LL * count / runs_);
+        if (percent <= shown_.load(std::memory_order_relaxed))
+            return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (percent <= shown_.load(std::memory_order_relaxed))
+            return;
+        shown_.store(percent, std::memory_order_relaxed);
+        ui_.setProgressValue(count);
+    }
+
+private:
+    CliFrontend& ui_;
+    int runs_;
+    std::mutex mutex_;
+    std::atomic<int> shown_{-1};
+};
+
+void reportUncertainty(const Options& options, const UncertaintySettings& settings, const UncertaintyResults& results,
+                       bool twoZone, const fs::path& csv, const fs::path& workbook, std::ostream& out)
+{
+    std::optional<double> exceedance;
+    if (settings.receptorDistance)
+        exceedance = ExceedanceProbability(results, *settings.receptorDistance);
+    const int unlisted = results.stopped + results.failed + results.beyondDomain -
+                         static_cast<int>(results.notCompleted.size());
+    const double domain = results.domainLength;
+    if (options.json) {
+        nlohmann::json j;
+        j["command"] = "uncertainty";
+        j["runs"] = settings.plan.runs;
+        j["seed"] = settings.plan.seed;
+        j["sampling"] = settings.plan.latinHypercube ? "latin-hypercube" : "monte-carlo";
+        j["solution"] = settings.exactSolution ? "exact" : "domenico";
+        j["completed"] = results.completed;
+        j["beyondDomain"] = results.beyondDomain;
+        j["stopped"] = results.stopped;
+        j["failed"] = results.failed;
+        j["cancelled"] = results.cancelled;
+        if (results.beyondDomain > 0)
+            j["domainLength"] = domain;
+        if (twoZone)
+            j["Le"] = percentilesJson(results.Le, domain);
+        j["PlumeLen"] = percentilesJson(results.PlumeLen, domain);
+        j["PlumeArea"] = percentilesJson(results.PlumeArea, domain);
+        if (exceedance)
+            j["receptor"] = {{"distance", *settings.receptorDistance},
+                             {"probability", std::isnan(*exceedance) ? nlohmann::json(nullptr) : nlohmann::json(*exceedance)}};
+        j["notCompleted"] = nlohmann::json::array();
+        for (const NotCompleted& r : results.notCompleted)
+            j["notCompleted"].push_back(
+                {{"realisation", r.index}, {"status", toString(r.status)}, {"reason", jsonText(r.reason)}});
+        j["notCompletedUnlisted"] = unlisted;
+        j["csv"] = jsonText(csv.string());
+        j["workbook"] = jsonText(workbook.string());
+        j["workbookRealisations"] = std::min(settings.plan.runs, kWorkbookRealisationRows);
+        out << j.dump(2) << '\n';
+        return;
+    }
+    out << "realisations = " << settings.plan.runs << " ("
+        << (settings.plan.latinHypercube ? "Latin hypercube" : "Monte Carlo") << ", seed " << settings.plan.seed << ", "
+        << (settings.exactSolution ? "exact" : "Domenico") << " solution)\n";
+    out << "completed = " << results.completed << ", beyond domain = " << results.beyondDomain
+        << ", stopped = " << results.stopped << ", failed = " << results.failed << ", cancelled = " << results.cancelled
+        << '\n';
+    if (results.beyondDomain > 0)
+        out << results.beyondDomain << " plumes reached the end of the " << formatGeneral(domain, '.')
+            << "-ft domain: they count as longer than it\n";
+    auto line = [&](const char* name, const Percentiles& p, const char* unit) {
+        out << name << " (" << unit << "): P5 " << percentileText(p.P5, domain) << ", P10 "
+            << percentileText(p.P10, domain) << ", P50 " << percentileText(p.P50, domain) << ", P90 "
+            << percentileText(p.P90, domain) << ", P95 " << percentileText(p.P95, domain) << ", mean "
+            << (p.censored > 0 ? ">= " : "") << formatGeneral(p.mean, '.') << '\n';
+    };
+    if (twoZone)
+        line("Le", results.Le, "ft");
+    line("PlumeLen", results.PlumeLen, "ft");
+    line("PlumeArea", results.PlumeArea, "sq ft");
+    if (exceedance)
+        out << "P(plume reaches " << formatGeneral(*settings.receptorDistance, '.') << " ft) = "
+            << (std::isnan(*exceedance) ? std::string("n/a") : formatGeneral(*exceedance, '.')) << '\n';
+    for (const NotCompleted& r : results.notCompleted)
+        out << "realisation " << r.index << " " << toString(r.status) << ": " << r.reason << '\n';
+    if (unlisted > 0)
+        out << "... and " << unlisted << " more not completed (every realisation is in " << csv.filename().string()
+            << ")\n";
+    out << "csv = " << csv.string() << "\nworkbook = " << workbook.string() << '\n';
+    if (settings.plan.runs > kWorkbookRealisationRows)
+        out << "The workbook lists the first " << kWorkbookRealisationRows
+            << " realisations (a worksheet's rows); the CSV file lists all " << settings.plan.runs << '\n';
 }
 
 // `uncertainty`: the project's realisations, their percentiles, every realisation in
@@ -578,6 +719,10 @@ nlohmann::json percentilesJson(const Percentiles& p)
 int executeUncertainty(const Options& options, std::ostream& out, std::ostream& err)
 {
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
+    // Checked before anything is read or written.
+    if (options.runs && (*options.runs < 1 || *options.runs > kMaxRealisations))
+        throw UsageError("--runs must be from 1 to " + std::to_string(kMaxRealisations) + ", not " +
+                         std::to_string(*options.runs));
     try {
         Project project = loadProject(options.project);
         checkNumberTexts(project, options.project);
@@ -585,11 +730,8 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
             throw RunError(ErrorNumber::InvalidFileFormat,
                            options.project + ": no \"uncertainty\" section (the distributions of the inputs)");
         UncertaintySettings& settings = *project.uncertainty;
-        if (options.runs) {
-            if (*options.runs < 1)
-                throw UsageError("--runs must be at least 1");
-            settings.plan.runs = *options.runs;
-        }
+        if (options.runs)
+            settings.plan.runs = static_cast<int>(*options.runs);
         if (options.seed)
             settings.plan.seed = *options.seed;
         if (options.lhs)
@@ -597,75 +739,34 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
         if (options.receptor)
             settings.receptorDistance = *options.receptor;
         prepareApplicationFolder(folder);
-        // Ctrl+C stops the realisations not yet started; those are listed as cancelled.
+        FolderLock lock(folder);  // one writer per folder; also removes killed writers' temporaries
+        refuseProjectThatIsAnOutput(options.project, folder);
+
+        // Ctrl+C stops the realisations (an exact one within one evaluation); both files then
+        // stay as they were.
         StopRequest stop;
         InterruptStopsRun interrupt(stop);
-        UncertaintyHooks hooks;
-        hooks.stopRequested = [&stop] { return stop.requested(); };
-        const UncertaintyResults results = RunUncertaintyProject(project, hooks);
-        const fs::path csv = folder / "Uncertainty.csv";
-        const fs::path workbook = folder / "Uncertainty.xlsx";
-        WriteRealisationsCsv(csv, project, results);
-        WriteRealisationsWorkbook(workbook, project, results);
-
-        const bool twoZone = !project.inputs.chkDomenico;
-        std::optional<double> exceedance;
-        if (settings.receptorDistance)
-            exceedance = ExceedanceProbability(results, *settings.receptorDistance);
-        if (options.json) {
-            nlohmann::json j;
-            j["command"] = "uncertainty";
-            j["runs"] = settings.plan.runs;
-            j["seed"] = settings.plan.seed;
-            j["sampling"] = settings.plan.latinHypercube ? "latin-hypercube" : "monte-carlo";
-            j["solution"] = settings.exactSolution ? "exact" : "domenico";
-            j["completed"] = results.completed;
-            j["stopped"] = results.stopped;
-            j["failed"] = results.failed;
-            j["cancelled"] = results.cancelled;
-            if (twoZone)
-                j["Le"] = percentilesJson(results.Le);
-            j["PlumeLen"] = percentilesJson(results.PlumeLen);
-            j["PlumeArea"] = percentilesJson(results.PlumeArea);
-            if (exceedance)
-                j["receptor"] = {{"distance", *settings.receptorDistance},
-                                 {"probability", std::isnan(*exceedance) ? nlohmann::json(nullptr) : nlohmann::json(*exceedance)}};
-            j["notCompleted"] = nlohmann::json::array();
-            for (const Realisation& r : results.realisations)
-                if (r.result.status != RealisationStatus::Completed)
-                    j["notCompleted"].push_back({{"realisation", r.index},
-                                                 {"status", toString(r.result.status)},
-                                                 {"reason", r.result.reason}});
-            j["csv"] = csv.string();
-            j["workbook"] = workbook.string();
-            out << j.dump(2) << '\n';
-        } else {
-            out << "realisations = " << settings.plan.runs << " ("
-                << (settings.plan.latinHypercube ? "Latin hypercube" : "Monte Carlo") << ", seed " << settings.plan.seed
-                << ", " << (settings.exactSolution ? "exact" : "Domenico") << " solution)\n";
-            out << "completed = " << results.completed << ", stopped = " << results.stopped
-                << ", failed = " << results.failed << ", cancelled = " << results.cancelled << '\n';
-            auto line = [&](const char* name, const Percentiles& p, const char* unit) {
-                out << name << " (" << unit << "): P5 " << formatGeneral(p.P5, '.') << ", P10 " << formatGeneral(p.P10, '.')
-                    << ", P50 " << formatGeneral(p.P50, '.') << ", P90 " << formatGeneral(p.P90, '.') << ", P95 "
-                    << formatGeneral(p.P95, '.') << ", mean " << formatGeneral(p.mean, '.') << '\n';
-            };
-            if (twoZone)
-                line("Le", results.Le, "ft");
-            line("PlumeLen", results.PlumeLen, "ft");
-            line("PlumeArea", results.PlumeArea, "sq ft");
-            if (exceedance)
-                out << "P(plume reaches " << formatGeneral(*settings.receptorDistance, '.') << " ft) = "
-                    << (std::isnan(*exceedance) ? std::string("n/a") : formatGeneral(*exceedance, '.')) << '\n';
-            for (const Realisation& r : results.realisations)
-                if (r.result.status != RealisationStatus::Completed)
-                    out << "realisation " << r.index << " " << toString(r.result.status) << ": " << r.result.reason
-                        << '\n';
-            out << "csv = " << csv.string() << "\nworkbook = " << workbook.string() << '\n';
+        const bool terminal = ::isatty(STDERR_FILENO) == 1 && &err == &std::cerr;
+        CliFrontend ui(err, terminal            ? CliFrontend::Progress::Terminal
+                            : options.progress ? CliFrontend::Progress::Lines
+                                               : CliFrontend::Progress::None);
+        UncertaintyRunResult run;
+        {
+            RealisationProgress progress(ui, settings.plan.runs);
+            UncertaintyHooks hooks;
+            hooks.stopRequested = [&stop] { return stop.requested(); };
+            hooks.progress = [&progress](int done, int) { progress.done(done); };
+            run = RunUncertaintyInto(project, folder, hooks);
         }
-        if (results.cancelled > 0)
+        const fs::path csv = folder / std::string(kUncertaintyCsv);
+        const fs::path workbook = folder / std::string(kUncertaintyWorkbook);
+        if (run.cancelled) {
+            err << "kestrava-cli: stopped on request; " << csv.string() << " and " << workbook.string()
+                << " are as they were\n";
             return kExitCancelled;
-        return results.completed == 0 ? 1 : 0;
+        }
+        reportUncertainty(options, settings, run.results, !project.inputs.chkDomenico, csv, workbook, out);
+        return run.results.completed + run.results.beyondDomain == 0 ? 1 : 0;
     } catch (const RunError& e) {
         err << "kestrava-cli: " << e.description() << '\n';
         return 1;
@@ -937,10 +1038,13 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
 
     CLI::App* uncertainty = app.add_subcommand("uncertainty", "Uncertainty run of a project file's distributions");
     uncertainty->add_flag("--json", options.json, "Print one JSON object with the percentiles and counts");
+    uncertainty->add_flag("--progress", options.progress,
+                          "Show the realisations done on standard error (always shown when it is a terminal)");
     uncertainty->add_option("--workdir", options.workdir, "Application folder (Uncertainty.csv, Uncertainty.xlsx)");
     uncertainty->add_option("--project", options.project, "Project file (JSON) with an \"uncertainty\" section")
         ->required();
-    uncertainty->add_option("--runs", options.runs, "Number of realisations (default: the project's, else 1000)");
+    uncertainty->add_option("--runs", options.runs,
+                            "Number of realisations, 1 to 10000000 (default: the project's, else 1000)");
     uncertainty->add_option("--seed", options.seed, "Seed of the random numbers (default: the project's, else 1)")
         ->check(CLI::Validator(wholeNumberUpTo64Bits, "0..18446744073709551615"));
     uncertainty->add_flag("--lhs", options.lhs, "Latin hypercube sampling instead of plain Monte Carlo");

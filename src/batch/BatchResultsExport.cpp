@@ -45,7 +45,7 @@ void sizeColumns(WorkbookWriter& workbook, const std::string& contents, int coun
 
 }  // namespace
 
-void ExportBatchResults(Session& session)
+void ExportBatchResults(Session& session, const std::filesystem::path& records, ReplacementSet* set)
 {
     const RunState& rs = session.state;
     Frontend& ui = session.ui;
@@ -55,15 +55,15 @@ void ExportBatchResults(Session& session)
     ui.setProgressValue(0);
     ui.showProgress();
 
-    const std::string contents = readTextFile(session.file(kResultsFile));
-    WorkbookWriter workbook(session.file(kResultsWorkbook), WorkbookContent::CellsInSheetOrder);
+    const std::string contents = readTextFile(records);
+    WorkbookWriter workbook(session.file(kResultsWorkbook), WorkbookContent::CellsInSheetOrder, set);
     sizeColumns(workbook, contents, rs.BatchCount);
     workbook.setText(1, 1, "Label");
     workbook.setText(1, 2, "Area (sq ft)");
     workbook.setText(1, 3, "Area (acres)");
     workbook.setText(1, 4, "Status");
 
-    ResultRecordReader records(contents);
+    ResultRecordReader reader(contents);
 
     // A fresh workbook holds no rows of an earlier batch, so there is nothing to clear.
     for (int i = 1; i <= kClearedRows; ++i)
@@ -71,7 +71,7 @@ void ExportBatchResults(Session& session)
 
     for (int i = 1; i <= rs.BatchCount; ++i) {
         ui.stopRequest().throwIfRequested();
-        const ResultRecord record = records.next();
+        const ResultRecord record = reader.next();
         const int row = i + 1;
         workbook.setValue(row, 1, record.label);
         workbook.setNumber(row, 2, record.area);
@@ -83,8 +83,10 @@ void ExportBatchResults(Session& session)
 
     ui.hideSimulationNumber();
     ui.hideProgress();
-    ui.refreshViewer("frmoutmult");
-    ui.showWindow("frmoutmult");
+    if (!set) {
+        ui.refreshViewer("frmoutmult");
+        ui.showWindow("frmoutmult");
+    }
 }
 
 }  // namespace kestrava

@@ -230,8 +230,11 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
     BatchInputReader reader(contents);
 
     // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
-    // dataset fails (the records before it). A stopped batch leaves it as it was.
-    ResultsFileWriter results(session.file(kResultsFile));
+    // dataset fails (the records before it). A stopped batch leaves it as it was. A batch that
+    // completes replaces output.txt and OutMult.xlsx together: a failure while either is written
+    // leaves both as they were.
+    ReplacementSet outputs;
+    ResultsFileWriter results(session.file(kResultsFile), &outputs);
 
     // The datasets talk to the batch's own front end; the batch shows its progress itself.
     BatchDatasetFrontend datasetUi(ui);
@@ -257,13 +260,23 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
                                 : runDatasets(datasets, reader, kind, record);
     } catch (const RunError&) {
         results.close();
+        outputs.commit();
         throw;
     }
     results.close();
     if (completed) {
         ui.hideSimulationNumber();
-        ExportBatchResults(session);
+        try {
+            ExportBatchResults(session, results.temporary(), &outputs);
+        } catch (const RunError& e) {
+            throw outputs.keptAsTheyWere(e);
+        }
     }  // else lblsim and lblsimno stay visible; no workbook
+    outputs.commit();
+    if (completed) {
+        ui.refreshViewer("frmoutmult");
+        ui.showWindow("frmoutmult");
+    }
     if (!notes.empty())
         ui.showMessage(rateNotesMessage(notes, rs.BatchCount));
 }

@@ -28,9 +28,9 @@ std::string formatResultRecord(const FieldValue& label, float area, std::string_
     return line;
 }
 
-ResultsFileWriter::ResultsFileWriter(std::filesystem::path path) : file_(std::move(path))
+ResultsFileWriter::ResultsFileWriter(std::filesystem::path path, ReplacementSet* set) : file_(std::move(path), set)
 {
-    out_.open(file_.temporary(), std::ios::binary | std::ios::trunc);
+    out_.open(file_.writablePath(), std::ios::binary | std::ios::trunc);
     if (!out_)
         throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot create the results file " +
                                                         file_.target().string() + " (" + std::strerror(errno) + ")");

@@ -71,12 +71,23 @@ class WorkbookWriter {
 public:
     using StyleId = int;
 
-    explicit WorkbookWriter(std::filesystem::path target, WorkbookContent content = WorkbookContent::Cells);
+    // With a set, save() completes the workbook and the set replaces it with the others.
+    explicit WorkbookWriter(std::filesystem::path target, WorkbookContent content = WorkbookContent::Cells,
+                            ReplacementSet* set = nullptr);
     // With a sheet before "sheet1" (RunError 75 when it cannot be written).
-    WorkbookWriter(std::filesystem::path target, WorkbookContent content, const LeadingSheet& leading);
+    WorkbookWriter(std::filesystem::path target, WorkbookContent content, const LeadingSheet& leading,
+                   ReplacementSet* set = nullptr);
+    // With a sheet named `leadingSheet` before "sheet1", left empty until fillLeadingSheet(): a
+    // summary of rows that are still to come.
+    WorkbookWriter(std::filesystem::path target, WorkbookContent content, const std::string& leadingSheet,
+                   ReplacementSet* set = nullptr);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    // The leading sheet's table, widths and charts (its name is the one it was opened with);
+    // once, before save().
+    void fillLeadingSheet(const LeadingSheet& leading);
 
     void setNumber(int row, int column, double value);
     void setText(int row, int column, std::string_view text);
@@ -90,11 +101,16 @@ public:
     // Only in a workbook opened for charts (RunError 5 otherwise: its chart would be empty).
     void insertScatterChart(const ScatterChart& chart);
 
+    // A further worksheet after "sheet1", holding `rows` from cell A1 (a small table such as a
+    // summary; each row's cells from column A, empty ones left blank).
+    void addTableSheet(std::string_view name, const std::vector<std::vector<FieldValue>>& rows);
+
     // Closes the workbook and renames it over the target; RunError 75 when that fails or the
     // target is read-only.
     void save();
 
     const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporary() const { return file_.temporary(); }
 
     // The underlying libxlsxwriter workbook and worksheet, for charts and formats beyond the
     // helpers above (export/WorkbookHandles.h defines it).
@@ -102,7 +118,8 @@ public:
     Handles& handles();
 
 private:
-    void addLeadingSheet(const LeadingSheet& leading);
+    void openWorkbook();
+    void addLeadingSheet(const std::string& name);
     void addMainSheet();
     // A scatter chart of one series from `sheet`'s cells, placed on `into`.
     void placeScatterChart(const ScatterChart& scatter, const char* sheet, lxw_worksheet* into);

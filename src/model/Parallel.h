@@ -8,10 +8,14 @@
 #endif
 
 #include <cstddef>
+#include <utility>
 
 #if KESTRAVA_SERIAL
+#include <algorithm>
 #include <optional>
 #else
+#include <tbb/parallel_invoke.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
@@ -47,6 +51,18 @@ long long sumOver(int first, int last, Column&& column)
     for (int i = first; i <= last; ++i)
         n += column(i);
     return n;
+}
+
+template <class It>
+void sort(It first, It last)
+{
+    std::sort(first, last);
+}
+
+template <class... F>
+void invoke(F&&... f)
+{
+    (f(), ...);
 }
 
 template <class T>
@@ -87,6 +103,19 @@ long long sumOver(int first, int last, Column&& column)
             return n;
         },
         [](long long a, long long b) { return a + b; });
+}
+
+template <class It>
+void sort(It first, It last)
+{
+    tbb::parallel_sort(first, last);
+}
+
+// Each of f... side by side.
+template <class... F>
+void invoke(F&&... f)
+{
+    tbb::parallel_invoke(std::forward<F>(f)...);
 }
 
 template <class T>

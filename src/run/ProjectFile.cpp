@@ -562,7 +562,7 @@ void saveProject(const Project& project, const fs::path& file)
     ReplacementFile replacement(fileBehindLinks(file));
     const fs::path& target = replacement.target();
     {
-        std::ofstream out(replacement.temporary(), std::ios::binary | std::ios::trunc);
+        std::ofstream out(replacement.writablePath(), std::ios::binary | std::ios::trunc);
         if (!out)
             throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot write " + target.string() +
                                                             " (its folder does not take a new file)");

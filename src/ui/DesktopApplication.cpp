@@ -378,27 +378,29 @@ void DesktopApplication::uncertaintyRequest()
                     frontend_.setProgressValue(done);
             };
             hooks.stopRequested = [this] { return frontend_.stopRequest().requested(); };
-            *results = RunUncertaintyProject(project, hooks);
-            frontend_.hideProgress();
-            // A cancelled run writes nothing: the files stay as they were.
-            if (results->cancelled > 0)
-                return RunOutcome::Cancelled;
-            const auto csv = session_.file("Uncertainty.csv");
-            const auto workbook = session_.file("Uncertainty.xlsx");
+            // Written as the realisations come; a cancelled or failed run leaves both files as
+            // they were.
+            UncertaintyRunResult run;
             try {
-                WriteRealisationsCsv(csv, project, *results);
-                WriteRealisationsWorkbook(workbook, project, *results);
+                run = RunUncertaintyInto(project, session_.appFolder, hooks);
             } catch (const RunError& e) {
+                frontend_.hideProgress();
                 frontend_.showMessage({failureMessage(e), "Uncertainty", Buttons::Ok, Icon::Warning});
                 return RunOutcome::Failed;
             }
+            frontend_.hideProgress();
+            *results = std::move(run.results);
+            if (run.cancelled)
+                return RunOutcome::Cancelled;
+            const auto csv = session_.file(kUncertaintyCsv);
+            const auto workbook = session_.file(kUncertaintyWorkbook);
             *written = QString::fromStdString(csv.string() + ", " + workbook.string());
             return RunOutcome::Completed;
         },
         QString("Uncertainty: %1 realisations").arg(settings.plan.runs), Replaces::Nothing,
         [this, results, written, twoZone, receptor = settings.receptorDistance] {
             uncertainty_->setRunning(false);
-            if (!results->realisations.empty())
+            if (results->runs > 0)
                 uncertainty_->showResults(*results, twoZone, receptor, *written);
         });
 }

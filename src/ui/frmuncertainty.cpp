@@ -40,16 +40,24 @@ constexpr DistributionKind kKinds[] = {DistributionKind::Fixed,  DistributionKin
 // A number as the window shows it: the shortest text that reads back the same, the desktop's mark.
 QString numberText(double value) { return QString::fromStdString(formatShortest(value)); }
 
-QString resultText(double value) { return std::isnan(value) ? QString("–") : QString::fromStdString(formatFixed(value)); }
+// A percentile as the window shows it: "> domain" among the plumes beyond the domain.
+QString resultText(double value)
+{
+    if (std::isnan(value))
+        return QString("–");
+    if (std::isinf(value))
+        return QString("> domain");
+    return QString::fromStdString(formatFixed(value));
+}
 
 struct ResultQuantity {
     const char* name;
-    double RealisationResult::*member;
+    std::vector<double> UncertaintyResults::*values;
     kestrava::Quantity quantity;
 };
-constexpr ResultQuantity kQuantities[] = {{"Plume length", &RealisationResult::PlumeLen, kestrava::Quantity::Length},
-                                          {"Le", &RealisationResult::Le, kestrava::Quantity::Length},
-                                          {"Plume area", &RealisationResult::PlumeArea, kestrava::Quantity::Area}};
+constexpr ResultQuantity kQuantities[] = {{"Plume length", &UncertaintyResults::PlumeLenValues, kestrava::Quantity::Length},
+                                          {"Le", &UncertaintyResults::LeValues, kestrava::Quantity::Length},
+                                          {"Plume area", &UncertaintyResults::PlumeAreaValues, kestrava::Quantity::Area}};
 
 constexpr double kSquareFeetPerAcre = 43560;
 constexpr double kSquareMetresPerHectare = 10000;
@@ -137,7 +145,7 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* form = new QFormLayout(plan);
     runs_ = new QSpinBox(plan);
     runs_->setObjectName("spnRuns");
-    runs_->setRange(1, 10000000);
+    runs_->setRange(1, kMaxRealisations);
     form->addRow("Number of realisations (N):", runs_);
     auto* sampling = new QHBoxLayout;
     monteCarlo_ = new QRadioButton("Monte Carlo", plan);
@@ -421,23 +429,28 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
 {
     results_ = results;
     twoZone_ = twoZone;
-    counts_->setText(QString("%1 realisations: %2 completed, %3 stopped, %4 failed, %5 cancelled")
-                         .arg(results.realisations.size())
+    const QString beyond = results.beyondDomain > 0 ? QString(", %1 beyond the domain").arg(results.beyondDomain) : QString();
+    QString counts = QString("%1 realisations: %2 completed%3, %4 stopped, %5 failed, %6 cancelled")
+                         .arg(results.runs)
                          .arg(results.completed)
+                         .arg(beyond)
                          .arg(results.stopped)
                          .arg(results.failed)
-                         .arg(results.cancelled));
+                         .arg(results.cancelled);
+    if (results.beyondDomain > 0)
+        counts += QString("\nA plume beyond the %1-ft domain counts as longer than it; a percentile among them reads "
+                          "\"> domain\", a mean over them is a lower bound (≥).")
+                      .arg(QString::fromStdString(formatGeneral(results.domainLength)));
+    counts_->setText(counts);
     receptorDistance_ = receptorDistance;
     showPercentiles();
     notCompleted_->setRowCount(0);
-    for (const Realisation& r : results.realisations) {
-        if (r.result.status == RealisationStatus::Completed)
-            continue;
+    for (const NotCompleted& r : results.notCompleted) {
         const int row = notCompleted_->rowCount();
         notCompleted_->insertRow(row);
         notCompleted_->setItem(row, 0, new QTableWidgetItem(QString::number(r.index)));
-        notCompleted_->setItem(row, 1, new QTableWidgetItem(toString(r.result.status)));
-        notCompleted_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(r.result.reason)));
+        notCompleted_->setItem(row, 1, new QTableWidgetItem(toString(r.status)));
+        notCompleted_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(r.reason)));
     }
     files_->setText(files.isEmpty() ? QString("Nothing written: the run was cancelled.") : "Every realisation: " + files);
     showCharts();
@@ -447,7 +460,7 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
 // in the window's units.
 void frmuncertainty::showPercentiles()
 {
-    if (results_.realisations.empty())  // no run yet
+    if (results_.runs == 0)  // no run yet
         return;
     const UncertaintyResults& results = results_;
     const bool si = units_.system == UnitSystem::SI;
@@ -465,42 +478,56 @@ void frmuncertainty::showPercentiles()
         const Percentiles& p = *rows[r].p;
         const bool shown = r != 0 || twoZone_;  // a COC-only run has no Le
         const double values[] = {p.P5, p.P10, p.P50, p.P90, p.P95, p.mean};
-        for (int c = 0; c < 6; ++c)
-            percentiles_->setItem(
-                r, c,
-                new QTableWidgetItem(shown ? resultText(fromModel(values[c], rows[r].quantity, units_) * rows[r].scale)
-                                           : QString("–")));
+        for (int c = 0; c < 6; ++c) {
+            QString text = shown ? resultText(fromModel(values[c], rows[r].quantity, units_) * rows[r].scale)
+                                 : QString("–");
+            if (shown && c == 5 && p.censored > 0 && !std::isnan(p.mean))
+                text = "≥ " + text;  // a mean over plumes beyond the domain is a lower bound
+            percentiles_->setItem(r, c, new QTableWidgetItem(text));
+        }
     }
     if (receptorDistance_) {
         // Two decimals, and the count it comes from: more digits than the realisations carry
         // would only look precise.
         const double p = ExceedanceProbability(results, *receptorDistance_);
-        const long reaching = std::isnan(p) ? 0 : std::lround(p * results.completed);
+        const auto counted = static_cast<long>(results.PlumeLenValues.size());  // completed or beyond the domain
+        const long reaching = std::isnan(p) ? 0 : std::lround(p * static_cast<double>(counted));
         const QString distance =
             QString::fromStdString(formatGeneral(fromModel(*receptorDistance_, kestrava::Quantity::Length, units_))) +
             " " + unitText(kestrava::Quantity::Length, units_);
         receptorResult_->setText(
-            std::isnan(p) ? QString("Probability that the plume reaches %1: no completed realisation").arg(distance)
-                          : QString("Probability that the plume reaches %1: %2 (%3 of %4 completed realisations)")
+            std::isnan(p) ? QString("Probability that the plume reaches %1: not known (no realisation with a length, "
+                                    "or the distance lies beyond the domain)")
+                                  .arg(distance)
+                          : QString("Probability that the plume reaches %1: %2 (%3 of %4 %5)")
                                   .arg(distance, QString::fromStdString(formatFixed(p)))
                                   .arg(reaching)
-                                  .arg(results.completed));
+                                  .arg(counted)
+                                  .arg(results.beyondDomain > 0 ? "realisations: completed or beyond the domain"
+                                                                : "completed realisations"));
     } else {
         receptorResult_->setText("No receptor distance given.");
     }
 }
 
 // The histogram (counts in about √N bins, at most 40) and the exceedance curve P(X >= x) of the
-// chosen result over the completed realisations.
+// chosen result over the realisations that have it; plumes beyond the domain are counted in the
+// curve's probabilities (they exceed every length within it) but have no bar.
 void frmuncertainty::showCharts()
 {
     const ResultQuantity& q = kQuantities[std::max(0, quantity_->currentIndex())];
     const QString name = resultName(q, units_);
     std::vector<double> values;
-    const bool isLe = q.member == &RealisationResult::Le;
-    for (const Realisation& r : results_.realisations)
-        if (r.result.status == RealisationStatus::Completed && (!isLe || twoZone_))
-            values.push_back(fromModel(r.result.*q.member, q.quantity, units_));
+    const bool isLe = q.values == &UncertaintyResults::LeValues;
+    std::size_t beyond = 0;
+    if (!isLe || twoZone_) {
+        for (double v : results_.*q.values) {
+            if (std::isinf(v))
+                ++beyond;
+            else
+                values.push_back(fromModel(v, q.quantity, units_));
+        }
+    }
     std::sort(values.begin(), values.end());
 
     auto* histogram = new QChart;
@@ -542,7 +569,7 @@ void frmuncertainty::showCharts()
 
         auto* curve = new QLineSeries;
         curve->setObjectName("exceedanceSeries");
-        const double n = static_cast<double>(values.size());
+        const double n = static_cast<double>(values.size() + beyond);
         for (std::size_t i = 0; i < values.size(); ++i)
             curve->append(values[i], (n - static_cast<double>(i)) / n);
         exceedance->addSeries(curve);

@@ -55,6 +55,8 @@ std::string read(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+const char* const kUncertaintyExample = KESTRAVA_SOURCE_DIR "/docs/examples/uncertainty-default-site.json";
+
 const std::string kSite = "3650,0.2,0.005,15,1.5,0.0001,10,100,4000,3,5.11,1,100,0.005,2.26,1,10,5,0,100\r\n";
 
 // Labels as the workbook holds them, read by openpyxl (a reader the project did not write).
@@ -234,6 +236,8 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
     write(folder / "output.txt", "earlier records\r\n");
     write(folder / "OutMult.xlsx", "earlier workbook");
     write(folder / "OutArea-1.xlsx", "earlier plume workbook");
+    write(folder / "Uncertainty.csv", "earlier realisations");
+    write(folder / "Uncertainty.xlsx", "earlier realisations workbook");
     write(folder / "CvsX-1.xlsx", "earlier profile workbook");
     std::vector<std::string> args = GetParam().arguments(folder.path());
     args.insert(args.begin(), KESTRAVA_CLI);
@@ -292,6 +296,8 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
     EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
     EXPECT_EQ(read(folder / "OutMult.xlsx"), "earlier workbook");
     EXPECT_EQ(read(folder / "OutArea-1.xlsx"), "earlier plume workbook");
+    EXPECT_EQ(read(folder / "Uncertainty.csv"), "earlier realisations");
+    EXPECT_EQ(read(folder / "Uncertainty.xlsx"), "earlier realisations workbook");
     EXPECT_EQ(read(folder / "CvsX-1.xlsx"), "earlier profile workbook");
     for (const auto& e : fs::directory_iterator(folder.path()))
         EXPECT_NE(e.path().extension(), ".tmp") << e.path();
@@ -318,8 +324,94 @@ INSTANTIATE_TEST_SUITE_P(
                                                           "txtCOCLamda=0", "txtCOCMCL=1e-30", "opttrans=1",
                                                           "txttime=1e7", "txtLd=1e8"};
                       },
-                      "progress: 0%\n"}),
+                      "progress: 0%\n"},
+        // Two million realisations (a minute of work): Ctrl+C as the first ones are done.
+        InterruptCase{"Uncertainty",
+                      [](const fs::path&) {
+                          return std::vector<std::string>{"uncertainty", "--project", kUncertaintyExample, "--runs",
+                                                          "2000000"};
+                      },
+                      "progress: Realisations, 0%\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The uncertainty command writes the folder like the others: one writer at a time, the
+// temporaries of killed writers removed, its own outputs refused as its input, and the number of
+// realisations checked before anything is read or written.
+// A batch's output.txt and OutMult.xlsx change together: a workbook that cannot be replaced
+// (made read-only) keeps the records of the earlier batch too, and the message says so.
+TEST(CommandLineBatch, AWorkbookThatCannotBeReplacedKeepsTheRecordsToo)
+{
+    TempFolder folder;
+    prepareApplicationFolder(folder.path());
+    write(folder / "output.txt", "earlier records\r\n");
+    write(folder / "OutMult.xlsx", "earlier workbook");
+    fs::permissions(folder / "OutMult.xlsx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const CliResult r = cli({"batch", KESTRAVA_SOURCE_DIR "/data/input.csv", "--workdir", folder.path().string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("OutMult.xlsx (it is read-only"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("output.txt and OutMult.xlsx are as they were"), std::string::npos) << r.err;
+    EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
+    EXPECT_EQ(read(folder / "OutMult.xlsx"), "earlier workbook");
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+TEST(CommandLineUncertainty, AFolderInUseIsRefusedAfterABriefWait)
+{
+    TempFolder folder;
+    prepareApplicationFolder(folder.path());
+    write(folder / "Uncertainty.csv", "another run's realisations");
+    const FolderLock held(folder.path());
+    const CliResult r = cli({"uncertainty", "--project", kUncertaintyExample, "--runs", "20", "--workdir",
+                             folder.path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is in use by another Kestrava run"), std::string::npos) << r.err;
+    EXPECT_EQ(read(folder / "Uncertainty.csv"), "another run's realisations");
+    EXPECT_FALSE(fs::exists(folder / "Uncertainty.xlsx"));
+}
+
+TEST(CommandLineUncertainty, RemovesTheTemporariesOfKilledWriters)
+{
+    TempFolder folder;
+    prepareApplicationFolder(folder.path());
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string stale = ".Uncertainty.xlsx." + std::to_string(child) + "-0.tmp";
+    write(folder / stale, "half a workbook");
+    const CliResult r = cli({"uncertainty", "--project", kUncertaintyExample, "--runs", "20", "--workdir",
+                             folder.path().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(folder / stale));
+}
+
+TEST(CommandLineUncertainty, ItsOwnOutputAsTheProjectIsRefused)
+{
+    TempFolder folder;
+    prepareApplicationFolder(folder.path());
+    for (const char* output : {"Uncertainty.csv", "Uncertainty.xlsx"}) {
+        write(folder / output, read(kUncertaintyExample));
+        const CliResult r = cli({"uncertainty", "--project", (folder / output).string(), "--runs", "20", "--workdir",
+                                 folder.path().string()});
+        EXPECT_EQ(r.status, 1) << output;
+        EXPECT_NE(r.err.find("is the output file " + (folder / output).string()), std::string::npos) << r.err;
+        EXPECT_EQ(read(folder / output), read(kUncertaintyExample)) << output;
+    }
+}
+
+TEST(CommandLineUncertainty, TheNumberOfRealisationsIsCheckedBeforeAnythingStarts)
+{
+    TempFolder parent;
+    const fs::path folder = parent / "not yet made";
+    for (const char* runs : {"0", "10000001", "2000000000"}) {
+        const CliResult r = cli({"uncertainty", "--project", kUncertaintyExample, "--runs", runs, "--workdir",
+                                 folder.string()});
+        EXPECT_EQ(r.status, 2) << runs;
+        EXPECT_NE(r.err.find("--runs must be from 1 to 10000000"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(folder)) << runs;
+    }
+}
 
 // A domain longer than a length search walks is refused before the run starts, naming the field.
 TEST(CommandLineValues, ADomainBeyondTheLengthSearchIsRefusedBeforeTheRun)

@@ -237,9 +237,10 @@ private slots:
         QVERIFY(!window.isVisible());
     }
 
-    // Domains shorter than the ethanol zone stop every realisation: each is listed with the
-    // run's own reason, and no percentile is made up.
-    void stoppedRealisationsAreListedWithTheirReason()
+    // Domains shorter than the ethanol zone: every plume is longer than its domain. Each is
+    // listed with its own first reason, counted, and its length enters the percentiles as beyond
+    // the domain rather than being left out.
+    void plumesBeyondTheDomainAreListedAndCounted()
     {
         TestDesktop d;
         kestrava::Distribution domain;
@@ -252,11 +253,16 @@ private slots:
         auto* listed = window.findChild<QTableWidget*>("tblNotCompleted");
         QCOMPARE(listed->rowCount(), 12);
         for (int row = 0; row < 12; ++row) {
-            QCOMPARE(cell(listed, row, 1), QString("stopped"));
+            QCOMPARE(cell(listed, row, 1), QString("beyond domain"));
             QCOMPARE(cell(listed, row, 2),
                      QString("Plume has reached the end of the domain. Increase the 'Domain Length' and Run Again"));
         }
-        QCOMPARE(cell(window.findChild<QTableWidget*>("tblPercentiles"), 1, 2), QString("–"));
+        QCOMPARE(cell(window.findChild<QTableWidget*>("tblPercentiles"), 1, 2), QString("> domain"));
+        QVERIFY2(window.findChild<QLabel*>("lblCounts")->text().startsWith(
+                     "12 realisations: 0 completed, 12 beyond the domain, 0 stopped"),
+                 qPrintable(window.findChild<QLabel*>("lblCounts")->text()));
+        // No area is known for a plume beyond the domain.
+        QCOMPARE(cell(window.findChild<QTableWidget*>("tblPercentiles"), 2, 2), QString("–"));
     }
 
     // A distribution that could make a positive input 0 is refused before anything runs.
