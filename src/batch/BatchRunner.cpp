@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -192,6 +193,25 @@ void refuseInputThatIsAnOutput(const Session& session, const std::string& runFil
     }
 }
 
+// Every dataset's numbers against their accepted ranges, before any output is opened: an
+// impossible value (a negative rate, concentration, size or dispersivity) refuses the whole
+// batch. What cannot be read here (a missing or short file, text in a number field) is left to
+// the run, which reports it as it always has.
+void refuseOutOfRangeDatasets(const std::string& runFile, BatchKind kind)
+{
+    std::optional<std::string> problem;
+    try {
+        const std::string contents = textToUtf8(readTextFile(runFile));
+        BatchInputReader reader(contents);
+        for (int n = 1; n <= reader.count() && !problem; ++n)
+            problem = datasetRangeProblem(reader.nextDataset(), kind.ethanolUsed);
+    } catch (const RunError&) {
+        return;
+    }
+    if (problem)
+        throw RunError(ErrorNumber::InvalidArgument, *problem);
+}
+
 unsigned threadsFor(BatchExecution execution, const RunState& rs)
 {
     if (rs.BatchCount < 2)
@@ -208,8 +228,10 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
 
     rs.DomainLen = toDouble(request.domainLength, decimalMark());
     checkLengthScanDomain(rs.DomainLen);  // every dataset's length search walks it: refused before any output
-    if (!request.runFile.empty())
+    if (!request.runFile.empty()) {
         refuseInputThatIsAnOutput(session, request.runFile);
+        refuseOutOfRangeDatasets(request.runFile, kind);
+    }
     rs.PlumeArea = 0;
     // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
     // dataset fails (the records before it). A stopped batch leaves it as it was.

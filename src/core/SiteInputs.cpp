@@ -268,6 +268,14 @@ bool usedByRun(const SiteInput& input, const ReadOptions& o)
     return !(input.ethanol && o.cocOnly && !o.multipleDatasets);
 }
 
+std::string rangeMessage(const SiteInput& input, std::string_view found, std::string_view where)
+{
+    std::string message = std::string(input.name) + " (" + std::string(input.caption) + ")";
+    if (!where.empty())
+        message += ", " + std::string(where) + ",";
+    return message + " must be " + input.range.text() + ", not " + std::string(found);
+}
+
 std::string batchColumnName(int field)
 {
     if (field == 1)

@@ -128,6 +128,10 @@ struct ReadOptions {
 bool readByRun(const SiteInput& input, const ReadOptions& options);
 bool usedByRun(const SiteInput& input, const ReadOptions& options);
 
+// The message for a value out of its input's range: "alpha_x (Longitudinal Dispersivity) must be
+// 0 or more, not -1"; `where`, when given, follows the name ("field 5 of dataset 2 ...").
+std::string rangeMessage(const SiteInput& input, std::string_view found, std::string_view where = {});
+
 // The input(s) of a batch file's column (2..21; column 1 is the dataset label).
 std::string batchColumnName(int field);
 

@@ -44,6 +44,21 @@ public:
     std::string last;
 };
 
+// A column heading of a drawn input: its readable name and its unit in the project's units,
+// "hydraulic_conductivity (ft/yr)"; the name alone for a pure number.
+std::string inputHeading(const UncertainInput& input, UnitChoice units)
+{
+    const std::string_view unit = unitName(boxQuantity(input.name), units);
+    std::string heading(readableName(input.name));
+    if (!unit.empty())
+        heading.append(" (").append(unit).append(")");
+    return heading;
+}
+
+// The result columns: model units whatever the project's.
+constexpr std::array<const char*, 3> kResultHeadings = {"ethanol_zone_length (ft)", "plume_length (ft)",
+                                                        "plume_area (sq ft)"};
+
 std::string csvField(const std::string& text)
 {
     if (text.find_first_of(",\"\n\r") == std::string::npos)
@@ -64,7 +79,9 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
     for (std::size_t k = 0; k < values.size(); ++k) {
         const std::string& name = settings.plan.inputs[k].name;
         in.set(name, formatShortest(values[k], '.'));  // as a project's text box holds it
-        velocityFromDarcy = velocityFromDarcy || name == "txtK" || name == "txtgrad" || name == "txtn";
+        const std::string_view readable = readableName(name);
+        velocityFromDarcy = velocityFromDarcy || readable == "hydraulic_conductivity" ||
+                            readable == "hydraulic_gradient" || readable == "porosity";
     }
     RealisationResult result;
     try {
@@ -115,8 +132,11 @@ void WriteRealisationsCsv(const fs::path& file, const Project& project, const Un
     std::ostringstream csv;
     csv << "realisation";
     for (const UncertainInput& input : settingsOf(project).plan.inputs)
-        csv << ',' << input.name;
-    csv << ",status,Le_ft,PlumeLen_ft,PlumeArea_sqft,reason\r\n";
+        csv << ',' << csvField(inputHeading(input, project.unitChoice()));
+    csv << ",status";
+    for (const char* heading : kResultHeadings)
+        csv << ',' << heading;
+    csv << ",reason\r\n";
     for (const Realisation& r : results.realisations) {
         csv << r.index;
         for (double v : r.values)
@@ -142,9 +162,11 @@ void WriteRealisationsWorkbook(const fs::path& file, const Project& project, con
     int column = 1;
     book.setText(1, column++, "realisation");
     for (const UncertainInput& input : settingsOf(project).plan.inputs)
-        book.setText(1, column++, input.name);
-    for (const char* heading : {"status", "Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "reason"})
+        book.setText(1, column++, inputHeading(input, project.unitChoice()));
+    book.setText(1, column++, "status");
+    for (const char* heading : kResultHeadings)
         book.setText(1, column++, heading);
+    book.setText(1, column++, "reason");
     int row = 2;
     for (const Realisation& r : results.realisations) {
         column = 1;

@@ -27,8 +27,9 @@ UncertaintyResults RunUncertaintyProject(const Project& project, const Uncertain
 // in the order of the section's distributions.
 RealisationResult EvaluateRealisationOf(const Project& project, const std::vector<double>& values);
 
-// Every realisation, one row each: realisation, the inputs' drawn values, status, Le (ft),
-// plume length (ft), plume area (sq ft), reason. Written whole to a temporary file and renamed.
+// Every realisation, one row each: realisation, the inputs' drawn values (headed by readable
+// name and unit, "alpha_x (ft)"), status, ethanol_zone_length (ft), plume_length (ft),
+// plume_area (sq ft), reason. Written whole to a temporary file and renamed.
 void WriteRealisationsCsv(const std::filesystem::path& file, const Project& project, const UncertaintyResults& results);
 void WriteRealisationsWorkbook(const std::filesystem::path& file, const Project& project,
                                const UncertaintyResults& results);
