@@ -277,6 +277,7 @@ UncertaintySettings readUncertainty(const json& u, const std::string& source)
             invalid(source, "the uncertainty section: unknown entry \"" + key + "\"");
         }
     }
+    sortInDrawOrder(plan.inputs);
     return settings;
 }
 
@@ -339,6 +340,16 @@ void checkUncertainInput(const UncertainInput& input)
     if (d.lowest() < range.min || !range.contains(highestOf(d)))
         throw std::invalid_argument("the value must stay within the accepted range (" + range.text() +
                                     "); give a distribution or \"min\" and \"max\" bounds within it");
+}
+
+void sortInDrawOrder(std::vector<UncertainInput>& inputs)
+{
+    auto control = [](const UncertainInput& input) {
+        const SiteInput* site = findSiteInput(input.name);
+        return site ? site->control : std::string_view(input.name);
+    };
+    std::stable_sort(inputs.begin(), inputs.end(),
+                     [&](const UncertainInput& a, const UncertainInput& b) { return control(a) < control(b); });
 }
 
 json& Project::section(std::string_view name)

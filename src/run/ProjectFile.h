@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrava {
 
@@ -71,6 +72,10 @@ struct Project {
 // dispersivities, source size, concentrations, times, ...) that it could bring to 0 or below, a
 // rate it could make negative, or a name that is no numeric text box.
 void checkUncertainInput(const UncertainInput& input);
+
+// The order the realisations draw the inputs in: by the window's control names, as version 1
+// files listed them, so a seed gives the same realisations whichever names a file uses.
+void sortInDrawOrder(std::vector<UncertainInput>& inputs);
 
 // The project as JSON text, and back. `source` names the file in messages.
 std::string projectToJson(const Project& project);

@@ -11,6 +11,7 @@
 #include "ui/frmoutconc.h"
 #include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
+#include "ui/frmuncertainty.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -26,29 +27,6 @@
 namespace kestrava::ui {
 
 namespace {
-
-// The boxes a run of these inputs reads (a COC-only run reads no ethanol box, a steady state
-// without source decay no time, a batch only the domain length and its file).
-bool readByTheRun(const std::string& box, const MainWindowInputs& in, std::int32_t runMode)
-{
-    if (!in.optrunsingle)
-        return box == "txtLd" || box == "txtrunfile";
-    if (box == "txtrunfile")
-        return false;
-    if (box == "txtx" || box == "txty" || box == "txtz")
-        return in.chkDomenico && runMode == kRunCocOnlyConcentration;
-    if (box.starts_with("txtEth"))
-        return !in.chkDomenico && (box != "txtEthlamda" || in.ethFirstOrder) && (box != "txtEthGamma" || !in.ethFirstOrder);
-    if (box == "txtCOCLamda")
-        return in.cocFirstOrder;
-    if (box == "txtCOCGamma")
-        return !in.cocFirstOrder;
-    if (box == "txtDecaySrCOC")
-        return in.ChkDecaySr;
-    if (box == "txttime")
-        return in.opttrans || in.ChkDecaySr;
-    return true;
-}
 
 QString labelText(const QWidget& window, const char* name)
 {
@@ -67,6 +45,7 @@ void DesktopApplication::applyUnits()
 {
     const UnitChoice units = main_->unitChoice();
     frontend_.setUnits(units);
+    uncertainty_->setUnits(units);
     outarea_->figure()->setUnits(units);
     outconc_->profile()->setUnits(units);
     // The plume window's captions name the unit of the grid spacings beside them.
@@ -120,14 +99,17 @@ std::optional<RunReport> DesktopApplication::report()
         r.options.emplace_back("Ethanol decay", run.choices.EthOrder == 1 ? "First order" : "Zero order");
         r.options.emplace_back("COC decay", run.choices.CocOrder == 1.0f ? "First order" : "Zero order");
     }
-    for (const auto& [box, defaultText] : MainWindowInputs::textBoxes()) {
-        if (!readByTheRun(box, in, mode))
+    // The inputs the run computed with, from the table: a COC-only run reads no ethanol input, a
+    // steady state no time (it runs 100 years), a batch only the domain length and its file.
+    const ReadOptions readOptions = readOptionsOf(in, mode == kRunCocOnlyConcentration);
+    for (const SiteInput& input : siteInputs()) {
+        if (!usedByRun(input, readOptions))
             continue;
-        const std::string_view unit = unitName(boxQuantity(box), run.units);
-        QString caption = QString::fromStdString(fieldName(box));
+        const std::string_view unit = unitName(quantityOf(input.unit), run.units);
+        QString caption = QString::fromUtf8(input.caption.data(), qsizetype(input.caption.size()));
         if (!unit.empty())
             caption += " (" + QString::fromUtf8(unit.data(), qsizetype(unit.size())) + ")";
-        r.inputs.emplace_back(caption, QString::fromStdString(in[box]));
+        r.inputs.emplace_back(caption, QString::fromStdString(in[input.control]));
     }
 
     if (in.optrunsingle) {

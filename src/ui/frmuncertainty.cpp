@@ -1,8 +1,11 @@
 #include "ui/frmuncertainty.h"
 
 #include "core/MainWindowInputs.h"
+#include "core/SiteInputs.h"
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
+#include "run/InputCheck.h"
+#include "run/Units.h"
 
 #include <QChart>
 #include <QChartView>
@@ -168,15 +171,37 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(900, 900);
 }
 
+QString frmuncertainty::inputItem(const SiteInput& input) const
+{
+    QString item = QString::fromUtf8(input.caption.data(), qsizetype(input.caption.size()));
+    const std::string_view unit = unitName(quantityOf(input.unit), units_);
+    if (!unit.empty())
+        item += " (" + QString::fromUtf8(unit.data(), qsizetype(unit.size())) + ")";
+    return item;
+}
+
+void frmuncertainty::setUnits(UnitChoice units)
+{
+    units_ = units;
+    for (int row = 0; row < distributions_->rowCount(); ++row) {
+        auto* name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput));
+        for (int k = 0; k < name->count(); ++k)
+            if (const SiteInput* input = findSiteInputByName(name->itemData(k).toString().toStdString()))
+                name->setItemText(k, inputItem(*input));
+    }
+}
+
 void frmuncertainty::addRow(const UncertainInput& input)
 {
     const int row = distributions_->rowCount();
     distributions_->insertRow(row);
+    // Listed by caption and unit; the readable name rides along as the item's data.
     auto* name = new QComboBox;
-    for (const auto& [box, defaultText] : MainWindowInputs::textBoxes())
-        if (box != "txtrunfile")
-            name->addItem(QString::fromStdString(box));
-    name->setCurrentText(QString::fromStdString(input.name));
+    for (const SiteInput& site : siteInputs())
+        if (site.unit != UnitKind::FileName)
+            name->addItem(inputItem(site), QString::fromUtf8(site.name.data(), qsizetype(site.name.size())));
+    name->setCurrentIndex(std::max(0, name->findData(QString::fromUtf8(readableName(input.name).data(),
+                                                                       qsizetype(readableName(input.name).size())))));
     distributions_->setCellWidget(row, kInput, name);
     auto* kind = new QComboBox;
     for (DistributionKind k : kKinds)
@@ -216,10 +241,11 @@ UncertaintySettings frmuncertainty::settings() const
     const char mark = decimalMark();
     for (int row = 0; row < distributions_->rowCount(); ++row) {
         UncertainInput input;
-        input.name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput))->currentText().toStdString();
+        const auto* name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput));
+        input.name = name->currentData().toString().toStdString();
         Distribution& d = input.distribution;
         d.kind = kKinds[static_cast<QComboBox*>(distributions_->cellWidget(row, kKind))->currentIndex()];
-        const std::string where = "Row " + std::to_string(row + 1) + " (" + input.name + "): ";
+        const std::string where = "Row " + std::to_string(row + 1) + " (" + fieldName(input.name) + "): ";
         // An empty cell is a parameter not given; a given one must be a number.
         auto number = [&](int column, const char* field) -> std::optional<double> {
             const QTableWidgetItem* item = distributions_->item(row, column);
@@ -271,9 +297,8 @@ UncertaintySettings frmuncertainty::settings() const
     }
     if (s.plan.inputs.empty())
         throw std::invalid_argument("Give at least one input a distribution (Add Input).");
-    // The same order as a project file's (by name), so a saved project draws the same values.
-    std::sort(s.plan.inputs.begin(), s.plan.inputs.end(),
-              [](const UncertainInput& a, const UncertainInput& b) { return a.name < b.name; });
+    // The same order as a project file's, so a saved project draws the same values.
+    sortInDrawOrder(s.plan.inputs);
     s.plan.runs = runs_->value();
     bool ok = false;
     s.plan.seed = seed_->text().trimmed().toULongLong(&ok);

@@ -41,13 +41,19 @@ public:
 
     void setRunning(bool running);
 
+    // The units the inputs are listed in (the main window's): each input shows as its caption
+    // with its unit, "Longitudinal Dispersivity (m)".
+    void setUnits(UnitChoice units);
+
 signals:
     void runRequested();
 
 private:
     void addRow(const UncertainInput& input);
+    QString inputItem(const SiteInput& input) const;
     void showCharts();
 
+    UnitChoice units_;
     QTableWidget* distributions_;
     QSpinBox* runs_;
     QLineEdit* seed_;

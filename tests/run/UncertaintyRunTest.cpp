@@ -100,7 +100,7 @@ TEST(UncertaintyProject, StoppedRealisationsAreCountedWithTheirReasonAndWritten)
     std::string header, first;
     std::getline(in, header);
     std::getline(in, first);
-    EXPECT_EQ(header, "realisation,txtLd,status,Le_ft,PlumeLen_ft,PlumeArea_sqft,reason\r");
+    EXPECT_EQ(header, "realisation,domain_length (ft),status,ethanol_zone_length (ft),plume_length (ft),plume_area (sq ft),reason\r");
     EXPECT_NE(first.find(",stopped,"), std::string::npos);
     int rows = 1;
     for (std::string line; std::getline(in, line);)
