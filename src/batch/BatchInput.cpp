@@ -77,10 +77,14 @@ std::optional<std::string> datasetRangeProblem(const BatchDatasetFields& dataset
         // empty field) ends the batch there with the published model's division by zero.
         if (!value || (*value == 0 && !input.range.contains(0)) || input.range.contains(*value))
             continue;
-        return standardDescription(5) + ": " +
-               rangeMessage(input, f.text, "field " + std::to_string(field) + " of dataset " +
-                                               std::to_string(dataset.number) + " on line " + std::to_string(f.line) +
-                                               " of the batch file");
+        const std::string where = "field " + std::to_string(field) + " of dataset " + std::to_string(dataset.number) +
+                                  " on line " + std::to_string(f.line) + " of the batch file";
+        // A rate column serves both orders: named by both inputs (their ranges are the same).
+        const std::string names = batchFieldName(field);
+        if (names != input.name)
+            return standardDescription(5) + ": " + names + ", " + where + ", must be " + input.range.text() +
+                   ", not " + f.text;
+        return standardDescription(5) + ": " + rangeMessage(input, f.text, where);
     }
     return std::nullopt;
 }
