@@ -86,7 +86,7 @@ std::string_view unitName(Quantity quantity, UnitChoice units)
     case Quantity::None: return "";
     case Quantity::Length: return si ? "m" : "ft";
     case Quantity::Speed: return si ? "m/d" : "ft/yr";
-    case Quantity::Area: return si ? "m²" : "sft";
+    case Quantity::Area: return si ? "m²" : "sq ft";
     case Quantity::Concentration: return micrograms ? "µg/L" : "mg/L";
     case Quantity::FirstOrderRate: return "1/yr";
     case Quantity::ZeroOrderRate: return micrograms ? "µg/L/yr" : "mg/L/yr";
