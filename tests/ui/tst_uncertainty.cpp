@@ -134,7 +134,7 @@ private slots:
         window.findChild<QPushButton*>("cmdRunUncertainty")->click();
         const kestrava::Message m = d.messages().take();
         QCOMPARE(QString::fromStdString(m.title), QString("Uncertainty"));
-        QVERIFY2(m.prompt.rfind("Row 1 (txtalfax): the value must stay above 0", 0) == 0, m.prompt.c_str());
+        QVERIFY2(m.prompt.rfind("Row 1 (Longitudinal Dispersivity): the value must stay above 0", 0) == 0, m.prompt.c_str());
         QVERIFY(!d.app().runInProgress());
         QVERIFY(!std::filesystem::exists(d.folder() / "Uncertainty.csv"));
     }
