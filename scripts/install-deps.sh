@@ -10,7 +10,7 @@ packages=(
   libtbb-dev libboost-math-dev libpcg-cpp-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl xvfb xauth poppler-utils
-  locales
+  locales fonts-dejavu-extra
 )
 
 missing=()

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrava {
@@ -129,7 +130,9 @@ public:
         struct sigaction action {};
         action.sa_handler = &onInterrupt;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        // A write to a full pipe or a slow terminal resumes after the handler instead of failing
+        // (which would silence the rest of standard error).
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
         installed_ = sigaction(SIGINT, &action, &previous_) == 0;
     }
     ~InterruptStopsRun()
@@ -197,6 +200,16 @@ std::vector<ResultRecord> batchRecords(const fs::path& folder)
         // past the last record
     }
     return records;
+}
+
+// Which file a name holds (device and inode): a batch that writes output.txt renames a new file
+// over it, and one that could not read its input leaves the old one.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const fs::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
 }
 
 std::string labelText(const FieldValue& label)
@@ -367,8 +380,10 @@ nlohmann::json inputsJson(const MainWindowInputs& shown, bool pointConcentration
     return j;
 }
 
+// `batchWrote`: the batch wrote output.txt, whose records are then printed.
 void report(const Options& options, UnitChoice units, const RunState& rs, const CliFrontend& ui, const MainWindowInputs& in,
-            const MainWindowInputs& shown, RunOutcome outcome, const fs::path& folder, std::ostream& out,
+            const MainWindowInputs& shown, RunOutcome outcome, bool batchWrote, const fs::path& folder,
+            std::ostream& out,
             const std::optional<ExactRun>& exact)
 {
     auto box = ui.controlTexts.find("txtDecaySrCOC");
@@ -409,7 +424,7 @@ void report(const Options& options, UnitChoice units, const RunState& rs, const 
         j["solution"] = options.solution;
         if (exact)
             j["exact"] = exactJson(*exact, rs);
-        if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
+        if (batchWrote) {
             j["records"] = nlohmann::json::array();
             for (const ResultRecord& r : batchRecords(folder))
                 j["records"].push_back({{"label", labelJson(r.label)}, {"area", r.area}, {"status", jsonText(r.status)}});
@@ -418,7 +433,7 @@ void report(const Options& options, UnitChoice units, const RunState& rs, const 
         return;
     }
 
-    if (options.command == "batch" && outcome != RunOutcome::Cancelled) {
+    if (batchWrote) {
         int n = 0;
         for (const ResultRecord& r : batchRecords(folder))
             out << "Record " << ++n << ": " << labelText(r.label) << ", " << grouped(r.area) << " sq ft ("
@@ -463,6 +478,9 @@ Project siteOf(const Options& options)
     project.concentration = asked.concentration;
     for (const std::string& a : options.assignments)
         applyAssignment(project, a);
+    // After the overrides, which may correct a box the file holds no number in.
+    if (!options.project.empty())
+        checkNumberTexts(project, options.project);
     return project;
 }
 
@@ -533,7 +551,7 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         return 1;
     }
 
-    // The main window loads first: default decay orders, Ks = 0, RunMode = 1, profile reset.
+    // The main window loads first: default decay orders, Ks = 0, RunMode = 1; a profile is kept.
     // The model reads feet and years whatever units the texts were given in.
     MainWindowInputs in = inputsInModelUnits(project.inputs, project.unitChoice(), '.');
     LoadMainWindow(session, in);
@@ -542,6 +560,7 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         in.choices->RunMode = *project.cocOnlyRunMode;
 
     InterruptStopsRun interrupt(ui.stopRequest());
+    const auto resultsBefore = fileIdentity(folder / std::string(kResultsFile));
     RunOutcome outcome = RunOutcome::Completed;
     if (options.command == "run") {
         outcome = RunRequest(session, in);
@@ -572,7 +591,9 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
         exact.emplace();
         exact->note = "Not run: Domenico's run did not complete.";
     }
-    report(options, project.unitChoice(), rs, ui, in, project.inputs, outcome, folder, out, exact);
+    const bool batchWrote = options.command == "batch" && outcome != RunOutcome::Cancelled &&
+                            fileIdentity(folder / std::string(kResultsFile)) != resultsBefore;
+    report(options, project.unitChoice(), rs, ui, in, project.inputs, outcome, batchWrote, folder, out, exact);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;
@@ -598,6 +619,7 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     try {
         Project project = loadProject(options.project);
+        checkNumberTexts(project, options.project);
         if (!project.uncertainty)
             throw RunError(ErrorNumber::InvalidFileFormat,
                            options.project + ": no \"uncertainty\" section (the distributions of the inputs)");
@@ -690,6 +712,25 @@ int executeUncertainty(const Options& options, std::ostream& out, std::ostream& 
 }
 
 
+// CLI11 reads "-1" into an unsigned number as 2^64 - 1 and "nan" or "1e400" into a double: the
+// texts are checked before they are converted. A validator returns what is wrong, or nothing.
+std::string wholeNumberUpTo64Bits(const std::string& text)
+{
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return "takes a whole number from 0 to 18446744073709551615, not '" + escapeInvalidUtf8(text) + "'";
+    return {};
+}
+
+std::string finiteDistance(const std::string& text)
+{
+    const std::optional<double> value = parseNumber(text, '.');
+    if (!value || !std::isfinite(*value) || *value < 0)
+        return "takes a distance in feet of 0 or more, not '" + escapeInvalidUtf8(text) + "'";
+    return {};
+}
+
 // Parses the arguments into options; the exit status when that ends the program (help, usage).
 std::optional<int> parseArguments(int argc, const char* const* argv, Options& options, std::ostream& out,
                                   std::ostream& err)
@@ -739,9 +780,11 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
     uncertainty->add_option("--project", options.project, "Project file (JSON) with an \"uncertainty\" section")
         ->required();
     uncertainty->add_option("--runs", options.runs, "Number of realisations (default: the project's, else 1000)");
-    uncertainty->add_option("--seed", options.seed, "Seed of the random numbers (default: the project's, else 1)");
+    uncertainty->add_option("--seed", options.seed, "Seed of the random numbers (default: the project's, else 1)")
+        ->check(CLI::Validator(wholeNumberUpTo64Bits, "0..18446744073709551615"));
     uncertainty->add_flag("--lhs", options.lhs, "Latin hypercube sampling instead of plain Monte Carlo");
-    uncertainty->add_option("--receptor", options.receptor, "Distance (ft) whose exceedance probability is reported");
+    uncertainty->add_option("--receptor", options.receptor, "Distance (ft) whose exceedance probability is reported")
+        ->check(CLI::Validator(finiteDistance, "a distance of 0 ft or more"));
 
     try {
         app.parse(argc, argv);

@@ -1,6 +1,7 @@
 #include "batch/BatchRunner.h"
 
 #include "batch/BatchDatasetSteps.h"
+#include "batch/BatchFrontend.h"
 #include "batch/BatchInput.h"
 #include "batch/BatchResultsExport.h"
 #include "batch/ResultsFile.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,8 +60,11 @@ DatasetOutcome runDataset(BatchKind kind, RunState& rs, Frontend& ui, const Numb
     }
 }
 
+// Keeps a completed dataset, left in the run state: its record, its note, the batch's progress.
+using RecordDataset = std::function<void(const NumberedDataset& dataset, int number)>;
+
 // Every dataset one after another. False when a COC-only plume reached the end of the domain.
-bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results)
+bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, const RecordDataset& record)
 {
     RunState& rs = session.state;
     for (int n = 1; n <= rs.BatchCount; ++n) {
@@ -67,7 +72,7 @@ bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, Res
         const NumberedDataset dataset = readDataset(reader, kind);
         if (!runDataset(kind, rs, session.ui, dataset, n).recorded)
             return false;
-        results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+        record(dataset, n);
     }
     return true;
 }
@@ -104,7 +109,7 @@ void takeOver(RunState& rs, RunState&& computed, const DatasetOutcome& outcome)
 // one-at-a-time run would. This relies on the datasets being independent: no step reads a value
 // the dataset before it left in the run state (the source-decay limit is compared only when
 // computed for the dataset).
-bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results,
+bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind kind, const RecordDataset& record,
                            unsigned threads)
 {
     RunState& rs = session.state;
@@ -153,7 +158,7 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
                         return;
                     c.ui.replay(session.ui);
                     takeOver(rs, std::move(c.state), c.outcome);
-                    results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+                    record(datasets[first + static_cast<std::size_t>(k)], static_cast<int>(first) + k + 1);
                 });
         });
         const bool endedEarly = ending < static_cast<int>(end - first);
@@ -163,7 +168,7 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
             const std::size_t i = first + static_cast<std::size_t>(ending);
             if (!runDataset(kind, rs, session.ui, datasets[i], static_cast<int>(i + 1)).recorded)
                 return false;
-            results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+            record(datasets[i], static_cast<int>(i + 1));
             first = i + 1;
         } else {
             first = end;
@@ -195,13 +200,12 @@ void refuseInputThatIsAnOutput(const Session& session, const std::string& runFil
 
 // Every dataset's numbers against their accepted ranges, before any output is opened: an
 // impossible value (a negative rate, concentration, size or dispersivity) refuses the whole
-// batch. What cannot be read here (a missing or short file, text in a number field) is left to
-// the run, which reports it as it always has.
-void refuseOutOfRangeDatasets(const std::string& runFile, BatchKind kind)
+// batch. What cannot be read here (a short file, text in a number field) is left to the run,
+// which reports it at its dataset as it always has.
+void refuseOutOfRangeDatasets(const std::string& contents, BatchKind kind)
 {
     std::optional<std::string> problem;
     try {
-        const std::string contents = textToUtf8(readTextFile(runFile));
         BatchInputReader reader(contents);
         for (int n = 1; n <= reader.count() && !problem; ++n)
             problem = datasetRangeProblem(reader.nextDataset(), kind.ethanolUsed);
@@ -228,45 +232,60 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
 
     rs.DomainLen = toDouble(request.domainLength, decimalMark());
     checkLengthScanDomain(rs.DomainLen);  // every dataset's length search walks it: refused before any output
-    if (!request.runFile.empty()) {
-        refuseInputThatIsAnOutput(session, request.runFile);
-        refuseOutOfRangeDatasets(request.runFile, kind);
-    }
     rs.PlumeArea = 0;
-    // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
-    // dataset fails (the records before it). A stopped batch leaves it as it was.
-    ResultsFileWriter results(session.file(kResultsFile));
-
     if (request.runFile.empty()) {
-        results.close();
         ui.showMessage({"Input File Name", std::string(kApplicationTitle), Buttons::Ok, Icon::None});
         ui.focusControl("txtrunfile");
         return;
     }
+    refuseInputThatIsAnOutput(session, request.runFile);
+    // The input is read and its count and headings checked before output.txt is opened: a batch
+    // whose file cannot be read (missing, a folder, a device, damaged) changes no file.
+    // Labels written by a spreadsheet program may be Windows-1252: UTF-8 from here on.
+    const std::string contents = textToUtf8(readTextFile(request.runFile, "the batch file"));
+    if (contents.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw RunError(ErrorNumber::InputPastEndOfFile,
+                       standardDescription(62) + ": the batch file " + request.runFile + " is empty");
+    BatchInputReader reader(contents);
+    refuseOutOfRangeDatasets(contents, kind);
+
+    // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
+    // dataset fails (the records before it). A stopped batch leaves it as it was.
+    ResultsFileWriter results(session.file(kResultsFile));
+
+    // The datasets talk to the batch's own front end; the batch shows its progress itself.
+    BatchDatasetFrontend datasetUi(ui);
+    Session datasets{rs, datasetUi, session.appFolder};
+    std::vector<RateNote> notes;
+    const RecordDataset record = [&](const NumberedDataset& dataset, int number) {
+        results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+        if (auto note = rateNoteOf(rs, dataset.inputs, number))
+            notes.push_back(std::move(*note));
+        ui.setProgressValue(number);
+    };
 
     bool completed = false;
     try {
-        // Labels written by a spreadsheet program may be Windows-1252: UTF-8 from here on.
-        const std::string contents = textToUtf8(readTextFile(request.runFile));
-        if (contents.find_first_not_of(" \t\r\n") == std::string::npos)
-            throw RunError(ErrorNumber::InputPastEndOfFile,
-                           standardDescription(62) + ": the batch file " + request.runFile + " is empty");
-        BatchInputReader reader(contents);
         rs.BatchCount = reader.count();
         rs.BatchHeader = reader.header();
 
+        ui.setProgressMaximum(rs.BatchCount);
+        ui.setProgressValue(0);
+        ui.showProgress();
         const unsigned threads = threadsFor(execution, rs);
-        completed = threads > 1 ? runDatasetsSideBySide(session, reader, kind, results, threads)
-                                : runDatasets(session, reader, kind, results);
+        completed = threads > 1 ? runDatasetsSideBySide(datasets, reader, kind, record, threads)
+                                : runDatasets(datasets, reader, kind, record);
     } catch (const RunError&) {
         results.close();
         throw;
     }
     results.close();
-    if (!completed)
-        return;  // lblsim and lblsimno stay visible; no workbook
-    ui.hideSimulationNumber();
-    ExportBatchResults(session);
+    if (completed) {
+        ui.hideSimulationNumber();
+        ExportBatchResults(session);
+    }  // else lblsim and lblsimno stay visible; no workbook
+    if (!notes.empty())
+        ui.showMessage(rateNotesMessage(notes, rs.BatchCount));
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ private:
 // The first `count` records.
 std::vector<ResultRecord> readResultRecords(std::string_view contents, int count);
 
-// The whole of a text file. RunError 53 when it does not exist, 75 when it cannot be read.
-std::string readTextFile(const std::filesystem::path& path);
+// The whole of a text file (a batch file, output.txt) as core/InputFile.h reads it: RunError 53
+// when it does not exist, 75 when it cannot be read or is no file, 321 when it is unmarked UTF-16.
+// `what` names the file's role in messages.
+std::string readTextFile(const std::filesystem::path& path, std::string_view what = "the file");
 
 }  // namespace kestrava

@@ -213,4 +213,18 @@ std::string formatShortest(double value, char mark)
     return text;
 }
 
+std::string formatShortest(double value, const std::function<bool(const std::string& text)>& readsBack, char mark)
+{
+    std::string text;
+    for (int digits = 1; digits <= 17; ++digits) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+        text = buf;
+        std::replace(text.begin(), text.end(), '.', mark);
+        if (readsBack(text))
+            break;
+    }
+    return text;
+}
+
 }  // namespace kestrava

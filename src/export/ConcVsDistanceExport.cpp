@@ -118,8 +118,7 @@ bool holdsResetLayout(const std::filesystem::path& file)
 
 void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
 {
-    // Every start resets the profile: usually the file already holds the reset layout, and
-    // reading it back costs a tenth of writing it anew.
+    // Reading the layout back costs a tenth of writing it anew.
     if (holdsResetLayout(appFolder / kProfileWorkbook))
         return;
     WorkbookWriter book(appFolder / kProfileWorkbook, WorkbookContent::CellsAndCharts);
@@ -129,6 +128,13 @@ void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
         book.setNumber(row, 2, kTooLow, concentrationStyle);
     }
     book.save();
+}
+
+void EnsureConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(appFolder / kProfileWorkbook, ec)))
+        ResetConcVsDistanceWorkbook(appFolder);
 }
 
 }  // namespace kestrava

@@ -116,7 +116,9 @@ using SheetCells = std::map<std::pair<int, int>, FieldValue>;
 
 // Reads every cell of the named worksheet (the name matched without regard to case, as the
 // spreadsheet does); RunError 53 when the file is missing, 75 when it is not a readable
-// workbook, 9 (subscript out of range) when it has no such worksheet.
+// workbook or larger than the workbooks of this program (a part beyond 64 MB unpacked, cells
+// whose texts come to more than 64 MB, or more than 4,194,304 cells), 9 (subscript out of range)
+// when it has no such worksheet.
 SheetCells readWorksheet(const std::filesystem::path& file, std::string_view sheet = "sheet1");
 
 }  // namespace kestrava

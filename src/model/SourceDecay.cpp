@@ -17,7 +17,11 @@ namespace {
 using namespace checked;
 
 constexpr std::string_view kRateBox = "txtDecaySrCOC";
-constexpr const char* kRateTooHigh = "Error! Source Decay Rate is too High!";
+constexpr std::string_view kRateTooHigh = kSourceDecayTooHighTitle;
+constexpr std::string_view kNoPlumeBeyondLe =
+    "The COC does not stay above 1.1 times the target concentration past the ethanol zone, so the two-zone model "
+    "cannot place a plume beyond Le. Use the 'COC Only [No Ethanol]' option or a lower target concentration and "
+    "Run Again";
 
 // The rate as the Run request reads it back from the box: in single precision.
 double readBack(const std::string& text) { return toSingle(text, decimalMark()); }
@@ -59,7 +63,7 @@ void reportRateTooHigh(Frontend& ui, const std::string& lead, const std::string&
 {
     // The box is written before the message appears.
     ui.setControlText(kRateBox, rate);
-    ui.showMessage({lead + rate + " 1/yr and Run Again", kRateTooHigh, Buttons::Ok, Icon::None});
+    ui.showMessage({lead + rate + " 1/yr and Run Again", std::string(kRateTooHigh), Buttons::Ok, Icon::None});
 }
 
 // 0.8 × the rate at which the root of the COC's point solution vanishes: λ + v'/(4·αx) for first
@@ -73,6 +77,11 @@ double rootBound(const RunState& rs, const Decay& decay)
 }
 
 }  // namespace
+
+bool IsSourceDecayNotice(const Message& message)
+{
+    return message.title == kRateTooHigh || message.prompt == kNoPlumeBeyondLe;
+}
 
 void CheckSourceDecay(RunState& rs, Frontend& ui)
 {
@@ -137,15 +146,12 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
     if (Zone2BoundNotPositive(rs)) {
         // No rate to suggest: the box keeps the user's rate.
         if (plume == Zone2Plume::TwoZone)
-            ui.showMessage({"The COC does not stay above 1.1 times the target concentration past the ethanol zone, "
-                            "so the two-zone model cannot place a plume beyond Le. Use the 'COC Only [No Ethanol]' "
-                            "option or a lower target concentration and Run Again",
-                            "Error!", Buttons::Ok, Icon::None});
+            ui.showMessage({std::string(kNoPlumeBeyondLe), "Error!", Buttons::Ok, Icon::None});
         else
             ui.showMessage({"The COC does not stay above 1.1 times the target concentration up to the plume length "
                             "even from a source that does not decay, so no source decay rate can be admitted. Run "
                             "Again without 'Decaying Source' or with a lower target concentration",
-                            kRateTooHigh, Buttons::Ok, Icon::None});
+                            std::string(kRateTooHigh), Buttons::Ok, Icon::None});
         return;
     }
     reportRateTooHigh(ui,

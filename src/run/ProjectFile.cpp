@@ -1,5 +1,7 @@
 #include "run/ProjectFile.h"
 
+#include "core/InputFile.h"
+#include "core/ReplacementFile.h"
 #include "core/RunError.h"
 #include "core/RunState.h"
 #include "core/TextToNumber.h"
@@ -9,8 +11,10 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace kestrava {
 namespace {
@@ -314,6 +318,24 @@ MainWindowInputs changeMarks(const MainWindowInputs& inputs, char from, char to)
     return changed;
 }
 
+// A project opened through a symbolic link is the file the link points at: saving replaces that
+// file and leaves the link a link. A link to a link is followed to its end; a link that points
+// nowhere yet names the file the save creates.
+fs::path fileBehindLinks(fs::path file)
+{
+    constexpr int kMaxLinks = 40;  // as the system's own limit on links in a path
+    std::error_code ec;
+    for (int followed = 0; fs::is_symlink(fs::symlink_status(file, ec)); ++followed) {
+        const fs::path target = fs::read_symlink(file, ec);
+        if (followed == kMaxLinks || ec)
+            throw RunError(ErrorNumber::PathFileAccess,
+                           standardDescription(75) + ": cannot replace " + file.string() + " (" +
+                               (ec ? ec.message() : std::string("too many links, or links in a loop")) + ")");
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return file;
+}
+
 }  // namespace
 
 void checkUncertainInput(const UncertainInput& input)
@@ -402,17 +424,48 @@ std::string projectToJson(const Project& project)
 
 Project projectFromJson(std::string_view text, const std::string& source)
 {
-    // Refused while parsing: copying and writing back a section recurse once per level.
-    const json::parser_callback_t refuseDeepNesting = [&](int depth, json::parse_event_t event, json&) {
-        const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-        if (opens && depth >= kMaxProjectNesting)
-            invalid(source, "not a Kestrava project file (nested deeper than " + std::to_string(kMaxProjectNesting) +
-                                " levels)");
+    // Refused while parsing: copying and writing back a section recurse once per level; a key
+    // given twice in one object would otherwise silently keep its last value.
+    struct OpenValue {
+        std::string name;  // the key the object or array stands under, for messages
+        bool object = false;
+        std::set<std::string> keys;
+        std::string lastKey;
+    };
+    std::vector<OpenValue> open;
+    const json::parser_callback_t check = [&](int depth, json::parse_event_t event, json& parsed) {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start: {
+            if (depth >= kMaxProjectNesting)
+                invalid(source, "not a Kestrava project file (nested deeper than " +
+                                    std::to_string(kMaxProjectNesting) + " levels)");
+            std::string name = open.empty() ? std::string() : open.back().object ? open.back().lastKey : open.back().name;
+            open.push_back({std::move(name), event == json::parse_event_t::object_start, {}, {}});
+            break;
+        }
+        case json::parse_event_t::key:
+            if (!open.empty()) {
+                OpenValue& object = open.back();
+                object.lastKey = parsed.get<std::string>();
+                if (!object.keys.insert(object.lastKey).second)
+                    invalid(source, "the key \"" + object.lastKey + "\" appears twice" +
+                                        (object.name.empty() ? std::string() : " in \"" + object.name + "\"") +
+                                        "; keep one of them");
+            }
+            break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case json::parse_event_t::value: break;
+        }
         return true;
     };
     json j;
     try {
-        j = json::parse(text.begin(), text.end(), refuseDeepNesting);
+        j = json::parse(text.begin(), text.end(), check);
     } catch (const json::parse_error& e) {
         invalid(source, "not a Kestrava project file (not valid JSON: error at byte " + std::to_string(e.byte) + ")");
     } catch (const json::out_of_range&) {  // a bare number beyond the double range, 1e400
@@ -480,42 +533,34 @@ Project projectFromJson(std::string_view text, const std::string& source)
 void saveProject(const Project& project, const fs::path& file)
 {
     const std::string text = projectToJson(project);
-    fs::path temporary = file;
-    temporary += ".saving";
-    auto fail = [&](const std::string& what) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot " + what + " " + file.string());
-    };
+    // Written whole beside the file and renamed over it, as every output; a read-only file is
+    // refused by ReplacementFile, naming it.
+    ReplacementFile replacement(fileBehindLinks(file));
+    const fs::path& target = replacement.target();
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::ofstream out(replacement.temporary(), std::ios::binary | std::ios::trunc);
         if (!out)
-            fail("write");
+            throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot write " + target.string() +
+                                                            " (its folder does not take a new file)");
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.close();
         if (!out)
-            fail("write");
+            throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot write " + target.string());
     }
-    std::error_code ec;
-    fs::rename(temporary, file, ec);
-    if (ec)
-        fail("replace");
+    replacement.commit();
 }
 
 Project loadProject(const fs::path& file)
 {
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        throw RunError(ErrorNumber::FileNotFound, standardDescription(53) + ": " + file.string());
-    std::ifstream in;
-    if (!fs::is_directory(file, ec))
-        in.open(file, std::ios::binary);
-    if (!in.is_open())  // a folder of that name, or no permission to read
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot read " + file.string());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot read " + file.string());
-    return projectFromJson(text, file.string());
+    return projectFromJson(readInputFile(file, kMaxProjectFileBytes, "the project file"), file.string());
+}
+
+void checkNumberTexts(const Project& project, const std::string& source)
+{
+    for (const auto& [box, text] : project.inputs.text)
+        if (box != "txtrunfile" && !parseNumber(text, '.'))
+            invalid(source, "input \"" + std::string(readableName(box)) + "\" takes a number, not \"" + text +
+                                "\" (the file writes numbers with a period as the decimal mark and no unit)");
 }
 
 MainWindowInputs withPeriodMark(const MainWindowInputs& inputs, char mark) { return changeMarks(inputs, mark, '.'); }

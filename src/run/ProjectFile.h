@@ -81,11 +81,20 @@ void sortInDrawOrder(std::vector<UncertainInput>& inputs);
 std::string projectToJson(const Project& project);
 Project projectFromJson(std::string_view text, const std::string& source);
 
-// File forms: saving writes beside the target and renames over it (never a half-written file);
-// RunError 75 when that fails. Reading: RunError 53 when the file is missing, 321 when it is not
-// a project file this build can read.
+// File forms. Saving writes beside the target and renames over it, as every output
+// (core/ReplacementFile.h: never a half-written file); a file opened through a symbolic link is
+// followed to the file it points at, which is replaced while the link stays. RunError 75 naming
+// the file when that fails or the file is read-only. Reading takes a regular file (or a pipe) of
+// at most kMaxProjectFileBytes: RunError 53 when the file is missing, 75 when it is a folder, a
+// device or larger, 321 when it is not a project file this build can read (also when an object
+// holds a key twice).
 void saveProject(const Project& project, const std::filesystem::path& file);
 Project loadProject(const std::filesystem::path& file);
+
+// RunError 321 naming the input when a text box other than txtrunfile holds no number in the
+// file's form ("5 ft", "91,25", a blank): for the faces that run a project as it is, without a
+// window to correct it in.
+void checkNumberTexts(const Project& project, const std::string& source);
 
 // Window texts with the window's decimal mark into the file's form ('.') and back; texts that
 // are not numbers are kept as typed.

@@ -107,7 +107,8 @@ RunOutcome singleDataset(Session& session, const MainWindowInputs& in)
 }
 
 // Runs a request under the failure handler: every RunError of what it calls ends it here, and
-// a stop request ends it as cancelled. A stop requested before the request starts is forgotten.
+// a stop request ends it as cancelled. A stop requested before the request starts is forgotten,
+// and one that stopped it ends with it: the next request of any kind is not stopped by it.
 template <class Request>
 RunOutcome guarded(Session& session, Request&& request)
 {
@@ -117,6 +118,7 @@ RunOutcome guarded(Session& session, Request&& request)
         return request();
     } catch (const RunCancelled&) {
         EndCancelledRun(session, before);
+        session.ui.stopRequest().clear();
         return RunOutcome::Cancelled;
     } catch (const RunError& error) {
         ReportFailure(session, error);
@@ -214,7 +216,7 @@ void LoadMainWindow(Session& session, const MainWindowInputs& inputs)
         rs.CocOrder = 1.0f;
         rs.Ks = 0;
         rs.RunMode = kRunTwoZone;
-        ResetConcVsDistanceWorkbook(session.appFolder);
+        EnsureConcVsDistanceWorkbook(session.appFolder);
     } catch (const RunError& error) {
         rs.ErrMsg = failureMessage(error);
         session.ui.showMessage({rs.ErrMsg, "Error", Buttons::Ok, Icon::Warning});
@@ -224,7 +226,7 @@ void LoadMainWindow(Session& session, const MainWindowInputs& inputs)
 void LoadMainWindowFiles(Session& session)
 {
     try {
-        ResetConcVsDistanceWorkbook(session.appFolder);
+        EnsureConcVsDistanceWorkbook(session.appFolder);
     } catch (const RunError& error) {
         session.ui.showMessage({failureMessage(error), "Error", Buttons::Ok, Icon::Warning});
     }

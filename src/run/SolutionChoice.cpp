@@ -82,6 +82,8 @@ ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, cons
         run = ExactRun{};  // no partial results
         run.kind = kind;
         run.cancelled = true;
+        if (ui)
+            ui->stopRequest().clear();  // the stop ends with the run it stopped
         run.note = "Stopped on request before the exact results were complete; Domenico's results stand.";
     }
     return run;

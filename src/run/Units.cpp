@@ -156,6 +156,14 @@ std::string convertTextForDisplay(std::string_view text, Quantity quantity, Unit
     return value ? printed(*value, digits, mark) : std::string(text);
 }
 
+std::string boxText(float modelValue, Quantity quantity, UnitChoice units, char mark)
+{
+    return formatShortest(fromModel(modelValue, quantity, units), [&](const std::string& text) {
+        const std::string read = convertText(text, quantity, units, UnitChoice{}, mark);
+        return parseNumber(read, mark).has_value() && toSingle(read, mark) == modelValue;
+    }, mark);
+}
+
 MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice units, char mark)
 {
     MainWindowInputs model = inputs;

@@ -190,13 +190,17 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
     main_->setRunning(true);
     runDescription_ = description;
     runStarted_ = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-    frontend_.startRun();
+    frontend_.startRun(replaces == Replaces::Batch);
+    // A stop request belongs to the run it was made in: each request starts without one, and
+    // the one that stopped it ends with it (below), whatever kind of run it was.
+    frontend_.stopRequest().clear();
     progress_->setCancellable(true);
     // Whatever the windows show now belongs to an earlier run (a profile request replaces only
     // the profile window).
     for (OutputWindow* w : outputWindows())
         if (!w->runTag().isEmpty() && w->runTagIsCurrent() &&
-            (replaces == Replaces::AllOutputs || (replaces == Replaces::Profile && w == outconc_.get())))
+            (replaces == Replaces::AllOutputs || (replaces == Replaces::Profile && w == outconc_.get()) ||
+             (replaces == Replaces::Batch && w == outmult_.get())))
             w->setRunTag("Out of date: " + w->runTag() + ". A new run started " + runStarted_ + ".", false);
     worker_ = QThread::create([this, work = std::move(work)] {
         try {
@@ -221,7 +225,9 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
             outmult_->setDatasetLengths(std::move(lengths));
         }
         progress_->setCancellable(false);
+        frontend_.stopRequest().clear();  // Cancel is no longer offered: nothing can set it again
         tagOutputWindows(outcome_);
+        frontend_.endRun();
         main_->setRunning(false);
         if (outcome_ == RunOutcome::Cancelled)
             frontend_.showMessage({"The run was cancelled. The files of the application folder are as they were "
@@ -284,7 +290,7 @@ void DesktopApplication::runRequest()
     rememberRunInputs();
     startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
         return RunRequestWithSolution(session_, inputs, solution);
-    }, describeRun(shown), Replaces::AllOutputs);
+    }, describeRun(shown), shown.optrunsingle ? Replaces::AllOutputs : Replaces::Batch);
 }
 
 void DesktopApplication::profileRequest()

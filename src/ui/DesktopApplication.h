@@ -85,7 +85,8 @@ signals:
 
 private:
     // Which output windows a request replaces (they are marked out of date when it starts).
-    enum class Replaces { AllOutputs, Profile, Nothing };
+    // A batch replaces the batch window alone: it leaves the single-site windows alone.
+    enum class Replaces { AllOutputs, Profile, Batch, Nothing };
     // `work` returns how the request ended. `finish`, when given, runs on the window's thread once
     // the worker has ended.
     void startWork(std::function<RunOutcome()> work, const QString& description, Replaces replaces,

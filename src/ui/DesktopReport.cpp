@@ -1,5 +1,6 @@
 // The report of the last run: what the windows show of it, gathered for RunReport.
 #include "ui/DesktopApplication.h"
+#include "ui/frmuncertainty.h"
 
 #include "run/InputCheck.h"
 #include "run/Units.h"
@@ -45,9 +46,9 @@ void DesktopApplication::applyUnits()
 {
     const UnitChoice units = main_->unitChoice();
     frontend_.setUnits(units);
-    uncertainty_->setUnits(units);
     outarea_->figure()->setUnits(units);
     outconc_->profile()->setUnits(units);
+    uncertainty_->setUnits(units);
     // The plume window's captions name the unit of the grid spacings beside them.
     for (QLabel* caption : {outarea_->findChild<QLabel*>("label1"), outarea_->findChild<QLabel*>("Label2")}) {
         if (!caption)

@@ -126,9 +126,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildFrames(QWidget* central);
+    // Boxes and buttons as tall as the window's font needs (never below the designed heights).
+    void fitControlsToFont();
     void buildMenus();
     void connectRules();
 

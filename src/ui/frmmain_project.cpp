@@ -29,6 +29,9 @@ constexpr int kRecentProjects = 6;
 constexpr const char* kRecentKey = "recentProjects";
 constexpr const char* kProjectFilter = "Kestrava projects (*.kestrava.json);;JSON files (*.json);;All Files (*)";
 
+// The units a box's text is in, as one number for the box's properties.
+int unitsKey(UnitChoice u) { return int(u.system) * 2 + int(u.concentration); }
+
 QStringList recentProjects()
 {
     return QSettings("Kestrava", "Kestrava").value(kRecentKey).toStringList();
@@ -195,8 +198,6 @@ bool frmmain::newProject()
 
 bool frmmain::restoreDefaults()
 {
-    if (!confirmDiscard())
-        return false;
     Project defaults;
     defaults.units = units_;
     defaults.concentration = concentration_;
@@ -204,6 +205,20 @@ bool frmmain::restoreDefaults()
         text = convertText(text, boxQuantity(control), UnitSystem::US, unitChoice(), '.');
     defaults.inputs.set("txtrunfile", session_.file("input.csv").string());
     defaults.otherSections = baseline_.otherSections;
+
+    // Changes not saved are asked about as before any replacement; a saved site that is not the
+    // defaults is replaced only when the user says so (its file stays as saved).
+    if (isModified()) {
+        if (!confirmDiscard())
+            return false;
+    } else if (Project shown = project(); shown.inputs != defaults.inputs || shown.uncertainty != defaults.uncertainty) {
+        const std::string site = projectFile_.isEmpty() ? "the site" : "the site of " + projectFile_.toStdString();
+        const Message question{"Restore Defaults replaces every input of " + site +
+                                   " with the program's defaults (a saved project file keeps its values).",
+                               "Restore Defaults", Buttons::OkCancel, Icon::Warning};
+        if (!hooks_.messages->ask(question, "Restore Defaults", this))
+            return false;
+    }
     applyProject(defaults);
     return true;
 }
@@ -323,8 +338,9 @@ void frmmain::convertBoxes(UnitChoice from, UnitChoice to)
 {
     // A box converted and not edited since keeps the text as typed and its units: converted from
     // that text each time, and given back as typed in its own units ("3.0" mg/L -> 3000 µg/L ->
-    // "3.0" mg/L), which a conversion of the converted text would not always do.
-    auto unitsKey = [](UnitChoice u) { return int(u.system) * 2 + int(u.concentration); };
+    // "3.0" mg/L), which a conversion of the converted text would not always do. A value the
+    // window wrote itself (the calculated velocity) is written anew from the value in each unit,
+    // with the digits it has.
     for (const auto& [control, defaultText] : MainWindowInputs::textBoxes()) {
         QLineEdit* b = box(control.c_str());
         if (!b || boxQuantity(control) == Quantity::None)
@@ -335,15 +351,21 @@ void frmmain::convertBoxes(UnitChoice from, UnitChoice to)
         if (!untouched) {
             b->setProperty("typedText", b->text());
             b->setProperty("typedUnits", unitsKey(from));
+            b->setProperty("modelValue", QVariant());
         }
         const QString typed = b->property("typedText").toString();
         const int typedKey = b->property("typedUnits").toInt();
         const UnitChoice typedUnits{UnitSystem(typedKey / 2), ConcentrationUnit(typedKey % 2)};
-        const QString shown = typedKey == unitsKey(to)
-                                  ? typed
-                                  : QString::fromStdString(convertText(typed.toStdString(), boxQuantity(control),
-                                                                       typedUnits, to, decimalMark()));
+        const QVariant written = b->property("modelValue");
+        const QString shown =
+            written.isValid()
+                ? QString::fromStdString(boxText(written.toFloat(), boxQuantity(control), to, decimalMark()))
+            : typedKey == unitsKey(to)
+                ? typed
+                : QString::fromStdString(
+                      convertText(typed.toStdString(), boxQuantity(control), typedUnits, to, decimalMark()));
         b->setText(shown);
+        b->setCursorPosition(0);  // the leading digits in view when the text is longer than the box
         b->setProperty("convertedText", shown);
         b->setProperty("convertedUnits", unitsKey(to));
     }
@@ -411,8 +433,15 @@ void frmmain::clearMark()
 
 void frmmain::showVelocity(float velocity)
 {
-    box("txtvel")->setText(QString::fromStdString(
-        formatScientific(units_ == UnitSystem::US ? velocity : fromModel(velocity, Quantity::Speed, units_))));
+    // Every digit the single-precision velocity has, and no more: the run reads back exactly the
+    // velocity calculated, in either system of units (a rounded text moved the plume).
+    QLineEdit* b = box("txtvel");
+    const QString text = QString::fromStdString(boxText(velocity, Quantity::Speed, unitChoice(), decimalMark()));
+    b->setText(text);
+    b->setCursorPosition(0);
+    b->setProperty("modelValue", velocity);
+    b->setProperty("convertedText", text);
+    b->setProperty("convertedUnits", unitsKey(unitChoice()));
 }
 
 void frmmain::recalculateVelocity()

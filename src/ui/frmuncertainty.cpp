@@ -5,7 +5,6 @@
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
 #include "run/InputCheck.h"
-#include "run/Units.h"
 
 #include <QChart>
 #include <QChartView>
@@ -18,6 +17,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -42,13 +42,25 @@ QString numberText(double value) { return QString::fromStdString(formatShortest(
 
 QString resultText(double value) { return std::isnan(value) ? QString("–") : QString::fromStdString(formatFixed(value)); }
 
-struct Quantity {
+struct ResultQuantity {
     const char* name;
     double RealisationResult::*member;
 };
-constexpr Quantity kQuantities[] = {{"Plume length (ft)", &RealisationResult::PlumeLen},
-                                    {"Le (ft)", &RealisationResult::Le},
-                                    {"Plume area (sq ft)", &RealisationResult::PlumeArea}};
+constexpr ResultQuantity kQuantities[] = {{"Plume length (ft)", &RealisationResult::PlumeLen},
+                                          {"Le (ft)", &RealisationResult::Le},
+                                          {"Plume area (sq ft)", &RealisationResult::PlumeArea}};
+
+constexpr double kSquareFeetPerAcre = 43560;
+
+// The largest step of 1, 2 or 5 times a power of ten that puts at most `ticks` whole-number
+// intervals below `highest` (at least 1): a count axis labelled in whole numbers.
+int countStep(int highest, int ticks)
+{
+    for (int power = 1;; power *= 10)
+        for (int m : {1, 2, 5})
+            if (m * power * ticks >= highest)
+                return m * power;
+}
 
 QChartView* chartView(const char* name)
 {
@@ -81,6 +93,12 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     distributions_->setHorizontalHeaderLabels(
         {"Input", "Distribution", "Value", "Min", "Mode", "Max", "Mean / mu", "SD / sigma"});
     distributions_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // At least five rows in view (the combo boxes in the rows set their height).
+    distributions_->verticalHeader()->setDefaultSectionSize(
+        std::max(distributions_->verticalHeader()->defaultSectionSize(), QComboBox().sizeHint().height()));
+    distributions_->setMinimumHeight(distributions_->horizontalHeader()->sizeHint().height() +
+                                     5 * distributions_->verticalHeader()->defaultSectionSize() +
+                                     2 * distributions_->frameWidth() + 2);
     inputsLayout->addWidget(distributions_);
     auto* rowButtons = new QHBoxLayout;
     auto* add = new QPushButton("&Add Input", inputs);
@@ -137,12 +155,12 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     files_ = new QLabel(results);
     files_->setObjectName("lblFiles");
     files_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    percentiles_ = new QTableWidget(3, 6, results);
+    percentiles_ = new QTableWidget(4, 6, results);
     percentiles_->setObjectName("tblPercentiles");
     percentiles_->setHorizontalHeaderLabels({"P5", "P10", "P50", "P90", "P95", "Mean"});
-    percentiles_->setVerticalHeaderLabels({"Le (ft)", "Plume length (ft)", "Plume area (sq ft)"});
+    percentiles_->setVerticalHeaderLabels({"Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "Plume area (acres)"});
     percentiles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    percentiles_->setMaximumHeight(130);
+    percentiles_->setMaximumHeight(160);
     notCompleted_ = new QTableWidget(0, 3, results);
     notCompleted_->setObjectName("tblNotCompleted");
     notCompleted_->setHorizontalHeaderLabels({"Realisation", "Status", "Reason"});
@@ -151,7 +169,7 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     notCompleted_->setMaximumHeight(130);
     quantity_ = new QComboBox(results);
     quantity_->setObjectName("cboQuantity");
-    for (const Quantity& q : kQuantities)
+    for (const ResultQuantity& q : kQuantities)
         quantity_->addItem(q.name);
     histogram_ = chartView("histogramChart");
     exceedance_ = chartView("exceedanceChart");
@@ -165,43 +183,32 @@ frmuncertainty::frmuncertainty(QWidget* parent) : QWidget(parent, Qt::Window)
     resultsLayout->addLayout(charts);
     resultsLayout->addWidget(files_);
     layout->addWidget(results);
+
+    // Close (or Escape) hides the window; a run in progress goes on and shows its results here.
+    auto* closeRow = new QHBoxLayout;
+    auto* close = new QPushButton("&Close", this);
+    close->setObjectName("cmdCloseUncertainty");
+    closeRow->addStretch();
+    closeRow->addWidget(close);
+    layout->addLayout(closeRow);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(quantity_, &QComboBox::currentIndexChanged, this, [this] { showCharts(); });
 
     setSettings(std::nullopt);
     resize(900, 900);
 }
 
-QString frmuncertainty::inputItem(const SiteInput& input) const
-{
-    QString item = QString::fromUtf8(input.caption.data(), qsizetype(input.caption.size()));
-    const std::string_view unit = unitName(quantityOf(input.unit), units_);
-    if (!unit.empty())
-        item += " (" + QString::fromUtf8(unit.data(), qsizetype(unit.size())) + ")";
-    return item;
-}
-
-void frmuncertainty::setUnits(UnitChoice units)
-{
-    units_ = units;
-    for (int row = 0; row < distributions_->rowCount(); ++row) {
-        auto* name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput));
-        for (int k = 0; k < name->count(); ++k)
-            if (const SiteInput* input = findSiteInputByName(name->itemData(k).toString().toStdString()))
-                name->setItemText(k, inputItem(*input));
-    }
-}
-
 void frmuncertainty::addRow(const UncertainInput& input)
 {
     const int row = distributions_->rowCount();
     distributions_->insertRow(row);
-    // Listed by caption and unit; the readable name rides along as the item's data.
+    // The inputs by their captions and units; the readable name travels as the item's data.
     auto* name = new QComboBox;
     for (const SiteInput& site : siteInputs())
         if (site.unit != UnitKind::FileName)
-            name->addItem(inputItem(site), QString::fromUtf8(site.name.data(), qsizetype(site.name.size())));
-    name->setCurrentIndex(std::max(0, name->findData(QString::fromUtf8(readableName(input.name).data(),
-                                                                       qsizetype(readableName(input.name).size())))));
+            name->addItem(inputCaption(std::string(site.name)), QString::fromUtf8(site.name.data(), qsizetype(site.name.size())));
+    const std::string_view readable = readableName(input.name);  // a control name read from an older file
+    name->setCurrentIndex(std::max(0, name->findData(QString::fromUtf8(readable.data(), qsizetype(readable.size())))));
     distributions_->setCellWidget(row, kInput, name);
     auto* kind = new QComboBox;
     for (DistributionKind k : kKinds)
@@ -241,11 +248,10 @@ UncertaintySettings frmuncertainty::settings() const
     const char mark = decimalMark();
     for (int row = 0; row < distributions_->rowCount(); ++row) {
         UncertainInput input;
-        const auto* name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput));
-        input.name = name->currentData().toString().toStdString();
+        input.name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput))->currentData().toString().toStdString();
         Distribution& d = input.distribution;
         d.kind = kKinds[static_cast<QComboBox*>(distributions_->cellWidget(row, kKind))->currentIndex()];
-        const std::string where = "Row " + std::to_string(row + 1) + " (" + fieldName(input.name) + "): ";
+        const std::string where = "Row " + std::to_string(row + 1) + " (" + inputCaption(input.name).toStdString() + "): ";
         // An empty cell is a parameter not given; a given one must be a number.
         auto number = [&](int column, const char* field) -> std::optional<double> {
             const QTableWidgetItem* item = distributions_->item(row, column);
@@ -297,7 +303,7 @@ UncertaintySettings frmuncertainty::settings() const
     }
     if (s.plan.inputs.empty())
         throw std::invalid_argument("Give at least one input a distribution (Add Input).");
-    // The same order as a project file's, so a saved project draws the same values.
+    // The same order as a project file's (by name), so a saved project draws the same values.
     sortInDrawOrder(s.plan.inputs);
     s.plan.runs = runs_->value();
     bool ok = false;
@@ -316,9 +322,35 @@ UncertaintySettings frmuncertainty::settings() const
     return s;
 }
 
+void frmuncertainty::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void frmuncertainty::setRunning(bool running)
 {
     run_->setEnabled(!running);
+}
+
+QString frmuncertainty::inputCaption(const std::string& box) const
+{
+    const std::string_view unit = unitName(boxQuantity(box), units_);
+    return QString::fromStdString(fieldName(box)) +
+           (unit.empty() ? QString() : " (" + QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())) + ")");
+}
+
+void frmuncertainty::setUnits(UnitChoice units)
+{
+    units_ = units;
+    for (int row = 0; row < distributions_->rowCount(); ++row) {
+        auto* name = static_cast<QComboBox*>(distributions_->cellWidget(row, kInput));
+        for (int i = 0; i < name->count(); ++i)
+            name->setItemText(i, inputCaption(name->itemData(i).toString().toStdString()));
+    }
 }
 
 void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone,
@@ -332,22 +364,27 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
                          .arg(results.stopped)
                          .arg(results.failed)
                          .arg(results.cancelled));
-    const Percentiles* rows[] = {&results.Le, &results.PlumeLen, &results.PlumeArea};
-    for (int r = 0; r < 3; ++r) {
+    const Percentiles* rows[] = {&results.Le, &results.PlumeLen, &results.PlumeArea, &results.PlumeArea};
+    for (int r = 0; r < 4; ++r) {
         const Percentiles& p = *rows[r];
         const bool shown = r != 0 || twoZone;  // a COC-only run has no Le
+        const double scale = r == 3 ? 1 / kSquareFeetPerAcre : 1;
         const double values[] = {p.P5, p.P10, p.P50, p.P90, p.P95, p.mean};
         for (int c = 0; c < 6; ++c)
-            percentiles_->setItem(r, c, new QTableWidgetItem(shown ? resultText(values[c]) : QString("–")));
+            percentiles_->setItem(r, c, new QTableWidgetItem(shown ? resultText(values[c] * scale) : QString("–")));
     }
     if (receptorDistance) {
+        // Two decimals, and the count it comes from: more digits than the realisations carry
+        // would only look precise.
         const double p = ExceedanceProbability(results, *receptorDistance);
+        const long reaching = std::isnan(p) ? 0 : std::lround(p * results.completed);
         receptorResult_->setText(
             std::isnan(p) ? QString("Probability that the plume reaches %1 ft: no completed realisation")
                                   .arg(QString::fromStdString(formatGeneral(*receptorDistance)))
-                          : QString("Probability that the plume reaches %1 ft: %2 (of %3 completed realisations)")
+                          : QString("Probability that the plume reaches %1 ft: %2 (%3 of %4 completed realisations)")
                                   .arg(QString::fromStdString(formatGeneral(*receptorDistance)),
-                                       QString::fromStdString(formatGeneral(p)))
+                                       QString::fromStdString(formatFixed(p)))
+                                  .arg(reaching)
                                   .arg(results.completed));
     } else {
         receptorResult_->setText("No receptor distance given.");
@@ -370,7 +407,7 @@ void frmuncertainty::showResults(const UncertaintyResults& results, bool twoZone
 // chosen result over the completed realisations.
 void frmuncertainty::showCharts()
 {
-    const Quantity& q = kQuantities[std::max(0, quantity_->currentIndex())];
+    const ResultQuantity& q = kQuantities[std::max(0, quantity_->currentIndex())];
     std::vector<double> values;
     const bool isLe = q.member == &RealisationResult::Le;
     for (const Realisation& r : results_.realisations)
@@ -404,8 +441,15 @@ void frmuncertainty::showCharts()
         }
         histogram->addSeries(bars);
         histogram->createDefaultAxes();
-        histogram->axes(Qt::Vertical).front()->setRange(0, highest * 1.1);
-        histogram->axes(Qt::Vertical).front()->setTitleText("Realisations");
+        // Counts are whole numbers: whole-number ticks, labelled without decimals.
+        auto* counts = qobject_cast<QValueAxis*>(histogram->axes(Qt::Vertical).front());
+        const int step = countStep(highest, 8);
+        counts->setRange(0, step * ((highest + step - 1) / step + (highest % step == 0 ? 1 : 0)));
+        counts->setTickType(QValueAxis::TicksDynamic);
+        counts->setTickAnchor(0);
+        counts->setTickInterval(step);
+        counts->setLabelFormat("%d");
+        counts->setTitleText("Realisations");
         histogram->axes(Qt::Horizontal).front()->setTitleText(q.name);
 
         auto* curve = new QLineSeries;

@@ -7,6 +7,7 @@
 
 #include "model/Uncertainty.h"
 #include "run/ProjectFile.h"
+#include "run/Units.h"
 
 #include <QWidget>
 
@@ -41,19 +42,22 @@ public:
 
     void setRunning(bool running);
 
-    // The units the inputs are listed in (the main window's): each input shows as its caption
-    // with its unit, "Longitudinal Dispersivity (m)".
+    // The units the inputs' captions name (the main window's).
     void setUnits(UnitChoice units);
 
 signals:
     void runRequested();
 
+protected:
+    // Escape closes the window, as its Close button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void addRow(const UncertainInput& input);
-    QString inputItem(const SiteInput& input) const;
+    // "Longitudinal Dispersivity (ft)" for txtalfax in the window's units.
+    QString inputCaption(const std::string& box) const;
     void showCharts();
 
-    UnitChoice units_;
     QTableWidget* distributions_;
     QSpinBox* runs_;
     QLineEdit* seed_;
@@ -74,6 +78,7 @@ private:
 
     UncertaintyResults results_;
     bool twoZone_ = true;
+    UnitChoice units_;
 };
 
 }  // namespace kestrava::ui

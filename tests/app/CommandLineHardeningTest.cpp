@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,12 +164,17 @@ TEST(CommandLineValues, AWrongValueNamesItsControl)
 }
 
 // Ctrl+C in the middle of a long run: the program stops with status 130 and the folder's outputs
-// keep their earlier contents whole, with no temporary file left. The signal is sent once the
-// run has shown its progress on standard error.
+// keep their earlier contents whole, with no temporary file left.
+//
+// The signal is sent at a known point of the run, whatever the speed of either process: the
+// program's standard error is a pipe filled beforehand to all but `room` bytes, so the program
+// can write its first progress text and then waits in its next write until the test reads. The
+// test sends Ctrl+C as soon as anything was written, and reads only after that: the run cannot
+// have gone past its second progress report before the stop is requested.
 struct InterruptCase {
     const char* name;
     std::function<std::vector<std::string>(const fs::path& folder)> arguments;
-    const char* progress;  // the progress text after which Ctrl+C is pressed
+    const char* progress;  // the progress text the program writes first
 };
 
 class CommandLineInterrupt : public ::testing::TestWithParam<InterruptCase> {};
@@ -178,6 +186,7 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
     write(folder / "output.txt", "earlier records\r\n");
     write(folder / "OutMult.xlsx", "earlier workbook");
     write(folder / "OutArea-1.xlsx", "earlier plume workbook");
+    write(folder / "CvsX-1.xlsx", "earlier profile workbook");
     std::vector<std::string> args = GetParam().arguments(folder.path());
     args.insert(args.begin(), KESTRAVA_CLI);
     for (const char* option : {"--progress", "--workdir", folder.path().c_str()})
@@ -189,6 +198,13 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
 
     int errPipe[2];
     ASSERT_EQ(::pipe(errPipe), 0);
+    const int capacity = ::fcntl(errPipe[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+    // Room for the first progress line ("progress: ..., 0%" and its newline), not for two.
+    const int room = static_cast<int>(std::string(GetParam().progress).size()) + 8;
+    const std::string filler(static_cast<std::size_t>(capacity - room), '.');
+    ASSERT_EQ(::write(errPipe[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(errPipe[1], STDERR_FILENO);
@@ -197,16 +213,26 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
         ::_exit(127);
     }
     ::close(errPipe[1]);
-    std::string err;
-    char buf[512];
+    // Until the program has written (or has ended without writing, which the checks below report).
     bool interrupted = false;
-    for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;) {
-        err.append(buf, static_cast<std::size_t>(n));
-        if (!interrupted && err.find(GetParam().progress) != std::string::npos) {
+    for (int queued = 0; !interrupted;) {
+        ASSERT_EQ(::ioctl(errPipe[0], FIONREAD, &queued), 0);
+        if (queued > static_cast<int>(filler.size())) {
             ::kill(child, SIGINT);
             interrupted = true;
+        } else if (::waitpid(child, nullptr, WNOHANG) == child) {
+            FAIL() << "the program ended without writing its progress";
+        } else {
+            std::this_thread::yield();
         }
     }
+    std::string err;
+    char buf[512];
+    for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;)
+        err.append(buf, static_cast<std::size_t>(n));
+    ASSERT_EQ(err.substr(0, filler.size()), filler);
+    err.erase(0, filler.size());
+    EXPECT_EQ(err.rfind(GetParam().progress, 0), 0u) << err;
     ::close(errPipe[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -218,6 +244,7 @@ TEST_P(CommandLineInterrupt, CtrlCStopsTheRunAndLeavesTheFilesAsBefore)
     EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
     EXPECT_EQ(read(folder / "OutMult.xlsx"), "earlier workbook");
     EXPECT_EQ(read(folder / "OutArea-1.xlsx"), "earlier plume workbook");
+    EXPECT_EQ(read(folder / "CvsX-1.xlsx"), "earlier profile workbook");
     for (const auto& e : fs::directory_iterator(folder.path()))
         EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
@@ -233,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                           write(folder / "sites.csv", batch);
                           return std::vector<std::string>{"batch", (folder / "sites.csv").string()};
                       },
-                      "progress: dataset"},
+                      "progress: 0%\n"},
         // A COC that does not degrade, 10^7 years after the release, and a target it never
         // meets: the length search would walk the whole domain of 10^8 ft (seconds of work),
         // reporting the feet scanned.
@@ -243,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                           "txtCOCLamda=0", "txtCOCMCL=1e-30", "opttrans=1",
                                                           "txttime=1e7", "txtLd=1e8"};
                       },
-                      "progress: 0%"}),
+                      "progress: 0%\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A domain longer than a length search walks is refused before the run starts, naming the field.
@@ -254,6 +281,126 @@ TEST(CommandLineValues, ADomainBeyondTheLengthSearchIsRefusedBeforeTheRun)
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("Approximate Domain Length (now 1E+300 ft)"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(folder / "OutArea-1.xlsx"));
+}
+
+// A profile stays until a new profile replaces it: a run that fails and a batch that cannot read
+// its input change neither it nor output.txt.
+TEST(CommandLineProfile, SurvivesTheCommandsAfterIt)
+{
+    TempFolder folder;
+    const std::string workdir = folder.path().string();
+    ASSERT_EQ(cli({"profile", "--workdir", workdir}).status, 0);
+    write(folder / "output.txt", "earlier records\r\n");
+    const std::string profile = read(folder / "CvsX-1.xlsx");
+
+    const CliResult failed = cli({"run", "--workdir", workdir, "txtvel=0"});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(read(folder / "CvsX-1.xlsx"), profile);
+
+    const CliResult batch = cli({"batch", "--workdir", workdir, (folder / "no" / "such" / "file.csv").string()});
+    EXPECT_EQ(batch.status, 1) << batch.err;
+    EXPECT_NE(batch.err.find("File not found"), std::string::npos) << batch.err;
+    EXPECT_EQ(read(folder / "CvsX-1.xlsx"), profile);
+    EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
+}
+
+// Inputs that are no files of ours are refused by name before they are read whole, and change
+// nothing in the folder.
+struct HostileInput {
+    const char* name;
+    std::vector<std::string> (*arguments)(const fs::path& folder);
+    const char* said;
+};
+
+class CommandLineHostileInput : public ::testing::TestWithParam<HostileInput> {};
+
+TEST_P(CommandLineHostileInput, IsRefusedByNameAndChangesNothing)
+{
+    TempFolder folder;
+    prepareApplicationFolder(folder.path());
+    write(folder / "output.txt", "earlier records\r\n");
+    std::vector<std::string> args = GetParam().arguments(folder.path());
+    args.insert(args.end(), {"--workdir", folder.path().string()});
+    const CliResult r = cli(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(GetParam().said), std::string::npos) << r.err;
+    EXPECT_EQ(read(folder / "output.txt"), "earlier records\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CommandLineHostileInput,
+    ::testing::Values(
+        HostileInput{"BatchOfADevice", [](const fs::path&) { return std::vector<std::string>{"batch", "/dev/zero"}; },
+                     "the batch file /dev/zero is a device, not a file"},
+        HostileInput{"BatchOfAFolder",
+                     [](const fs::path& f) {
+                         fs::create_directory(f / "sites");
+                         return std::vector<std::string>{"batch", (f / "sites").string()};
+                     },
+                     "sites is a folder, not a file"},
+        HostileInput{"BatchInUtf16WithoutItsMark",
+                     [](const fs::path& f) {
+                         std::string utf16;
+                         for (char c : "1,Site\r\n1," + kSite)
+                             utf16 += std::string{c, '\0'};
+                         write(f / "sites.csv", utf16);
+                         return std::vector<std::string>{"batch", (f / "sites.csv").string()};
+                     },
+                     "looks like UTF-16 (little-endian) text without a byte-order mark"},
+        HostileInput{"ProjectOfADevice",
+                     [](const fs::path&) { return std::vector<std::string>{"run", "--project", "/dev/zero"}; },
+                     "the project file /dev/zero is a device, not a file"},
+        HostileInput{"ProjectOfAFolder",
+                     [](const fs::path& f) { return std::vector<std::string>{"run", "--project", f.string()}; },
+                     "is a folder, not a file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A project's box that holds no number is named, as a NAME=VALUE on the command line is; the
+// command line may correct it.
+TEST(CommandLineValues, AProjectTextThatIsNoNumberNamesItsBox)
+{
+    const struct {
+        const char* box;
+        const char* text;
+        const char* correction;
+        const char* name;  // readable, as every face names it
+    } cases[] = {{"txtZs", "5 ft", "txtZs=5", "source_thickness"}, {"txtvel", "91,25", "velocity=91.25", "velocity"}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const fs::path project = folder / "site.kestrava.json";
+        write(project, std::string(R"({"format":"kestrava-project","version":1,"inputs":{")") + c.box + R"(":")" +
+                           c.text + R"("}})");
+        const CliResult r = cli({"run", "--workdir", folder.path().string(), "--project", project.string()});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(project.string() + ": input \"" + c.name + "\" takes a number, not \"" + c.text + "\""),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(folder / "OutArea-1.xlsx"));
+        const CliResult corrected =
+            cli({"run", "--workdir", folder.path().string(), "--project", project.string(), c.correction});
+        EXPECT_EQ(corrected.status, 0) << corrected.err;
+    }
+}
+
+// Values CLI11 would read as something else (-1 as 2^64 - 1, nan and 1e400 as numbers) are
+// usage errors naming the option.
+TEST(CommandLineValues, UncertaintyOptionsTakeOnlyWhatTheyCanHold)
+{
+    const std::string project = KESTRAVA_SOURCE_DIR "/docs/examples/uncertainty-default-site.json";
+    const struct {
+        const char* option;
+        const char* value;
+    } cases[] = {{"--seed", "-1"},      {"--seed", "18446744073709551616"}, {"--seed", "1.5"},
+                 {"--receptor", "nan"}, {"--receptor", "1e400"},            {"--receptor", "-100"}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const CliResult r = cli({"uncertainty", "--project", project, "--workdir", folder.path().string(), c.option,
+                                 c.value});
+        EXPECT_EQ(r.status, 2) << c.option << ' ' << c.value << ": " << r.err;
+        EXPECT_NE(r.err.find(c.option), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string("'") + c.value + "'"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+    }
 }
 
 }  // namespace

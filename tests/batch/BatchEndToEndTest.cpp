@@ -29,7 +29,7 @@ struct EndToEndCase {
     bool cocOnly;
     bool firstOrder;  // both substances; zero order otherwise
     std::filesystem::path reference;
-    int messages;     // the checks' messages the batch shows
+    int listed;       // datasets the batch's one list of source decay rates names (0: no list)
 };
 
 std::ostream& operator<<(std::ostream& os, const EndToEndCase& c) { return os << c.name; }
@@ -47,8 +47,14 @@ TEST_P(BatchEndToEnd, OutputMatchesTheReference)
     Session session{rs, ui, folder.path()};
     const BatchRequest request{(kSource / c.input).string(), "1000000"};
     c.cocOnly ? RunBatchCocOnly(session, request) : RunBatchTwoZone(session, request);
-    EXPECT_EQ(static_cast<int>(ui.pendingMessages()), c.messages);
-    ui.discardMessages();
+    if (c.listed > 0) {
+        const std::string list = ui.takeMessage().prompt;
+        EXPECT_EQ(list.rfind("The source decay rate of " + std::to_string(c.listed) + " of " +
+                                 std::to_string(rs.BatchCount) + " datasets was too high:", 0),
+                  0u)
+            << list;
+    }
+    EXPECT_EQ(ui.pendingMessages(), 0u);
 
     const std::string output = readTextFile(folder / "output.txt");
     const std::string reference = readTextFile(kSource / c.reference);
@@ -78,8 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndToEndCase{"ShippedInputCocOnly", "data/input.csv", true, true,
                      "tests/batch/data/shipped-input.coc-only.output.txt", 0},
         EndToEndCase{"ShippedInputTwoZoneZeroOrder", "data/input.csv", false, false,
-                     // the decaying source meets a negative bound first and a positive one at step 8
-                     "tests/batch/data/shipped-input.two-zone-zero-order.output.txt", 3},
+                     // the decaying source meets a negative bound first and a positive one at step 8;
+                     // the service station's bound is not positive
+                     "tests/batch/data/shipped-input.two-zone-zero-order.output.txt", 2},
         EndToEndCase{"LabelFormsAndRates", "tests/batch/data/label-forms-and-rates.csv", false, true,
                      "tests/batch/data/label-forms-and-rates.two-zone.output.txt", 2}),
     [](const auto& info) { return std::string(info.param.name); });

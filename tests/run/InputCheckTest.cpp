@@ -38,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"blank", "txtalfay", " ", "Transverse Dispersivity: is blank. Please type a number."},
         CheckCase{"not_a_number", "txtvel", "9l.25", "Velocity: \"9l.25\" is not a number. Please type a number."},
-        CheckCase{"negative_dispersivity", "txtalfax", "-15", "Longitudinal Dispersivity must be 0 or more (found -15)."},
+        CheckCase{"negative_dispersivity", "txtalfax", "-15", "Longitudinal Dispersivity must be above 0 (found -15)."},
+        CheckCase{"zero_longitudinal_dispersivity", "txtalfax", "0", "Longitudinal Dispersivity must be above 0 (found 0)."},
+        CheckCase{"negative_transverse_dispersivity", "txtalfay", "-1", "Transverse Dispersivity must be 0 or more (found -1)."},
         CheckCase{"zero_dispersivity", "txtalfaz", "0", ""},
         CheckCase{"porosity_zero", "txtn", "0", "Effective Porosity must be greater than 0 and at most 1 (found 0)."},
         CheckCase{"porosity_above_one", "txtn", "1.2",

@@ -2,6 +2,7 @@
 // with a message naming the file and the fault; sections of other units are kept.
 #include "run/ProjectFile.h"
 
+#include "core/InputFile.h"
 #include "core/RunState.h"
 #include "support/RunErrorOf.h"
 #include "support/TempFolder.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace kestrava::testing {
@@ -45,7 +47,8 @@ TEST(ProjectFile, SaveAndLoadGiveTheSameProject)
     const Project saved = siteProject();
     saveProject(saved, folder / "site.kestrava.json");
     EXPECT_EQ(loadProject(folder / "site.kestrava.json"), saved);
-    EXPECT_FALSE(std::filesystem::exists(folder / "site.kestrava.json.saving"));
+    // Nothing but the project is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 TEST(ProjectFile, DefaultsRoundTripAndNameTheirUnits)
@@ -169,7 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "turbo"},
         BadFile{"batch_file", R"({"format":"kestrava-project","version":1,"batchFile":7})", "batchFile"},
         BadFile{"number_overflow", R"({"format":"kestrava-project","version":1,"inputs":{"txtLd":1e400}})",
-                "number too large"}),
+                "number too large"},
+        // A key given twice would silently keep its last value.
+        BadFile{"duplicate_section", R"({"format":"kestrava-project","version":1,"units":"SI","units":"US"})",
+                "the key \"units\" appears twice; keep one of them"},
+        BadFile{"duplicate_input",
+                R"({"format":"kestrava-project","version":1,"inputs":{"txtK":"3650","txtn":"0.2","txtK":"36"}})",
+                "the key \"txtK\" appears twice in \"inputs\""},
+        BadFile{"duplicate_in_a_distribution",
+                R"({"format":"kestrava-project","version":1,"uncertainty":{"distributions":)"
+                R"({"txtK":{"type":"uniform","min":1,"max":2,"max":3}}}})",
+                "the key \"max\" appears twice in \"txtK\""},
+        BadFile{"duplicate_in_an_array_of_objects",
+                R"({"format":"kestrava-project","version":1,"x":{"wells":[{"id":1},{"id":2,"id":3}]}})",
+                "the key \"id\" appears twice in \"wells\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A project whose section "x" holds arrays nested `levels` deep below the top-level object.
@@ -193,22 +209,150 @@ TEST(ProjectFile, NestingIsBoundedBeforeAnythingRecursesOverIt)
     }
 }
 
-TEST(ProjectFile, MissingFileAndFolderAreRunErrors)
+// What is no project file of ours is refused by its name before it is read whole.
+TEST(ProjectFile, ReadsOnlyAFileOfBoundedSize)
 {
     TempFolder folder;
-    EXPECT_EQ(runErrorOf([&] { loadProject(folder / "none.kestrava.json"); }).number(), 53);
-    EXPECT_EQ(runErrorOf([&] { loadProject(folder.path()); }).number(), 75);
+    writeFile(folder / "large.kestrava.json", std::string(kMaxProjectFileBytes + 1, ' '));
+    writeFile(folder / "utf16.kestrava.json", std::string("{\0\"\0f\0o\0r\0m\0a\0t\0\"\0", 18));
+    const struct {
+        std::filesystem::path file;
+        int number;
+        std::string says;
+    } cases[] = {
+        {folder / "none.kestrava.json", 53, "File not found"},
+        {folder.path(), 75, folder.path().string() + " is a folder, not a file"},
+        {"/dev/zero", 75, "the project file /dev/zero is a device, not a file"},
+        {folder / "large.kestrava.json", 75, "is larger than the 16 MB it may hold"},
+        {folder / "utf16.kestrava.json", 321, "looks like UTF-16 (little-endian) text without a byte-order mark"},
+    };
+    for (const auto& c : cases) {
+        const RunError e = runErrorOf([&] { loadProject(c.file); });
+        EXPECT_EQ(e.number(), c.number) << c.file;
+        EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+    }
 }
 
-TEST(ProjectFile, AFailedSaveKeepsTheOldFile)
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A save refused (a read-only file) or failing keeps the old file and leaves no temporary.
+TEST(ProjectFile, AReadOnlyProjectIsRefusedNamingIt)
 {
     TempFolder folder;
     const auto file = folder / "site.kestrava.json";
     writeFile(file, "old");
-    std::filesystem::create_directory(folder / "site.kestrava.json.saving");  // the temporary cannot be made
-    EXPECT_EQ(runErrorOf([&] { saveProject(Project{}, file); }).number(), 75);
-    std::ifstream in(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const RunError e = runErrorOf([&] { saveProject(siteProject(), file); });
+    EXPECT_EQ(e.number(), 75);
+    EXPECT_NE(e.description().find(file.string() + " (it is read-only"), std::string::npos) << e.description();
+    EXPECT_EQ(fileText(file), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// A save writes a temporary no one else can have named in advance: a link planted at the name an
+// earlier version wrote through (NAME.saving) receives nothing.
+TEST(ProjectFile, APlantedLinkAtATemporaryNameReceivesNothing)
+{
+    TempFolder folder;
+    const auto file = folder / "site.kestrava.json";
+    writeFile(folder / "victim", "not to be written");
+    std::filesystem::create_symlink(folder / "victim", folder / "site.kestrava.json.saving");
+    saveProject(siteProject(), file);
+    EXPECT_EQ(fileText(folder / "victim"), "not to be written");
+    EXPECT_EQ(loadProject(file), siteProject());
+}
+
+// A project opened through a link is saved into the file the link points at; the link stays.
+struct LinkedProject {
+    const char* name;
+    // Makes the link(s) in `folder`; returns the name the project is saved by.
+    std::filesystem::path (*make)(const std::filesystem::path& folder);
+};
+
+class ProjectSavedThroughALink : public ::testing::TestWithParam<LinkedProject> {};
+
+TEST_P(ProjectSavedThroughALink, ReplacesTheFileItPointsAt)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "sites");
+    const auto real = folder / "sites" / "real.kestrava.json";
+    const std::filesystem::path opened = GetParam().make(folder.path());
+    const std::filesystem::path link = std::filesystem::read_symlink(opened);
+
+    saveProject(siteProject(), opened);
+    EXPECT_TRUE(std::filesystem::is_symlink(opened));
+    EXPECT_EQ(std::filesystem::read_symlink(opened), link);
+    EXPECT_EQ(loadProject(real), siteProject());
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "sites"))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary left: " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ProjectSavedThroughALink,
+    ::testing::Values(
+        LinkedProject{"Relative",
+                      [](const std::filesystem::path& folder) {
+                          writeFile(folder / "sites" / "real.kestrava.json", "old");
+                          std::filesystem::create_symlink("sites/real.kestrava.json", folder / "site.kestrava.json");
+                          return folder / "site.kestrava.json";
+                      }},
+        LinkedProject{"Absolute",
+                      [](const std::filesystem::path& folder) {
+                          writeFile(folder / "sites" / "real.kestrava.json", "old");
+                          std::filesystem::create_symlink(folder / "sites" / "real.kestrava.json",
+                                                          folder / "site.kestrava.json");
+                          return folder / "site.kestrava.json";
+                      }},
+        LinkedProject{"LinkToALink",
+                      [](const std::filesystem::path& folder) {
+                          writeFile(folder / "sites" / "real.kestrava.json", "old");
+                          std::filesystem::create_symlink("real.kestrava.json", folder / "sites" / "current");
+                          std::filesystem::create_symlink("sites/current", folder / "site.kestrava.json");
+                          return folder / "site.kestrava.json";
+                      }},
+        LinkedProject{"LinkToAFileNotYetThere",
+                      [](const std::filesystem::path& folder) {
+                          std::filesystem::create_symlink("sites/real.kestrava.json", folder / "site.kestrava.json");
+                          return folder / "site.kestrava.json";
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProjectFile, LinksInALoopAreRefused)
+{
+    TempFolder folder;
+    std::filesystem::create_symlink("b", folder / "a");
+    std::filesystem::create_symlink("a", folder / "b");
+    const RunError e = runErrorOf([&] { saveProject(Project{}, folder / "a"); });
+    EXPECT_EQ(e.number(), 75);
+    EXPECT_NE(e.description().find("links in a loop"), std::string::npos) << e.description();
+}
+
+// The faces that run a file as it is name a box that holds no number.
+TEST(ProjectFile, ATextThatIsNoNumberIsNamedWithItsInput)
+{
+    const struct {
+        const char* box;
+        const char* text;
+        const char* name;
+    } cases[] = {{"txtZs", "5 ft", "source_thickness"}, {"txtvel", "91,25", "velocity"}, {"txtx", "", "x"}};
+    for (const auto& c : cases) {
+        Project project;
+        project.inputs.set(c.box, c.text);
+        const RunError e = runErrorOf([&] { checkNumberTexts(project, "site.kestrava.json"); });
+        EXPECT_EQ(e.number(), 321);
+        EXPECT_NE(e.description().find(std::string("site.kestrava.json: input \"") + c.name + "\" takes a number, not \"" +
+                                       c.text + "\""),
+                  std::string::npos)
+            << e.description();
+    }
+    Project fine;
+    fine.inputs.set("txtrunfile", "sites.csv");  // a file name, not a number
+    fine.inputs.set("txtK", " 1e3 ");
+    checkNumberTexts(fine, "site.kestrava.json");
 }
 
 TEST(ProjectFile, DecimalMarksOfTheWindowAndOfTheFile)

@@ -230,7 +230,8 @@ TEST_F(RunRequestTest, CalculateGivesTheSeepageVelocityInScientificFormat)
     EXPECT_THROW(CalculateVelocity(in), RunError);
 }
 
-// The desktop window's load resets the profile workbook and leaves the run state to the runs.
+// The desktop window's load writes the profile placeholder where none is and leaves the run
+// state to the runs.
 TEST_F(RunRequestTest, TheWindowsLoadLeavesTheRunStateAlone)
 {
     const RunState before = rs;

@@ -75,10 +75,11 @@ TEST_F(SolutionChoiceTest, AStopDuringTheExactRunLeavesDomenicosRun)
     EXPECT_EQ(stopping.label("frmoutnum", "lbllc"), "697.00 ft");
     EXPECT_EQ(rs.PlumeLen, 697);
 
-    const ExactRun exact = RunExactSolution(in, kRunTwoZone, {}, &stopping);  // the request still stands
-    EXPECT_TRUE(exact.cancelled);
-    EXPECT_FALSE(exact.computed);
-    EXPECT_FALSE(RunExactSolution(in, kRunTwoZone).cancelled);  // no front end, no stop
+    // The stop ended with the exact run it stopped: the next exact run computes.
+    EXPECT_FALSE(stopping.stopRequest().requested());
+    const ExactRun exact = RunExactSolution(in, kRunTwoZone, {}, &stopping);
+    EXPECT_FALSE(exact.cancelled);
+    EXPECT_TRUE(exact.computed);
 }
 
 }  // namespace

@@ -88,12 +88,12 @@ private slots:
         QTest::addColumn<bool>("si");
         QTest::addColumn<QStringList>("expected");  // texts of the report beside the windows' own labels
         QTest::newRow("US units") << false
-                                  << QStringList{"Hydarulic Conductivity (ft/yr) 3650", "Units: US (ft, ft/yr, sq ft",
+                                  << QStringList{"Hydraulic Conductivity (ft/yr) 3650", "Units: US (ft, ft/yr, sq ft",
                                                  "MCL or, Target Ground Water Conc. (mg/L) 0.005",
                                                  "Distance along the flow direction (ft)",
                                                  "Distance from the source along the centerline (ft)"};
         QTest::newRow("SI units") << true
-                                  << QStringList{"Hydarulic Conductivity (m/d) 3.0459137577", "Units: SI (m, m/d",
+                                  << QStringList{"Hydraulic Conductivity (m/d) 3.0459137577", "Units: SI (m, m/d",
                                                  "Longitudinal Dispersivity (m) 4.572",
                                                  "Distance along the flow direction (m)",
                                                  "Distance from the source along the centerline (m)"};
@@ -225,7 +225,7 @@ private slots:
                                   "Results of the datasets", "Default site 198.00 ft 697.00 ft 174400"})
             QVERIFY2(text.contains(shown), shown);
         QVERIFY(!text.contains("Plume figure"));
-        QVERIFY(!text.contains("Hydarulic Conductivity"));
+        QVERIFY(!text.contains("Hydraulic Conductivity"));
     }
 
     // Before any run there is nothing to report; Cancel writes nothing; a folder that does not
@@ -297,7 +297,7 @@ private slots:
         d.nextSaveFile = path(d.folder() / "inputs");
         d.main().findChild<QAction*>("mnuprint")->trigger();
         QVERIFY(QString::fromStdString(d.messages().take().prompt).startsWith("No printer is installed."));
-        QVERIFY(pdfText(d.folder() / "inputs.pdf").contains("Hydarulic Conductivity (ft/yr)"));
+        QVERIFY(pdfText(d.folder() / "inputs.pdf").contains("Hydraulic Conductivity (ft/yr)"));
     }
 };
 
