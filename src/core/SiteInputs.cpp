@@ -187,8 +187,8 @@ std::string InputRange::text() const
     const std::string upper = hasMax ? (maxIncluded ? "at most " + number(max) : "less than " + number(max)) : "";
     if (hasMin && hasMax)
         return lower + " and " + upper;
-    if (hasMin)
-        return lower;
+    if (hasMin)  // alone, a strict bound reads "above 0"
+        return minIncluded ? lower : "above " + number(min);
     if (hasMax)
         return upper;
     return "any number";

@@ -48,7 +48,7 @@ struct InputRange {
 
     // False for NaN.
     bool contains(double value) const;
-    // "0 or more", "greater than 0 and at most 1", "1 or more", "any number".
+    // "0 or more", "above 0", "greater than 0 and at most 1", "1 or more", "any number".
     std::string text() const;
     bool unbounded() const;
 };

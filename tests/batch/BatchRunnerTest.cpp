@@ -164,7 +164,7 @@ TEST_F(BatchRunnerTest, RatesTooHighAreListedOnceAtTheEnd)
 {
     std::vector<testing::DatasetFields> sites;
     for (int i = 1; i <= 25; ++i)
-        sites.push_back(site("S" + std::to_string(i), {{20, "0.5"}}));
+        sites.push_back(site(std::string(1, 'S').append(std::to_string(i)), {{20, "0.5"}}));
     runTwoZone(writeInput(batchFile(sites)));
     const Message list = ui.takeMessage();
     EXPECT_EQ(list.title, kRateTooHigh);

@@ -119,6 +119,7 @@ TEST(SiteInputs, RangesSayWhatTheyAccept)
     constexpr double inf = std::numeric_limits<double>::infinity();
     const RangeText cases[] = {
         {{0, true, inf, true}, "0 or more"},
+        {{0, false, inf, true}, "above 0"},
         {{0, false, 1, true}, "greater than 0 and at most 1"},
         {{1, true, inf, true}, "1 or more"},
         {{}, "any number"},

@@ -14,12 +14,26 @@
 namespace kestrava::testing {
 namespace {
 
-std::string code(std::string_view text) { return "`" + std::string(text) + "`"; }
+std::string code(std::string_view text)
+{
+    std::string quoted(1, '`');
+    return quoted.append(text).append(1, '`');
+}
 
 std::string unitCell(const SiteInput& input, UnitSystem system)
 {
     const std::string_view unit = unitName(quantityOf(input.unit), system);
     return unit.empty() ? "–" : std::string(unit);
+}
+
+// "| a | b | c |"
+std::string row(const std::vector<std::string>& cells)
+{
+    std::ostringstream out;
+    out << '|';
+    for (const std::string& cell : cells)
+        out << ' ' << cell << " |";
+    return out.str();
 }
 
 std::vector<std::string> expectedInputRows()
@@ -28,10 +42,9 @@ std::vector<std::string> expectedInputRows()
     for (const SiteInput& input : siteInputs()) {
         const std::string accepted = input.unit == UnitKind::FileName ? "a file name" : input.range.text();
         const std::string defaultText = input.defaultText.empty() ? "(empty)" : code(input.defaultText);
-        rows.push_back("| " + code(input.name) + " | " + code(input.control) + " | " + std::string(input.caption) +
-                       " | " + std::string(unitKindName(input.unit)) + " | " + unitCell(input, UnitSystem::US) +
-                       " | " + unitCell(input, UnitSystem::SI) + " | " + accepted + " | " + defaultText + " | " +
-                       std::string(input.help) + " |");
+        rows.push_back(row({code(input.name), code(input.control), std::string(input.caption),
+                            std::string(unitKindName(input.unit)), unitCell(input, UnitSystem::US),
+                            unitCell(input, UnitSystem::SI), accepted, defaultText, std::string(input.help)}));
     }
     return rows;
 }
@@ -40,13 +53,13 @@ std::vector<std::string> expectedOptionRows()
 {
     std::vector<std::string> rows;
     for (const SiteOption& option : siteOptions()) {
-        std::string values, controls;
-        for (const OptionValue& v : option.values) {
-            values += (values.empty() ? "" : ", ") + code(v.word);
-            controls += (controls.empty() ? "" : ", ") + code(v.control);
+        std::ostringstream values, controls;
+        for (std::size_t k = 0; k < option.values.size(); ++k) {
+            values << (k ? ", " : "") << code(option.values[k].word);
+            controls << (k ? ", " : "") << code(option.values[k].control);
         }
-        rows.push_back("| " + code(option.name) + " | " + values + " | " + code(option.defaultWord) + " | " +
-                       controls + " | " + std::string(option.help) + " |");
+        rows.push_back(row({code(option.name), values.str(), code(option.defaultWord), controls.str(),
+                            std::string(option.help)}));
     }
     return rows;
 }

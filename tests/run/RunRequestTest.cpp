@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         ImpossibleInput{"CocSource", {{"txtCOCConc", "-1"}}, true,
                         "coc_source_concentration (COC Concentration at Source) must be 0 or more, not -1"},
         ImpossibleInput{"DispersivityAtAPoint", {{"txtalfax", "-1"}}, true,
-                        "alpha_x (Longitudinal Dispersivity) must be 0 or more, not -1"},
+                        "alpha_x (Longitudinal Dispersivity) must be above 0, not -1"},
         ImpossibleInput{"Time", {{"txttime", "-5"}}, false, "time (Simulation Time) must be 0 or more, not -5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
