@@ -216,11 +216,14 @@ TEST_F(CommandLineTest, BatchPrintsEachRecordAndFailsCleanlyOnAMissingFile)
     EXPECT_EQ(j["records"][0]["label"], "Default site");
     EXPECT_EQ(j["records"][0]["area"], 174400);  // the default site's two-zone plume
     EXPECT_EQ(j["records"][0]["status"], "OK");
+    CliResult text = cli({"batch", shipped});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Record 1: Default site, 174,400 sq ft (4.00 acres), OK\n"), std::string::npos) << text.out;
 
     r = cli({"batch", (folder.path() / "absent.csv").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(". Please check and correct the input filename and try again."), std::string::npos);
-    EXPECT_EQ(r.out.find("record 1:"), std::string::npos);  // no record for a batch that did not run
+    EXPECT_EQ(r.out.find("Record 1:"), std::string::npos);  // no record for a batch that did not run
 }
 
 // The default site's references: Le 198 ft and a plume of 697 ft and 174400 sq ft; in SI
