@@ -104,8 +104,9 @@ private slots:
         QCOMPARE(static_cast<QLineSeries*>(exceedance->series().front())->count(), 20);
         QCOMPARE(window.findChild<QChartView*>("histogramChart")->chart()->series().size(), 1);
 
-        // The settings as run are the project's uncertainty section.
+        // The settings as run are the project's uncertainty section, the input by its readable name.
         QVERIFY(d.main().project().uncertainty);
+        settings.plan.inputs.front().name = "alpha_x";
         QCOMPARE(*d.main().project().uncertainty, settings);
     }
 
