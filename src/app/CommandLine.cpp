@@ -6,8 +6,10 @@
 #include "core/NumberFormat.h"
 #include "core/TextEncoding.h"
 #include "core/TextToNumber.h"
+#include "core/SiteInputs.h"
 #include "run/ApplicationFolder.h"
 #include "run/PlumeOverTime.h"
+#include "run/InputCheck.h"
 #include "run/ProjectFile.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
@@ -58,7 +60,9 @@ void applyAssignment(Project& project, const std::string& assignment)
         setSourceMass(project, *mass);
         return;
     }
-    if (MainWindowInputs::isTextBox(name) && name != "txtrunfile") {
+    const SiteInput* input = findSiteInput(name);
+    const bool fileName = input && input->unit == UnitKind::FileName;
+    if (input && !fileName) {
         // A number box with a value that is no number is named here, rather than reported as a
         // type mismatch of the run without saying which box.
         const std::optional<double> number = parseNumber(value, decimalMark());
@@ -68,7 +72,7 @@ void applyAssignment(Project& project, const std::string& assignment)
             throw UsageError(name + "=" + value + " is beyond the range of numbers (overflow)");
     }
     // Typed values become UTF-8 here; a file name stays the bytes that name the file.
-    if (name != "txtrunfile")
+    if (!fileName)
         value = textToUtf8(value);
     try {
         applyOverride(project, name, value);
@@ -112,7 +116,6 @@ nlohmann::json stateJson(const RunState& rs)
     return j;
 }
 
-std::string text(float v) { return formatGeneral(v, '.'); }
 std::string text(double v) { return formatGeneral(v, '.'); }
 
 const char* outcomeName(RunOutcome outcome)
@@ -258,19 +261,19 @@ std::vector<std::pair<const char*, std::pair<double, double>>> exactPairs(const 
 {
     const ExactResults& e = run.results;
     switch (run.kind) {
-    case ExactRun::Kind::Point: return {{"CObs", {e.CObs, rs.CObs}}};
+    case ExactRun::Kind::Point: return {{"concentration_at_point", {e.CObs, rs.CObs}}};
     case ExactRun::Kind::Area:
-        return {{"PlumeLen", {e.PlumeLen, rs.PlumeLen}},
-                {"PlotWidth", {e.PlotWidth, rs.PlotWidth}},
-                {"PlumeArea", {e.PlumeArea, rs.PlumeArea}}};
+        return {{"plume_length", {e.PlumeLen, rs.PlumeLen}},
+                {"plot_width", {e.PlotWidth, rs.PlotWidth}},
+                {"plume_area", {e.PlumeArea, rs.PlumeArea}}};
     case ExactRun::Kind::TwoZone: break;
     }
-    return {{"Le", {e.Le, rs.Le}},
-            {"Cl", {e.Cl, rs.Cl}},
-            {"Cv", {e.Cv, rs.Cv}},
-            {"PlumeLen", {e.PlumeLen, rs.PlumeLen}},
-            {"PlotWidth", {e.PlotWidth, rs.PlotWidth}},
-            {"PlumeArea", {e.PlumeArea, rs.PlumeArea}}};
+    return {{"ethanol_zone_length", {e.Le, rs.Le}},
+            {"concentration_at_le", {e.Cl, rs.Cl}},
+            {"virtual_source_concentration", {e.Cv, rs.Cv}},
+            {"plume_length", {e.PlumeLen, rs.PlumeLen}},
+            {"plot_width", {e.PlotWidth, rs.PlotWidth}},
+            {"plume_area", {e.PlumeArea, rs.PlumeArea}}};
 }
 
 nlohmann::json exactJson(const ExactRun& run, const RunState& rs)
@@ -300,68 +303,136 @@ nlohmann::json exactJson(const ExactRun& run, const RunState& rs)
 // with the relative difference in percent.
 void reportExact(Solution solution, const ExactRun& run, const RunState& rs, std::ostream& out)
 {
-    out << "solution = " << toString(solution) << '\n';
+    out << "Solution: " << toString(solution) << '\n';
     if (!run.computed) {
-        out << "exact = not computed: " << run.note << '\n';
+        out << "Exact solution: not computed: " << run.note << '\n';
         return;
     }
+    // In the model's units (ft, mg/L, sq ft), as the JSON's "exact" section.
     for (const auto& [name, values] : exactPairs(run, rs)) {
-        out << "exact." << name << " = " << formatGeneral(values.first, '.') << '\n';
+        out << "Exact " << name << ": " << formatGeneral(values.first, '.') << '\n';
         if (solution == Solution::Both) {
             const auto d = relativeDifference(values.first, values.second);
-            out << "difference." << name << " = " << (d ? formatFixed(100 * *d, '.') + " %" : std::string("n/a"))
-                << '\n';
+            out << "Difference in " << name << ": "
+                << (d ? formatFixed(100 * *d, '.') + " %" : std::string("n/a")) << '\n';
         }
     }
     for (std::size_t k = 0; k < run.profileX.size(); ++k)
-        out << "exact.profile = " << formatGeneral(run.profileX[k], '.') << ' '
-            << formatGeneral(run.profileC[k], '.') << '\n';
+        out << "Exact profile: " << formatGeneral(run.profileX[k], '.') << " ft, " << formatGeneral(run.profileC[k], '.')
+            << " mg/L\n";
 }
 
 struct ShownResult {
-    const char* name;
-    double value;
+    const char* key;      // readable: "plume_length"
+    const char* caption;  // "Plume length"
+    double value;         // in the model's units
     Quantity quantity;
 };
 
-// The results the command prints, in the model's units.
-std::vector<ShownResult> shownResults(const RunState& rs)
+// The results of a run, by readable name, in the model's units: those its model computes, only
+// for a run that completed (a stopped or failed run leaves earlier values in the run state);
+// beside them the source decay bound of a decaying source and the rate the run suggested.
+std::vector<ShownResult> shownResults(const RunState& rs, const MainWindowInputs& in, RunOutcome outcome,
+                                      const std::optional<double>& suggestedRate)
 {
-    return {{"Le", rs.Le, Quantity::Length},
-            {"Cl", rs.Cl, Quantity::Concentration},
-            {"Cv", rs.Cv, Quantity::Concentration},
-            {"PlumeLen", rs.PlumeLen, Quantity::Length},
-            {"PlotWidth", rs.PlotWidth, Quantity::Length},
-            {"PlumeArea", rs.PlumeArea, Quantity::Area},
-            {"KsMax", rs.KsMax, Quantity::FirstOrderRate},
-            {"KsLimit", rs.KsLimit, Quantity::FirstOrderRate},
-            {"CObs", rs.CObs, Quantity::Concentration}};
+    std::vector<ShownResult> results;
+    if (outcome == RunOutcome::Completed && in.optrunsingle) {
+        if (!in.chkDomenico) {
+            results.push_back({"ethanol_zone_length", "Ethanol zone length (Le)", rs.Le, Quantity::Length});
+            results.push_back({"concentration_at_le", "Concentration at Le", rs.Cl, Quantity::Concentration});
+            results.push_back(
+                {"virtual_source_concentration", "Virtual source concentration", rs.Cv, Quantity::Concentration});
+        }
+        if (rs.RunMode == kRunCocOnlyConcentration && in.chkDomenico) {
+            results.push_back({"concentration_at_point", "Concentration at the point (x, y, z)", rs.CObs,
+                               Quantity::Concentration});
+        } else {
+            results.push_back({"plume_length", "Plume length", rs.PlumeLen, Quantity::Length});
+            results.push_back({"plot_width", "Plot width", rs.PlotWidth, Quantity::Length});
+            results.push_back({"plume_area", "Plume area", rs.PlumeArea, Quantity::Area});
+        }
+    }
+    if (in.optrunsingle && in.ChkDecaySr && std::isfinite(rs.KsMax))
+        results.push_back({"source_decay_bound", "Source decay bound", rs.KsMax, Quantity::FirstOrderRate});
+    if (suggestedRate)
+        results.push_back(
+            {"suggested_source_decay_rate", "Suggested source decay rate", *suggestedRate, Quantity::FirstOrderRate});
+    return results;
+}
+
+// "174,400" for the area's whole units.
+std::string grouped(double value)
+{
+    const std::string text = formatStandard(std::round(value), '.');
+    return text.substr(0, text.size() - 3);
+}
+
+// One result as the readable block prints it: lengths as numbers, concentrations and rates in
+// the window's scientific format, the area grouped with its acres (hectares in SI).
+std::string shownValue(const ShownResult& r, UnitChoice units)
+{
+    const double v = fromModel(r.value, r.quantity, units);
+    const std::string unit(unitName(r.quantity, units));
+    switch (r.quantity) {
+    case Quantity::Area:
+        return units.system == UnitSystem::SI ? grouped(v) + " m² (" + formatFixed(v / 10000.0, '.') + " ha)"
+                                              : grouped(v) + " sq ft (" + formatFixed(v / 43560.0, '.') + " acres)";
+    case Quantity::Concentration:
+    case Quantity::FirstOrderRate: return formatScientific(v, '.') + " " + unit;
+    default: break;
+    }
+    return text(v) + " " + unit;
+}
+
+// The inputs the run read, by readable name, as given (in the command's units).
+nlohmann::json inputsJson(const MainWindowInputs& shown, bool pointConcentration, UnitChoice units)
+{
+    nlohmann::json j = nlohmann::json::object();
+    for (const SiteInput& input : siteInputs()) {
+        if (!usedByRun(input, readOptionsOf(shown, pointConcentration)))
+            continue;
+        const std::string& value = shown[input.control];
+        nlohmann::json entry = {{"value", jsonText(value)}};
+        if (const auto unit = unitName(quantityOf(input.unit), units); !unit.empty())
+            entry["unit"] = unit;
+        j[std::string(input.name)] = entry;
+    }
+    return j;
 }
 
 // `batchWrote`: the batch wrote output.txt, whose records are then printed.
 void report(const Options& options, Solution solution, UnitChoice units, const RunState& rs, const CliFrontend& ui,
-            const MainWindowInputs& in, RunOutcome outcome, bool batchWrote, const fs::path& folder, std::ostream& out,
-            const std::optional<ExactRun>& exact, const std::optional<SourceMassDecay>& derived)
+            const MainWindowInputs& in, const MainWindowInputs& shown, RunOutcome outcome, bool batchWrote,
+            const fs::path& folder, std::ostream& out, const std::optional<ExactRun>& exact,
+            const std::optional<SourceMassDecay>& derived)
 {
     auto box = ui.controlTexts.find("txtDecaySrCOC");
-    const std::string decayText = box != ui.controlTexts.end() ? box->second : in["txtDecaySrCOC"];
+    const bool suggested = box != ui.controlTexts.end();
+    const std::string decayText = suggested ? box->second : in["txtDecaySrCOC"];
+    const std::optional<double> suggestedRate = suggested ? parseNumber(decayText, '.') : std::nullopt;
+    const std::vector<ShownResult> results = shownResults(rs, in, outcome, suggestedRate);
+    const bool pointConcentration = rs.RunMode == kRunCocOnlyConcentration;
 
     if (options.json) {
         nlohmann::json j;
         j["command"] = options.command;
         j["outcome"] = outcomeName(outcome);
         j["applicationFolder"] = jsonText(folder.string());
-        j["state"] = stateJson(rs);
-        j["txtDecaySrCOC"] = jsonText(decayText);
         j["units"] = unitSystemName(units.system);
         j["concentrationUnit"] = concentrationUnitName(units.concentration);
+        if (options.command != "batch")
+            j["inputs"] = inputsJson(shown, pointConcentration, units);
         j["results"] = nlohmann::json::object();
-        for (const auto& [name, value, quantity] : shownResults(rs))
-            j["results"][name] = {{"value", fromModel(value, quantity, units)},
-                                  {"unit", unitName(quantity, units)}};
+        for (const ShownResult& r : results)
+            j["results"][r.key] = {{"value", fromModel(r.value, r.quantity, units)},
+                                   {"unit", unitName(r.quantity, units)}};
         if (derived)
             j["results"]["source_decay_rate"] = {
                 {"value", derived->rate}, {"unit", "1/yr"}, {"derivation", derived->derivation}};
+        // The model's own record, for scripts written against it: the run state in feet and
+        // years, the rate box and the window's labels.
+        j["state"] = stateJson(rs);
+        j["txtDecaySrCOC"] = jsonText(decayText);
         j["labels"] = nlohmann::json::object();
         for (const auto& [key, value] : ui.labels)
             j["labels"][jsonText(key)] = jsonText(labelInUnits(key, value, units));
@@ -388,29 +459,21 @@ void report(const Options& options, Solution solution, UnitChoice units, const R
     if (batchWrote) {
         int n = 0;
         for (const ResultRecord& r : batchRecords(folder))
-            out << "record " << ++n << ": " << labelText(r.label) << ", " << formatGeneral(r.area, '.') << " sft = "
-                << formatFixed(r.area / 43560, '.') << " acre, " << r.status << '\n';
+            out << "Record " << ++n << ": " << labelText(r.label) << ", " << grouped(r.area) << " sq ft ("
+                << formatFixed(r.area / 43560, '.') << " acres), " << r.status << '\n';
     }
 
-    out << "outcome = " << outcomeName(outcome) << '\n';
+    out << "Outcome: " << outcomeName(outcome) << '\n';
     if (units.system == UnitSystem::SI)
-        out << "units = SI\n";
+        out << "Units: SI (m, m/d, m²)\n";
     if (units.concentration != ConcentrationUnit::MgPerL)
-        out << "concentrationUnit = " << concentrationUnitName(units.concentration) << '\n';
-    for (const auto& [name, value, quantity] : shownResults(rs)) {
-        // The run state's own precision in the model's units; converted values at double precision.
-        const bool single = std::string_view(name) == "PlumeArea" || std::string_view(name) == "KsLimit";
-        out << name << " = "
-            << (units == UnitChoice{} ? (single ? text(static_cast<float>(value)) : text(value))
-                                        : text(fromModel(value, quantity, units)))
-            << '\n';
-    }
-    out << "txtDecaySrCOC = " << decayText << '\n';
+        out << "Concentrations in: " << concentrationUnitName(units.concentration) << '\n';
+    for (const ShownResult& r : results)
+        out << r.caption << ": " << shownValue(r, units) << '\n';
     if (derived)
-        out << "source_decay_rate = " << formatShortest(derived->rate, '.') << " 1/yr (" << derived->derivation << ")\n";
-    for (const auto& [key, value] : ui.labels)
-        out << key << " = " << labelInUnits(key, value, units) << '\n';
-    out << "applicationFolder = " << folder.string() << '\n';
+        out << "Source decay rate from the source mass: " << formatShortest(derived->rate, '.') << " 1/yr ("
+            << derived->derivation << ")\n";
+    out << "Application folder: " << folder.string() << '\n';
     if (exact)
         reportExact(solution, *exact, rs, out);
 }
@@ -482,6 +545,18 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     } catch (const RunError& e) {
         err << "kestrava-cli: " << e.description() << '\n';
         return 1;
+    }
+    {
+        // Impossible values are refused before the folder is touched; the ranges (0 or more, 1 or
+        // more, at most 1) read the same in every unit, so the texts are checked as given.
+        MainWindowInputs given = project.inputs;
+        if (options.command == "batch")
+            given.optrunsingle = false;
+        const bool point = project.cocOnlyRunMode == kRunCocOnlyConcentration;
+        if (const auto problem = checkRanges(given, point, '.')) {
+            err << "kestrava-cli: " << problem->message << '\n';
+            return 2;
+        }
     }
     const bool ethFirst = request.ethFirst;
     const bool cocFirst = request.cocFirst;
@@ -555,7 +630,8 @@ int execute(const Options& options, Request request, std::ostream& out, std::ost
     }
     const bool batchWrote = options.command == "batch" && outcome != RunOutcome::Cancelled &&
                             fileIdentity(folder / std::string(kResultsFile)) != resultsBefore;
-    report(options, *solution, project.unitChoice(), rs, ui, in, outcome, batchWrote, folder, out, exact, derived);
+    report(options, *solution, project.unitChoice(), rs, ui, in, project.inputs, outcome, batchWrote, folder, out, exact,
+           derived);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;
@@ -1023,18 +1099,21 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
     CLI::App* run = app.add_subcommand("run", "Run the single-dataset Run request with the window's defaults");
     addCommon(run);
     addSite(run);
-    run->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control and its value");
+    run->add_option("assignments", options.assignments,
+                    "NAME=VALUE: an input (alpha_x=15) or option (ethanol_decay=zero) by its readable name; the "
+                    "window's control names (txtalfax=15) are read too");
     CLI::App* profile = app.add_subcommand("profile", "Run, then write the concentration-versus-distance workbook");
     addCommon(profile);
     addSite(profile);
-    profile->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control and its value");
+    profile->add_option("assignments", options.assignments,
+                        "NAME=VALUE: an input or option by its readable name (or the window's control name)");
     CLI::App* batch = app.add_subcommand("batch", "Run every dataset of a batch input file");
     addCommon(batch);
     batch->add_option("FILE", options.batchFile, "Batch input file (count, header, 21 fields per dataset)")->required();
     batch->add_option("--eth-order", options.ethOrder, "Decay order of ethanol: first or zero");
     batch->add_option("--coc-order", options.cocOrder, "Decay order of the COC: first or zero");
     batch->add_flag("--coc-only", options.cocOnly, "COC only [no ethanol]: one-zone plume areas");
-    batch->add_option("assignments", options.assignments, "NAME=VALUE, e.g. txtLd=2000000");
+    batch->add_option("assignments", options.assignments, "NAME=VALUE, e.g. domain_length=2000000");
 
     CLI::App* uncertainty = app.add_subcommand("uncertainty", "Uncertainty run of a project file's distributions");
     uncertainty->add_flag("--json", options.json, "Print one JSON object with the percentiles and counts");
@@ -1117,6 +1196,17 @@ int executeReport(const Options& options, std::ostream& out, std::ostream& err)
     return reportCommand()({options.project, options.out, options.workdir}, out, err);
 }
 
+// solution=exact among the NAME=VALUE assignments is --solution exact.
+void takeSolutionAssignments(Options& options)
+{
+    std::erase_if(options.assignments, [&](const std::string& a) {
+        if (!a.starts_with("solution="))
+            return false;
+        options.solution = a.substr(std::string_view("solution=").size());
+        return true;
+    });
+}
+
 }  // namespace
 
 void setReportCommand(ReportCommand command)
@@ -1129,6 +1219,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     Options options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
+    takeSolutionAssignments(options);
     if (options.command == "report")
         return executeReport(options, out, err);
     if (options.command == "uncertainty" || options.command == "timeline" || options.command == "discharge") {
@@ -1156,6 +1247,7 @@ int checkCommandLine(int argc, const char* const* argv, std::ostream& out, std::
         return *status;
     if (options.command == "report")
         return 0;
+    takeSolutionAssignments(options);
     return requestOf(options, err) ? 0 : 2;
 }
 

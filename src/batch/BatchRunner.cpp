@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -197,6 +198,24 @@ void refuseInputThatIsAnOutput(const Session& session, const std::string& runFil
     }
 }
 
+// Every dataset's numbers against their accepted ranges, before any output is opened: an
+// impossible value (a negative rate, concentration, size or dispersivity) refuses the whole
+// batch. What cannot be read here (a short file, text in a number field) is left to the run,
+// which reports it at its dataset as it always has.
+void refuseOutOfRangeDatasets(const std::string& contents, BatchKind kind)
+{
+    std::optional<std::string> problem;
+    try {
+        BatchInputReader reader(contents);
+        for (int n = 1; n <= reader.count() && !problem; ++n)
+            problem = datasetRangeProblem(reader.nextDataset(), kind.ethanolUsed);
+    } catch (const RunError&) {
+        return;
+    }
+    if (problem)
+        throw RunError(ErrorNumber::InvalidArgument, *problem);
+}
+
 unsigned threadsFor(BatchExecution execution, const RunState& rs)
 {
     if (rs.BatchCount < 2)
@@ -228,6 +247,7 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
         throw RunError(ErrorNumber::InputPastEndOfFile,
                        standardDescription(62) + ": the batch file " + request.runFile + " is empty");
     BatchInputReader reader(contents);
+    refuseOutOfRangeDatasets(contents, kind);
 
     // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
     // dataset fails (the records before it). A stopped batch leaves it as it was. A batch that

@@ -11,6 +11,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 constexpr InputRange kAny{};
 constexpr InputRange kNotNegative{0, true, kInf, true};
+// The longitudinal dispersivity divides the flow velocity (v / 4·αx): 0 has no plume.
 constexpr InputRange kPositive{0, false, kInf, true};
 constexpr InputRange kPorosity{0, false, 1, true};
 constexpr InputRange kRetardation{1, true, kInf, true};
@@ -186,8 +187,8 @@ std::string InputRange::text() const
     const std::string upper = hasMax ? (maxIncluded ? "at most " + number(max) : "less than " + number(max)) : "";
     if (hasMin && hasMax)
         return lower + " and " + upper;
-    if (hasMin)
-        return lower;
+    if (hasMin)  // alone, a strict bound reads "above 0"
+        return minIncluded ? lower : "above " + number(min);
     if (hasMax)
         return upper;
     return "any number";
@@ -266,6 +267,14 @@ bool usedByRun(const SiteInput& input, const ReadOptions& o)
     if (!readByRun(input, o))
         return false;
     return !(input.ethanol && o.cocOnly && !o.multipleDatasets);
+}
+
+std::string rangeMessage(const SiteInput& input, std::string_view found, std::string_view where)
+{
+    std::string message = std::string(input.name) + " (" + std::string(input.caption) + ")";
+    if (!where.empty())
+        message += ", " + std::string(where) + ",";
+    return message + " must be " + input.range.text() + ", not " + std::string(found);
 }
 
 std::string batchColumnName(int field)

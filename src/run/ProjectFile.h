@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/MainWindowInputs.h"
+#include "core/SiteInputs.h"
 #include "model/Uncertainty.h"
 #include "run/Solution.h"
 #include "run/Units.h"
@@ -22,11 +23,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrava {
 
 inline constexpr std::string_view kProjectFormat = "kestrava-project";
-inline constexpr int kProjectFormatVersion = 1;
+// Version 2 keys inputs and options by their readable names (core/SiteInputs.h); version 1 keyed
+// them by the window's controls. Both are read; saving writes version 2.
+inline constexpr int kProjectFormatVersion = 2;
 inline constexpr std::string_view kProjectExtension = ".kestrava.json";
 
 // The "uncertainty" section: distributions for main-window text boxes (their values in the
@@ -90,6 +94,9 @@ void checkUncertainInput(const UncertainInput& input);
 // natural logarithm, shifts by ln of the factor; its sigma stays); the receptor distance, which
 // the section holds in feet whatever the project's units, stays. Same units: unchanged.
 UncertaintySettings convertUncertainty(const UncertaintySettings& settings, UnitChoice from, UnitChoice to);
+// The order the realisations draw the inputs in: by the window's control names, as version 1
+// files listed them, so a seed gives the same realisations whichever names a file uses.
+void sortInDrawOrder(std::vector<UncertainInput>& inputs);
 
 // The project as JSON text, and back. `source` names the file in messages.
 std::string projectToJson(const Project& project);
@@ -115,9 +122,19 @@ void checkNumberTexts(const Project& project, const std::string& source);
 MainWindowInputs withPeriodMark(const MainWindowInputs& inputs, char mark);
 MainWindowInputs withWindowMark(const MainWindowInputs& inputs, char mark);
 
-// One NAME=VALUE override as the command line gives it: a text box (txtK=3650), an option
-// (optdecay=0, opttrans=1, ChkDecaySr=1, chkDomenico=1, optrunsingle=0, optrunfile=1) or the
-// COC-only choice (frmCOC=area|concentration). Throws std::invalid_argument naming the problem.
+// An option of the table as the project holds it: its word ("first"), or nothing when it is not
+// set (coc_only_result before the COC-only dialog chose) or not kept in projects (solution, which
+// each run chooses).
+std::optional<std::string_view> optionWord(const Project& project, std::string_view option);
+// Sets an option by its word; std::invalid_argument naming the option and its words.
+void setOption(Project& project, std::string_view option, std::string_view word);
+// The words of an option for a message: "\"first\" or \"zero\"".
+std::string optionChoices(const SiteOption& option);
+
+// One NAME=VALUE override as the command line gives it: an input by its readable name
+// (alpha_x=15) or its control (txtalfax=15), an option by its name (ethanol_decay=zero) or the
+// window's controls (optdecay=0, opttrans=1, ChkDecaySr=1, chkDomenico=1, optrunsingle=0,
+// optrunfile=1, frmCOC=area|concentration). Throws std::invalid_argument naming the problem.
 void applyOverride(Project& project, std::string_view name, std::string_view value);
 
 }  // namespace kestrava

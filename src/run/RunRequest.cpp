@@ -8,6 +8,7 @@
 #include "model/PointSolution.h"
 #include "model/Searches.h"
 #include "model/SourceDecay.h"
+#include "run/InputCheck.h"
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
 
@@ -84,6 +85,9 @@ RunOutcome multipleDatasets(Session& session, const MainWindowInputs& in)
 RunOutcome singleDataset(Session& session, const MainWindowInputs& in)
 {
     RunState& rs = session.state;
+    // An impossible input (a negative rate, concentration, size or dispersivity) would give a
+    // result that looks computed: refused before the run reads or writes anything.
+    refuseOutOfRange(in, rs.RunMode == kRunCocOnlyConcentration, decimalMark());
     ReadInputs(rs, in);
     readSourceDecay(rs, in);
     readSimulationTime(rs, in);
@@ -137,6 +141,7 @@ RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
                         Icon::Information});
         return RunOutcome::Stopped;
     }
+    refuseOutOfRange(in, false, decimalMark());
     readSimulationTime(rs, in);
     ReadInputs(rs, in);
     readSourceDecay(rs, in);

@@ -63,6 +63,20 @@ RealisationResult stopped(std::string reason, double Le, double length)
 {
     return {RealisationStatus::Stopped, std::move(reason), Le, length, 0, 0};
 }
+// A column heading of a drawn input: its readable name and its unit in the project's units,
+// "hydraulic_conductivity (ft/yr)"; the name alone for a pure number.
+std::string inputHeading(const UncertainInput& input, UnitChoice units)
+{
+    const std::string_view unit = unitName(boxQuantity(input.name), units);
+    std::string heading(readableName(input.name));
+    if (!unit.empty())
+        heading.append(" (").append(unit).append(")");
+    return heading;
+}
+
+// The result columns: model units whatever the project's.
+constexpr std::array<const char*, 3> kResultHeadings = {"ethanol_zone_length (ft)", "plume_length (ft)",
+                                                        "plume_area (sq ft)"};
 
 std::string csvField(const std::string& text)
 {
@@ -85,7 +99,9 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
     for (std::size_t k = 0; k < values.size(); ++k) {
         const std::string& name = settings.plan.inputs[k].name;
         in.set(name, formatShortest(values[k], '.'));  // as a project's text box holds it
-        velocityFromDarcy = velocityFromDarcy || name == "txtK" || name == "txtgrad" || name == "txtn";
+        const std::string_view readable = readableName(name);
+        velocityFromDarcy = velocityFromDarcy || readable == "hydraulic_conductivity" ||
+                            readable == "hydraulic_gradient" || readable == "porosity";
     }
     try {
         if (velocityFromDarcy) {
@@ -191,15 +207,13 @@ FieldValue scaledMeanCell(const Percentiles& p, double scale)
 
 std::vector<std::string> RealisationHeadings(const Project& project)
 {
-    std::vector<std::string> headings{"Realisation"};
-    for (const UncertainInput& input : settingsOf(project).plan.inputs) {
-        std::string heading = fieldName(input.name);
-        if (const auto unit = unitName(boxQuantity(input.name), project.unitChoice()); !unit.empty())
-            heading.append(" (").append(unit).append(")");
-        headings.push_back(heading);
-    }
-    for (const char* heading : {"Status", "Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "Reason"})
+    std::vector<std::string> headings{"realisation"};
+    for (const UncertainInput& input : settingsOf(project).plan.inputs)
+        headings.push_back(inputHeading(input, project.unitChoice()));
+    headings.emplace_back("status");
+    for (const char* heading : kResultHeadings)
         headings.emplace_back(heading);
+    headings.emplace_back("reason");
     return headings;
 }
 
@@ -295,15 +309,13 @@ UncertaintyFiles::UncertaintyFiles(const fs::path& folder, const Project& projec
 {
     Files& f = *files_;
     f.csvOut.open(f.csvFile.writablePath(), std::ios::binary | std::ios::trunc);
-    f.csvOut << "realisation";
-    for (const UncertainInput& input : settingsOf(project).plan.inputs)
-        f.csvOut << ',' << input.name;
-    f.csvOut << ",status,Le_ft,PlumeLen_ft,PlumeArea_sqft,reason\r\n";
     int column = 1;
     for (const std::string& heading : RealisationHeadings(project)) {
+        f.csvOut << (column > 1 ? "," : "") << csvField(heading);
         f.workbook.setColumnWidth(column, column, std::max<double>(12, static_cast<double>(heading.size()) + 2));
         f.workbook.setText(1, column++, heading);
     }
+    f.csvOut << "\r\n";
     f.checkCsv();
 }
 

@@ -55,9 +55,9 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
                                         const RealisationLimits& limits = {},
                                         const std::function<bool()>& stopRequested = {});
 
-// The realisations' column headings: "Realisation", each input's caption with its unit in the
-// project's units ("Longitudinal Dispersivity (ft)"), "Status", "Le (ft)", "Plume length (ft)",
-// "Plume area (sq ft)", "Reason".
+// The realisations' column headings (Uncertainty.csv and the workbook's "sheet1"): realisation,
+// each drawn input by readable name with its unit in the project's units ("alpha_x (ft)"),
+// status, ethanol_zone_length (ft), plume_length (ft), plume_area (sq ft), reason.
 std::vector<std::string> RealisationHeadings(const Project& project);
 // The workbook's first sheet, "Summary", before the realisations: the plan, the counts, the
 // percentiles of Le, plume length and area (also in acres; "> domain" where a percentile falls
@@ -70,10 +70,10 @@ LeadingSheet UncertaintySummarySheet(const Project& project, const UncertaintyRe
 // previous pair together on commit(): until then, and when anything fails, both files are as
 // they were.
 //
-// The CSV file: realisation, the inputs' drawn values, status, Le_ft, PlumeLen_ft,
-// PlumeArea_sqft, reason; a value that is not known (the length of a plume beyond the domain, the
+// The CSV file: realisation, the inputs' drawn values, status, ethanol zone length, plume length,
+// plume area, reason (RealisationHeadings); a value that is not known (the length of a plume beyond the domain, the
 // area of one that did not complete) is left empty. The workbook: the same rows in "sheet1",
-// the counts and percentiles in "summary".
+// a first sheet "Summary" with the counts and percentiles.
 class UncertaintyFiles {
 public:
     // RunError 75 when a file is read-only or its temporary file cannot be created.

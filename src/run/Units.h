@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/MainWindowInputs.h"
+#include "core/SiteInputs.h"
 
 #include <optional>
 #include <string>
@@ -54,7 +55,9 @@ std::string_view unitSystemName(UnitSystem system);
 // The unit a quantity is shown in: "ft", "m/d", "mg/L", ... ("" for a pure number).
 std::string_view unitName(Quantity quantity, UnitChoice units);
 
-// The quantity a main-window text box holds; None for the batch file name.
+// The quantity of a kind of unit of the table of inputs, and of an input by its readable or
+// control name (None for the batch file name and for a name that is no input).
+Quantity quantityOf(UnitKind kind);
 Quantity boxQuantity(std::string_view box);
 
 // A value between the model's units and the system's.

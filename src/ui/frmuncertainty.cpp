@@ -1,6 +1,7 @@
 #include "ui/frmuncertainty.h"
 
 #include "core/MainWindowInputs.h"
+#include "core/SiteInputs.h"
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
 #include "run/InputCheck.h"
@@ -229,12 +230,13 @@ void frmuncertainty::addRow(const UncertainInput& input)
 {
     const int row = distributions_->rowCount();
     distributions_->insertRow(row);
-    // The inputs by their captions and units; the control's name travels as the item's data.
+    // The inputs by their captions and units; the readable name travels as the item's data.
     auto* name = new QComboBox;
-    for (const auto& [box, defaultText] : MainWindowInputs::textBoxes())
-        if (box != "txtrunfile")
-            name->addItem(inputCaption(box), QString::fromStdString(box));
-    name->setCurrentIndex(std::max(0, name->findData(QString::fromStdString(input.name))));
+    for (const SiteInput& site : siteInputs())
+        if (site.unit != UnitKind::FileName)
+            name->addItem(inputCaption(std::string(site.name)), QString::fromUtf8(site.name.data(), qsizetype(site.name.size())));
+    const std::string_view readable = readableName(input.name);  // a control name read from an older file
+    name->setCurrentIndex(std::max(0, name->findData(QString::fromUtf8(readable.data(), qsizetype(readable.size())))));
     distributions_->setCellWidget(row, kInput, name);
     auto* kind = new QComboBox;
     for (DistributionKind k : kKinds)
@@ -331,8 +333,7 @@ UncertaintySettings frmuncertainty::settings() const
     if (s.plan.inputs.empty())
         throw std::invalid_argument("Give at least one input a distribution (Add Input).");
     // The same order as a project file's (by name), so a saved project draws the same values.
-    std::sort(s.plan.inputs.begin(), s.plan.inputs.end(),
-              [](const UncertainInput& a, const UncertainInput& b) { return a.name < b.name; });
+    sortInDrawOrder(s.plan.inputs);
     s.plan.runs = runs_->value();
     bool ok = false;
     s.plan.seed = seed_->text().trimmed().toULongLong(&ok);

@@ -503,7 +503,8 @@ TEST(CommandLineValues, AProjectTextThatIsNoNumberNamesItsBox)
         const char* box;
         const char* text;
         const char* correction;
-    } cases[] = {{"txtZs", "5 ft", "txtZs=5"}, {"txtvel", "91,25", "txtvel=91.25"}};
+        const char* name;  // readable, as every face names it
+    } cases[] = {{"txtZs", "5 ft", "txtZs=5", "source_thickness"}, {"txtvel", "91,25", "velocity=91.25", "velocity"}};
     for (const auto& c : cases) {
         TempFolder folder;
         const fs::path project = folder / "site.kestrava.json";
@@ -511,7 +512,7 @@ TEST(CommandLineValues, AProjectTextThatIsNoNumberNamesItsBox)
                            c.text + R"("}})");
         const CliResult r = cli({"run", "--workdir", folder.path().string(), "--project", project.string()});
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_NE(r.err.find(project.string() + ": input \"" + c.box + "\" takes a number, not \"" + c.text + "\""),
+        EXPECT_NE(r.err.find(project.string() + ": input \"" + c.name + "\" takes a number, not \"" + c.text + "\""),
                   std::string::npos)
             << r.err;
         EXPECT_FALSE(fs::exists(folder / "OutArea-1.xlsx"));

@@ -285,6 +285,45 @@ INSTANTIATE_TEST_SUITE_P(
                     13, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A value outside its input's range anywhere in the file refuses the whole batch before anything
+// is written: the previous output.txt stays, no dataset is computed. A 0 porosity or retardation
+// factor is the published model's division by zero at its dataset, as before (above).
+struct OutOfRangeCase {
+    const char* name;
+    int field;
+    const char* text;
+    const char* says;
+};
+
+class BatchOutOfRange : public BatchFixture, public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+TEST_P(BatchOutOfRange, RefusesTheBatchBeforeAnythingIsWritten)
+{
+    const OutOfRangeCase& c = GetParam();
+    writeInput("records of an earlier batch\r\n", "output.txt");
+    const std::string file = writeInput(batchFile({defaultSite("1"), defaultSite("2"), site("3", {{c.field, c.text}})}));
+    const RunError e = runErrorOf([&] { runTwoZone(file); });
+    EXPECT_EQ(e.number(), 5);
+    EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+    EXPECT_NE(e.description().find("field " + std::to_string(c.field) + " of dataset 3 on line 4 of the batch file"),
+              std::string::npos)
+        << e.description();
+    EXPECT_EQ(output(), "records of an earlier batch\r\n");
+    EXPECT_TRUE(ui.shownWindows.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "OutMult.xlsx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchOutOfRange,
+    ::testing::Values(OutOfRangeCase{"NegativeSourceDecay", 20, "-1", "source_decay_rate (Source Decay Rate)"},
+                      OutOfRangeCase{"NegativeCocRate", 16, "-1", "coc_decay_rate or"},
+                      OutOfRangeCase{"NegativeWidth", 9, "-100", "source_width"},
+                      OutOfRangeCase{"NegativeEthanolSource", 10, "-4000", "ethanol_source_concentration"},
+                      OutOfRangeCase{"NegativeDispersivity", 5, "-15", "alpha_x"},
+                      OutOfRangeCase{"PorosityAboveOne", 3, "1.5", "must be greater than 0 and at most 1, not 1.5"},
+                      OutOfRangeCase{"RetardationBelowOne", 17, "0.5", "coc_retardation (Retardation Factor of COC)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A batch whose input cannot be read, or whose count and headings are wrong, changes no file:
 // output.txt and the results workbook keep the earlier batch's results.
 struct UnreadableInput {
@@ -406,8 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaidCase{"ZeroPorosity", batchFile({defaultSite("1"), defaultSite("2"), site("3", {{3, "0"}})}), 11,
                  "Division by zero (dataset 3 on line 4 of the batch file)"},
         SaidCase{"NegativeSpacing", batchFile({defaultSite("1"), site("2", {{18, "-10"}})}), 5,
-                 "the grid spacing along the flow is -10 ft; it must be a number above 0 (dataset 2 on line 3 of the "
-                 "batch file)"},
+                 "grid_dx (Grid Spacing: Longitudinal), field 18 of dataset 2 on line 3 of the batch file, must be 0 "
+                 "or more, not -10"},
         SaidCase{"EmptyFile", "", 62, "input.csv is empty"},
         SaidCase{"BlankFile", "\r\n  \r\n", 62, "input.csv is empty"},
         SaidCase{"DomainBeyondTheLengthSearch", batchFile({defaultSite("1")}), 6,

@@ -100,8 +100,8 @@ TEST(SiteInputs, RangesRefuseNegativeRatesConcentrationsSizesAndDispersivities)
         if (mustNotBeNegative) {
             EXPECT_FALSE(input.range.contains(-1));
             EXPECT_FALSE(input.range.contains(-1e-30));
-            // Zero stays (the published model answers it, a division by zero it reports itself),
-            // except for the longitudinal dispersivity, which the window refuses by name.
+            // Zero stays where the published model answers it (a division by zero it reports
+            // itself); the longitudinal dispersivity divides the velocity and must be above 0.
             EXPECT_EQ(input.range.contains(0), input.name != "alpha_x");
         }
         EXPECT_FALSE(input.range.contains(std::numeric_limits<double>::quiet_NaN()));
@@ -119,6 +119,7 @@ TEST(SiteInputs, RangesSayWhatTheyAccept)
     constexpr double inf = std::numeric_limits<double>::infinity();
     const RangeText cases[] = {
         {{0, true, inf, true}, "0 or more"},
+        {{0, false, inf, true}, "above 0"},
         {{0, false, 1, true}, "greater than 0 and at most 1"},
         {{1, true, inf, true}, "1 or more"},
         {{}, "any number"},

@@ -99,3 +99,47 @@ TEST(InputCheck, TheWindowsDecimalMark)
 
 }  // namespace
 }  // namespace kestrava::testing
+
+namespace kestrava::testing {
+namespace {
+
+// The faces other than the window name the input by its readable name with its caption and the
+// range; texts that are no numbers are the run's to report; unread boxes are not checked.
+TEST(InputCheck, RangesNameTheReadableInput)
+{
+    MainWindowInputs in = MainWindowInputs::defaults();
+    EXPECT_FALSE(checkRanges(in, false, '.'));
+    in.set("alpha_y", "-0.5");
+    const auto problem = checkRanges(in, false, '.');
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->box, "txtalfay");
+    EXPECT_EQ(problem->message, "alpha_y (Transverse Dispersivity) must be 0 or more, not -0.5");
+    in.set("alpha_y", "blank?");
+    EXPECT_FALSE(checkRanges(in, false, '.'));
+    in.set("porosity", "0");
+    EXPECT_EQ(checkRanges(in, false, '.')->message,
+              "porosity (Effective Porosity) must be greater than 0 and at most 1, not 0");
+    in.set("porosity", "0.3");
+    in.set("x", "-100");  // upstream of the source: a point like any other
+    EXPECT_FALSE(checkRanges(in, true, '.'));
+    in.set("coc_zero_order_rate", "-1");  // a first-order run does not read it
+    EXPECT_FALSE(checkRanges(in, false, '.'));
+    in.cocFirstOrder = false;
+    EXPECT_EQ(checkRanges(in, false, '.')->box, "txtCOCGamma");
+}
+
+// The window's simulation time is read in a transient simulation only: a steady state runs 100
+// years, with or without a decaying source.
+TEST(InputCheck, TheTimeIsReadInATransientSimulation)
+{
+    MainWindowInputs in = MainWindowInputs::defaults();
+    in.set("txttime", "");
+    in.ChkDecaySr = true;
+    EXPECT_FALSE(checkInputs(in, false, '.'));
+    in.opttrans = true;
+    in.optsteady = false;
+    EXPECT_EQ(checkInputs(in, false, '.')->box, "txttime");
+}
+
+}  // namespace
+}  // namespace kestrava::testing

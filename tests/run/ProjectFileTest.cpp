@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace kestrava::testing {
 namespace {
@@ -58,12 +59,20 @@ TEST(ProjectFile, DefaultsRoundTripAndNameTheirUnits)
     const std::string text = projectToJson(Project{});
     const auto j = nlohmann::json::parse(text);
     EXPECT_EQ(j["format"], "kestrava-project");
-    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["version"], 2);
     EXPECT_EQ(j["units"], "US");
-    EXPECT_EQ(j["inputs"]["txtK"]["value"], "3650");
-    EXPECT_EQ(j["inputs"]["txtK"]["unit"], "ft/yr");
-    EXPECT_FALSE(j["inputs"]["txtn"].contains("unit"));
+    EXPECT_EQ(j["inputs"]["hydraulic_conductivity"]["value"], "3650");
+    EXPECT_EQ(j["inputs"]["hydraulic_conductivity"]["unit"], "ft/yr");
+    EXPECT_FALSE(j["inputs"]["porosity"].contains("unit"));
+    EXPECT_EQ(j["inputs"]["batch_file"]["value"], "");
+    EXPECT_FALSE(j["inputs"].contains("txtK"));
+    EXPECT_FALSE(j.contains("batchFile"));
     EXPECT_EQ(j["options"]["dataset"], "single");
+    EXPECT_EQ(j["options"]["model"], "two-zone");
+    EXPECT_EQ(j["options"]["simulation"], "steady");
+    EXPECT_EQ(j["options"]["ethanol_decay"], "first");
+    EXPECT_EQ(j["options"]["decaying_source"], "no");
+    EXPECT_FALSE(j["options"].contains("coc_only_result"));  // not chosen yet
     EXPECT_EQ(projectFromJson(text, "defaults"), Project{});
 }
 
@@ -77,9 +86,9 @@ TEST(ProjectFile, MicrogramsPerLitreRoundTripAndNameTheirUnit)
     const std::string text = projectToJson(p);
     const auto j = nlohmann::json::parse(text);
     EXPECT_EQ(j["concentrationUnit"], "µg/L");
-    EXPECT_EQ(j["inputs"]["txtCOCMCL"]["unit"], "µg/L");
-    EXPECT_EQ(j["inputs"]["txtCOCGamma"]["unit"], "µg/L/yr");
-    EXPECT_EQ(j["inputs"]["txtalfax"]["unit"], "m");
+    EXPECT_EQ(j["inputs"]["coc_target_concentration"]["unit"], "µg/L");
+    EXPECT_EQ(j["inputs"]["coc_zero_order_rate"]["unit"], "µg/L/yr");
+    EXPECT_EQ(j["inputs"]["alpha_x"]["unit"], "m");
     EXPECT_EQ(projectFromJson(text, "ug"), p);
     EXPECT_FALSE(nlohmann::json::parse(projectToJson(siteProject())).contains("concentrationUnit"));
 
@@ -143,7 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"truncated", R"({"format":"kestrava-project","version":1,"inputs":{)", "not valid JSON"},
         BadFile{"foreign_json", R"({"name":"my-package","version":"1.0.0"})", "not a Kestrava project file"},
         BadFile{"array", "[1,2]", "not a Kestrava project file"},
-        BadFile{"newer", R"({"format":"kestrava-project","version":2})", "newer version"},
+        BadFile{"newer", R"({"format":"kestrava-project","version":3})", "newer version"},
+        BadFile{"input_twice",
+                R"({"format":"kestrava-project","version":2,"inputs":{"txtK":"1","hydraulic_conductivity":"2"}})",
+                "input \"txtK\" is given twice (also as \"hydraulic_conductivity\")"},
+        BadFile{"option_word", R"({"format":"kestrava-project","version":2,"options":{"model":"coc only"}})",
+                "option \"model\" must be \"two-zone\" or \"coc-only\", not \"coc only\""},
+        BadFile{"batch_file_number", R"({"format":"kestrava-project","version":2,"inputs":{"batch_file":7}})",
+                "batch_file"},
         BadFile{"version_text", R"({"format":"kestrava-project","version":"1"})", "version"},
         BadFile{"units", R"({"format":"kestrava-project","version":1,"units":"imperial"})", "\"units\""},
         BadFile{"concentration_unit",
@@ -381,13 +397,14 @@ TEST(ProjectFile, ATextThatIsNoNumberIsNamedWithItsInput)
     const struct {
         const char* box;
         const char* text;
-    } cases[] = {{"txtZs", "5 ft"}, {"txtvel", "91,25"}, {"txtx", ""}};
+        const char* name;
+    } cases[] = {{"txtZs", "5 ft", "source_thickness"}, {"txtvel", "91,25", "velocity"}, {"txtx", "", "x"}};
     for (const auto& c : cases) {
         Project project;
         project.inputs.set(c.box, c.text);
         const RunError e = runErrorOf([&] { checkNumberTexts(project, "site.kestrava.json"); });
         EXPECT_EQ(e.number(), 321);
-        EXPECT_NE(e.description().find(std::string("site.kestrava.json: input \"") + c.box + "\" takes a number, not \"" +
+        EXPECT_NE(e.description().find(std::string("site.kestrava.json: input \"") + c.name + "\" takes a number, not \"" +
                                        c.text + "\""),
                   std::string::npos)
             << e.description();
@@ -410,6 +427,105 @@ TEST(ProjectFile, DecimalMarksOfTheWindowAndOfTheFile)
     EXPECT_EQ(file["txtx"], "abc,d");
     EXPECT_EQ(file["txtrunfile"], "/data/a,b.csv");
     EXPECT_EQ(withWindowMark(file, ','), window);
+}
+
+// A version-1 file (controls and the options' own names, as saved before) opens as the same site
+// as its version-2 counterpart (readable names), and is saved as version 2.
+TEST(ProjectFile, VersionOneFilesOpenAsTheSameSite)
+{
+    const std::string dir = KESTRAVA_SOURCE_DIR "/tests/run/data/";
+    const Project v1 = loadProject(dir + "site-version1.kestrava.json");
+    const Project v2 = loadProject(dir + "site-version2.kestrava.json");
+    EXPECT_EQ(v1, v2);
+    EXPECT_EQ(v1.inputs["alpha_x"], "4.572");
+    EXPECT_EQ(v1.inputs["txtrunfile"], "/data/sites.csv");
+    EXPECT_TRUE(v1.inputs.chkDomenico);
+    EXPECT_FALSE(v1.inputs.cocFirstOrder);
+    EXPECT_TRUE(v1.inputs.opttrans);
+    EXPECT_EQ(v1.cocOnlyRunMode, kRunCocOnlyConcentration);
+    ASSERT_TRUE(v1.uncertainty);
+    ASSERT_EQ(v1.uncertainty->plan.inputs.size(), 2u);
+    const auto saved = nlohmann::json::parse(projectToJson(v1));
+    EXPECT_EQ(saved["version"], 2);
+    EXPECT_EQ(saved["options"]["coc_only_result"], "point");
+    EXPECT_EQ(saved["uncertainty"]["distributions"].count("source_width"), 1u);
+    EXPECT_EQ(projectFromJson(projectToJson(v1), "again"), v1);
+}
+
+// The realisations draw the inputs in the order of their control names whatever names the file
+// uses, so a seed draws the same values from a version-1 and a version-2 file.
+TEST(ProjectFile, DistributionsDrawInTheOrderOfTheirControls)
+{
+    const Project p = projectFromJson(R"({"format":"kestrava-project","version":2,"uncertainty":{"distributions":{
+        "alpha_x": {"type": "fixed", "value": 15}, "txtCOCLamda": {"type": "fixed", "value": 2},
+        "hydraulic_conductivity": {"type": "fixed", "value": 3650}}}})",
+                                      "order");
+    ASSERT_TRUE(p.uncertainty);
+    std::vector<std::string> names;
+    for (const UncertainInput& input : p.uncertainty->plan.inputs)
+        names.push_back(input.name);
+    // txtCOCLamda < txtK < txtalfax
+    EXPECT_EQ(names, (std::vector<std::string>{"coc_decay_rate", "hydraulic_conductivity", "alpha_x"}));
+    const RunError twice = runErrorOf([] {
+        projectFromJson(R"({"format":"kestrava-project","version":2,"uncertainty":{"distributions":{
+            "alpha_x": {"type": "fixed", "value": 15}, "txtalfax": {"type": "fixed", "value": 2}}}})",
+                        "twice");
+    });
+    EXPECT_NE(twice.description().find("two distributions of alpha_x"), std::string::npos) << twice.description();
+}
+
+// Distributions keep every realisation inside the inputs' ranges: a porosity that may pass 1 or
+// a retardation factor that may fall below 1 is refused when the file is read.
+TEST(ProjectFile, DistributionsStayWithinTheInputsRanges)
+{
+    struct Case {
+        const char* distribution;
+        const char* says;  // empty: accepted
+    };
+    const Case cases[] = {
+        {R"("porosity": {"type": "normal", "mean": 0.3, "sd": 0.05, "min": 0.1})", "greater than 0 and at most 1"},
+        {R"("porosity": {"type": "normal", "mean": 0.3, "sd": 0.05, "min": 0.1, "max": 0.5})", ""},
+        {R"("coc_retardation": {"type": "uniform", "min": 0.5, "max": 2})", "1 or more"},
+        {R"("coc_retardation": {"type": "uniform", "min": 1, "max": 2})", ""},
+        {R"("source_decay_rate": {"type": "uniform", "min": -0.1, "max": 0.2})", "the rate must not be negative"},
+        {R"("source_width": {"type": "uniform", "min": 0, "max": 20})", "must stay above 0"},
+        {R"("y": {"type": "uniform", "min": -20, "max": 20})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distribution);
+        const std::string text = std::string(R"({"format":"kestrava-project","version":2,"uncertainty":{"distributions":{)") +
+                                 c.distribution + "}}}";
+        if (std::string(c.says).empty()) {
+            EXPECT_NO_THROW(projectFromJson(text, "ranges"));
+            continue;
+        }
+        const RunError e = runErrorOf([&] { projectFromJson(text, "ranges"); });
+        EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+    }
+}
+
+TEST(ProjectFile, OverridesNameInputsAndOptionsByReadableNames)
+{
+    Project p;
+    applyOverride(p, "hydraulic_conductivity", "7300");
+    applyOverride(p, "simulation", "transient");
+    applyOverride(p, "ethanol_decay", "zero");
+    applyOverride(p, "model", "coc-only");
+    applyOverride(p, "coc_only_result", "point");
+    applyOverride(p, "decaying_source", "yes");
+    EXPECT_EQ(p.inputs["txtK"], "7300");
+    EXPECT_TRUE(p.inputs.opttrans);
+    EXPECT_FALSE(p.inputs.optsteady);
+    EXPECT_FALSE(p.inputs.ethFirstOrder);
+    EXPECT_TRUE(p.inputs.chkDomenico);
+    EXPECT_TRUE(p.inputs.ChkDecaySr);
+    EXPECT_EQ(p.cocOnlyRunMode, kRunCocOnlyConcentration);
+    try {
+        applyOverride(p, "coc_decay", "second");
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "coc_decay takes first | zero, not 'second'");
+    }
 }
 
 TEST(ProjectFile, OverridesNameControlsAndOptions)

@@ -137,10 +137,10 @@ TEST(UncertaintyProject, PlumesBeyondTheDomainAreCountedWithTheirFirstReasonAndW
 
     const std::vector<std::string> csv = lines(folder.path() / "Uncertainty.csv");
     ASSERT_EQ(csv.size(), 21u);
-    EXPECT_EQ(csv[0], "realisation,txtLd,status,Le_ft,PlumeLen_ft,PlumeArea_sqft,reason\r");
+    EXPECT_EQ(csv[0], "realisation,domain_length (ft),status,ethanol_zone_length (ft),plume_length (ft),plume_area (sq ft),reason\r");
     EXPECT_NE(csv[1].find(",beyond domain,,,,Plume has reached the end of the domain."), std::string::npos) << csv[1];
-    const SheetCells summary = readWorksheet(folder.path() / "Uncertainty.xlsx", "summary");
-    EXPECT_EQ(summary.at({3, 1}).text, "beyond domain");
+    const SheetCells summary = readWorksheet(folder.path() / "Uncertainty.xlsx", "Summary");
+    EXPECT_EQ(summary.at({3, 1}).text, "Beyond the domain");
     EXPECT_EQ(summary.at({3, 2}).number, 20);
     const SheetCells sheet = readWorksheet(folder.path() / "Uncertainty.xlsx");
     EXPECT_EQ(sheet.at({21, 3}).text, "beyond domain");
@@ -343,8 +343,8 @@ TEST(UncertaintyProject, WorkbookOpensOnASummaryBeforeTheRealisations)
     std::vector<std::string> headings;
     for (int column = 1; realisations.cells.contains({1, column}); ++column)
         headings.push_back(realisations.cells.at({1, column}).text);
-    EXPECT_EQ(headings, (std::vector<std::string>{"Realisation", "Longitudinal Dispersivity (ft)", "Status", "Le (ft)",
-                                                  "Plume length (ft)", "Plume area (sq ft)", "Reason"}));
+    EXPECT_EQ(headings, (std::vector<std::string>{"realisation", "alpha_x (ft)", "status", "ethanol_zone_length (ft)",
+                                                  "plume_length (ft)", "plume_area (sq ft)", "reason"}));
     EXPECT_EQ(realisations.cells.at({5, 5}), FieldValue::ofNumber(697));
     for (int column = 1; column <= static_cast<int>(headings.size()); ++column)
         EXPECT_GT(realisations.columnWidths.at(column), static_cast<double>(headings[column - 1].size()));

@@ -108,8 +108,9 @@ private slots:
         QCOMPARE(static_cast<QLineSeries*>(exceedance->series().front())->count(), 20);
         QCOMPARE(window.findChild<QChartView*>("histogramChart")->chart()->series().size(), 1);
 
-        // The settings as run are the project's uncertainty section.
+        // The settings as run are the project's uncertainty section, the input by its readable name.
         QVERIFY(d.main().project().uncertainty);
+        settings.plan.inputs.front().name = "alpha_x";
         QCOMPARE(*d.main().project().uncertainty, settings);
     }
 
@@ -199,7 +200,7 @@ private slots:
         auto* input = qobject_cast<QComboBox*>(table->cellWidget(0, 0));
         QVERIFY(input);
         QCOMPARE(input->currentText(), QString("Hydraulic Conductivity (ft/yr)"));
-        QCOMPARE(input->currentData().toString(), QString("txtK"));
+        QCOMPARE(input->currentData().toString(), QString("hydraulic_conductivity"));  // a control name read as its readable name
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         window.layout()->activate();
         QVERIFY2(table->viewport()->height() >= 5 * table->verticalHeader()->defaultSectionSize(),
