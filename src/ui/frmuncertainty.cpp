@@ -441,14 +441,14 @@ void frmuncertainty::showCharts()
         histogram->addSeries(bars);
         histogram->createDefaultAxes();
         // Counts are whole numbers: whole-number ticks, labelled without decimals.
-        auto* counts = qobject_cast<QValueAxis*>(histogram->axes(Qt::Vertical).front());
+        auto* countAxis = qobject_cast<QValueAxis*>(histogram->axes(Qt::Vertical).front());
         const int step = countStep(highest, 8);
-        counts->setRange(0, step * ((highest + step - 1) / step + (highest % step == 0 ? 1 : 0)));
-        counts->setTickType(QValueAxis::TicksDynamic);
-        counts->setTickAnchor(0);
-        counts->setTickInterval(step);
-        counts->setLabelFormat("%d");
-        counts->setTitleText("Realisations");
+        countAxis->setRange(0, step * ((highest + step - 1) / step + (highest % step == 0 ? 1 : 0)));
+        countAxis->setTickType(QValueAxis::TicksDynamic);
+        countAxis->setTickAnchor(0);
+        countAxis->setTickInterval(step);
+        countAxis->setLabelFormat("%d");
+        countAxis->setTitleText("Realisations");
         histogram->axes(Qt::Horizontal).front()->setTitleText(q.name);
 
         auto* curve = new QLineSeries;
