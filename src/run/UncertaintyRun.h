@@ -33,8 +33,9 @@ inline constexpr std::string_view kUncertaintyWorkbook = "Uncertainty.xlsx";
 inline constexpr int kWorkbookRealisationRows = 1'048'575;
 
 // The work one realisation with the exact solution may do: evaluations of the exact solution
-// (a few dozen to a few thousand for an ordinary plume, about 0.1 ms each). A realisation that
-// needs more is stopped with that reason; the others go on.
+// (each a numerical integral; the length searches take a few dozen, the area a few per grid
+// column). A realisation that needs more is stopped with that reason; the others go on, and one
+// runaway realisation cannot hold the run for minutes.
 inline constexpr long long kExactEvaluationsPerRealisation = 200'000;
 
 struct RealisationLimits {
