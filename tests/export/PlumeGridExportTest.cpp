@@ -23,6 +23,7 @@
 
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -393,7 +394,9 @@ INSTANTIATE_TEST_SUITE_P(
                     static_cast<int>(ErrorNumber::DivisionByZero)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PlumeGridExport, UnwritableFolderIsAFileAccessErrorAfterTheComputation)
+// The workbook's temporary is created before the grid is computed: a folder that cannot hold it
+// costs no computation.
+TEST_F(PlumeGridExport, UnwritableFolderIsAFileAccessErrorBeforeTheComputation)
 {
     Session elsewhere{rs, ui, folder / "missing"};
     try {
@@ -404,7 +407,7 @@ TEST_F(PlumeGridExport, UnwritableFolderIsAFileAccessErrorAfterTheComputation)
         EXPECT_NE(e.description().find(std::string(kPlumeWorkbook)), std::string::npos) << e.description();
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
-    EXPECT_EQ(ui.progressValues.back(), 91);
+    EXPECT_TRUE(std::find(ui.progressValues.begin(), ui.progressValues.end(), 91) == ui.progressValues.end());
 }
 
 }  // namespace

@@ -272,11 +272,13 @@ TEST(WorkbookWriter, SaveFailuresAreFileAccessErrorsNamingTheFileAndLeaveNothing
         {"folder missing", folder / "missing" / "Book.xlsx"},
         {"target is a folder", folder / "Occupied.xlsx"},
     };
+    // The temporary is created with the writer (exclusively, beside the target), so a missing
+    // folder is reported there, a folder at the target's name when the workbook replaces it.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkbookWriter book(c.target);
-        book.setNumber(1, 1, 1);
         try {
+            WorkbookWriter book(c.target);
+            book.setNumber(1, 1, 1);
             book.save();
             ADD_FAILURE() << "save() succeeded";
         } catch (const RunError& e) {
