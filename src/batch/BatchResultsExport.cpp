@@ -18,7 +18,7 @@ constexpr double kSquareFeetPerAcre = 43560;
 // Rows 2 to 201 were cleared before the records were written; the progress bar still counts them.
 constexpr int kClearedRows = 200;
 
-// Columns as wide as their longest entry (the labels and statuses of the records, at most 80
+// Columns as wide as their longest entry (the labels and statuses of the records, at most 250
 // characters), so the names read whole and no number shows as "####".
 void sizeColumns(WorkbookWriter& workbook, const std::string& contents, int count)
 {
@@ -36,7 +36,7 @@ void sizeColumns(WorkbookWriter& workbook, const std::string& contents, int coun
     } catch (const RunError&) {
         // A record that does not read is reported by the writing below; the widths are those read.
     }
-    auto width = [](std::size_t characters) { return static_cast<double>(std::min<std::size_t>(characters, 80) + 2); };
+    auto width = [](std::size_t characters) { return static_cast<double>(std::min<std::size_t>(characters, 250) + 2); };
     workbook.setColumnWidth(1, 1, width(label));
     workbook.setColumnWidth(2, 2, 16);  // "Area (sq ft)" and areas to 1E+15 in the General format
     workbook.setColumnWidth(3, 3, 14);

@@ -51,13 +51,13 @@ TEST_F(CommandLineTest, TheProjectsSolutionIsRunUnlessAnotherIsAsked)
     const std::string project = (folder / "site.kestrava.json").string();
     CliResult r = cli({"run", "--project", project});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("solution = exact\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("exact.PlumeArea = "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Solution: exact\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Exact plume_area: "), std::string::npos) << r.out;
     r = cli({"run", "--project", project, "--solution", "domenico"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.find("exact."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Exact "), std::string::npos) << r.out;
     r = cli({"run"});
-    EXPECT_EQ(r.out.find("solution ="), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Solution:"), std::string::npos) << r.out;
 }
 
 TEST_F(CommandLineTest, PointConcentrationAsJson)
