@@ -1,11 +1,12 @@
 #include "model/PlumeTimeline.h"
 
+#include "model/Parallel.h"
+
 #include "core/NumberFormat.h"
 #include "core/StopRequest.h"
 
 #include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
-#include <tbb/parallel_for.h>
 
 #include <atomic>
 #include <cmath>
@@ -69,37 +70,34 @@ std::vector<TimelineStep> RunTimelineSteps(const std::vector<double>& times, con
     std::atomic<int> done{0};
     std::atomic<bool> stop{false};
     const int total = static_cast<int>(times.size());
-    // One step per task: a step is a whole run (a length search and an area count), far more than
-    // the cost of handing it to a worker.
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, times.size(), 1), [&](const tbb::blocked_range<std::size_t>& range) {
-            for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                TimelineStep& step = steps[i];
-                if (stop.load(std::memory_order_relaxed) || (hooks.stopRequested && hooks.stopRequested())) {
-                    stop.store(true, std::memory_order_relaxed);
-                    step = {};
-                    step.status = StepStatus::Cancelled;
-                    step.reason = "Cancelled before it ran";
-                } else {
-                    try {
-                        step = evaluate(times[i]);
-                    } catch (const RunCancelled&) {
-                        stop.store(true, std::memory_order_relaxed);
-                        step = {};
-                        step.status = StepStatus::Cancelled;
-                        step.reason = "Cancelled while it ran";
-                    } catch (const std::exception& e) {
-                        step = {};
-                        step.status = StepStatus::Failed;
-                        step.reason = e.what();
-                    }
-                }
-                step.time = times[i];
-                const int n = done.fetch_add(1, std::memory_order_relaxed) + 1;
-                if (hooks.progress)
-                    hooks.progress(n, total);
+    // The steps side by side: a step is a whole run (a length search and an area count), far more
+    // than the cost of handing it to a worker.
+    parallel::forEach(times.size(), [&](std::size_t i) {
+        TimelineStep& step = steps[i];
+        if (stop.load(std::memory_order_relaxed) || (hooks.stopRequested && hooks.stopRequested())) {
+            stop.store(true, std::memory_order_relaxed);
+            step = {};
+            step.status = StepStatus::Cancelled;
+            step.reason = "Cancelled before it ran";
+        } else {
+            try {
+                step = evaluate(times[i]);
+            } catch (const RunCancelled&) {
+                stop.store(true, std::memory_order_relaxed);
+                step = {};
+                step.status = StepStatus::Cancelled;
+                step.reason = "Cancelled while it ran";
+            } catch (const std::exception& e) {
+                step = {};
+                step.status = StepStatus::Failed;
+                step.reason = e.what();
             }
-        });
+        }
+        step.time = times[i];
+        const int n = done.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (hooks.progress)
+            hooks.progress(n, total);
+    });
     return steps;
 }
 
