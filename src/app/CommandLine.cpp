@@ -11,6 +11,7 @@
 #include "run/PlumeOverTime.h"
 #include "run/InputCheck.h"
 #include "run/ProjectFile.h"
+#include "run/ShownResults.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
 #include "run/UncertaintyRun.h"
@@ -322,44 +323,6 @@ void reportExact(Solution solution, const ExactRun& run, const RunState& rs, std
             << " mg/L\n";
 }
 
-struct ShownResult {
-    const char* key;      // readable: "plume_length"
-    const char* caption;  // "Plume length"
-    double value;         // in the model's units
-    Quantity quantity;
-};
-
-// The results of a run, by readable name, in the model's units: those its model computes, only
-// for a run that completed (a stopped or failed run leaves earlier values in the run state);
-// beside them the source decay bound of a decaying source and the rate the run suggested.
-std::vector<ShownResult> shownResults(const RunState& rs, const MainWindowInputs& in, RunOutcome outcome,
-                                      const std::optional<double>& suggestedRate)
-{
-    std::vector<ShownResult> results;
-    if (outcome == RunOutcome::Completed && in.optrunsingle) {
-        if (!in.chkDomenico) {
-            results.push_back({"ethanol_zone_length", "Ethanol zone length (Le)", rs.Le, Quantity::Length});
-            results.push_back({"concentration_at_le", "Concentration at Le", rs.Cl, Quantity::Concentration});
-            results.push_back(
-                {"virtual_source_concentration", "Virtual source concentration", rs.Cv, Quantity::Concentration});
-        }
-        if (rs.RunMode == kRunCocOnlyConcentration && in.chkDomenico) {
-            results.push_back({"concentration_at_point", "Concentration at the point (x, y, z)", rs.CObs,
-                               Quantity::Concentration});
-        } else {
-            results.push_back({"plume_length", "Plume length", rs.PlumeLen, Quantity::Length});
-            results.push_back({"plot_width", "Plot width", rs.PlotWidth, Quantity::Length});
-            results.push_back({"plume_area", "Plume area", rs.PlumeArea, Quantity::Area});
-        }
-    }
-    if (in.optrunsingle && in.ChkDecaySr && std::isfinite(rs.KsMax))
-        results.push_back({"source_decay_bound", "Source decay bound", rs.KsMax, Quantity::FirstOrderRate});
-    if (suggestedRate)
-        results.push_back(
-            {"suggested_source_decay_rate", "Suggested source decay rate", *suggestedRate, Quantity::FirstOrderRate});
-    return results;
-}
-
 // "174,400" for the area's whole units.
 std::string grouped(double value)
 {
@@ -410,7 +373,7 @@ void report(const Options& options, Solution solution, UnitChoice units, const R
     const bool suggested = box != ui.controlTexts.end();
     const std::string decayText = suggested ? box->second : in["txtDecaySrCOC"];
     const std::optional<double> suggestedRate = suggested ? parseNumber(decayText, '.') : std::nullopt;
-    const std::vector<ShownResult> results = shownResults(rs, in, outcome, suggestedRate);
+    const std::vector<ShownResult> results = shownResults(rs, in, outcome == RunOutcome::Completed, suggestedRate);
     const bool pointConcentration = rs.RunMode == kRunCocOnlyConcentration;
 
     if (options.json) {

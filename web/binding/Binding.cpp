@@ -17,6 +17,7 @@
 #include "run/PlumeSequences.h"
 #include "run/ProjectFile.h"
 #include "run/ReadInputs.h"
+#include "run/ShownResults.h"
 #include "run/Units.h"
 
 #include <nlohmann/json.hpp>
@@ -59,6 +60,10 @@ public:
                        [&](const event::SetLabel& l) {
                            labels.emplace_back(l.window + "." + l.control, l.text);
                        },
+                       [&](const event::SetControlText& t) {
+                           if (t.control == "txtDecaySrCOC")
+                               suggestedRate = parseNumber(t.text, '.');
+                       },
                        [&](const event::ProgressMaximum& m) { maximum_ = m.maximum; },
                        [&](const event::ProgressValue& v) { progress(v.value); },
                        [](const auto&) {},
@@ -68,6 +73,7 @@ public:
 
     std::vector<Message> messages;
     std::vector<std::pair<std::string, std::string>> labels;
+    std::optional<double> suggestedRate;  // the rate the run wrote into the source decay box
 
 private:
     void progress(double value)
@@ -120,25 +126,6 @@ json stateJson(const RunState& rs)
 #undef KESTRAVA_FIELD_JSON
     j["ErrMsg"] = rs.ErrMsg;
     return j;
-}
-
-struct ShownResult {
-    const char* name;
-    double value;
-    Quantity quantity;
-};
-
-std::vector<ShownResult> shownResults(const RunState& rs)
-{
-    return {{"Le", rs.Le, Quantity::Length},
-            {"Cl", rs.Cl, Quantity::Concentration},
-            {"Cv", rs.Cv, Quantity::Concentration},
-            {"PlumeLen", rs.PlumeLen, Quantity::Length},
-            {"PlotWidth", rs.PlotWidth, Quantity::Length},
-            {"PlumeArea", rs.PlumeArea, Quantity::Area},
-            {"KsMax", rs.KsMax, Quantity::FirstOrderRate},
-            {"KsLimit", rs.KsLimit, Quantity::FirstOrderRate},
-            {"CObs", rs.CObs, Quantity::Concentration}};
 }
 
 // A request's input that is wrong: the page marks the field it names.
@@ -351,9 +338,10 @@ json run(const json& request)
     j["units"] = unitSystemName(units.system);
     j["concentrationUnit"] = concentrationUnitName(units.concentration);
     j["results"] = json::object();
-    for (const auto& [name, value, quantity] : shownResults(rs))
-        j["results"][name] = {{"value", number(fromModel(value, quantity, units))},
-                              {"unit", unitName(quantity, units)}};
+    for (const ShownResult& r : shownResults(rs, in, outcome == Outcome::Completed, ui.suggestedRate))
+        j["results"][r.key] = {{"value", number(fromModel(r.value, r.quantity, units))},
+                               {"unit", unitName(r.quantity, units)},
+                               {"caption", r.caption}};
     j["labels"] = json::object();
     for (const auto& [key, value] : ui.labels)
         j["labels"][key] = labelInUnits(key, value, units);

@@ -6,17 +6,18 @@ import { download, resultsCsv, resultsXlsx } from "./downloads";
 
 declare const WORKER_SOURCE: string;
 
-const resultCaptions: Record<string, string> = {
-  Le: "Ethanol zone length Le",
-  Cl: "COC at the end of the ethanol zone",
-  Cv: "Virtual source concentration Cv",
-  PlumeLen: "Plume length",
-  PlotWidth: "Plot width",
-  PlumeArea: "Plume area",
-  KsMax: "Largest source decay rate (first zone)",
-  KsLimit: "Largest source decay rate (second zone)",
-  CObs: "Concentration at the observation point",
-};
+// The results in the order the table shows them; their captions come from the model.
+const resultOrder = [
+  "ethanol_zone_length",
+  "concentration_at_le",
+  "virtual_source_concentration",
+  "concentration_at_point",
+  "plume_length",
+  "plot_width",
+  "plume_area",
+  "source_decay_bound",
+  "suggested_source_decay_rate",
+];
 
 // ---- the worker ----------------------------------------------------------------------------
 
@@ -236,12 +237,12 @@ function showResults(answer: RunAnswer): void {
   const table = $<HTMLTableSectionElement>("#results tbody");
   table.replaceChildren();
   const shown = answer.results ?? {};
-  for (const name of Object.keys(resultCaptions)) {
+  for (const name of resultOrder) {
     const r = shown[name];
     if (!r || r.value === null) continue;
     const cell = el("td", { "data-result": name, "data-value": String(r.value) }, formatValue(r.value, r.unit));
-    table.append(el("tr", {}, el("th", { scope: "row" }, resultCaptions[name] ?? name), cell));
-    if (name === "PlumeArea" && r.value > 0) {
+    table.append(el("tr", {}, el("th", { scope: "row" }, r.caption ?? name), cell));
+    if (name === "plume_area" && r.value > 0) {
       const acres = answer.units === "SI" ? r.value / 10000 : r.value / 43560;
       table.append(el("tr", {}, el("th", { scope: "row" }, "Plume area"), el("td", {}, formatValue(acres, answer.units === "SI" ? "ha" : "acre"))));
     }

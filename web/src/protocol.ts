@@ -56,7 +56,7 @@ export interface Figure {
 
 export interface RunAnswer {
   outcome: "completed" | "stopped" | "failed";
-  results?: Record<string, { value: number | null; unit: string }>;
+  results?: Record<string, { value: number | null; unit: string; caption?: string }>;
   state?: Record<string, number | string | null>;
   labels?: Record<string, string>;
   messages?: Message[];

@@ -67,7 +67,7 @@ for (const [name, site] of cases) {
     console.log(`FAIL ${name}\n  ${diffs.join("\n  ")}`);
   } else {
     const r = native.results;
-    console.log(`ok   ${name}: ${native.outcome}` + (r ? `, Le ${r.Le.value}, length ${r.PlumeLen.value}, area ${r.PlumeArea.value}` : `: ${native.error}`));
+    console.log(`ok   ${name}: ${native.outcome}` + (r ? `, length ${r.plume_length?.value}, area ${r.plume_area?.value}` : `: ${native.error}`));
   }
 }
 console.log(`${cases.length - failed} passed, ${failed} failed`);
