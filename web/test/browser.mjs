@@ -116,7 +116,7 @@ await check("project saved by the page runs in the command line with the same nu
   const file = join(scratch, "site.kestrava.json");
   await download.saveAs(file);
   const project = JSON.parse(readFileSync(file, "utf8"));
-  if (project.format !== "kestrava-project" || project.inputs.txtalfax.value !== "25") throw new Error("not the desktop's format");
+  if (project.format !== "kestrava-project" || project.inputs.alpha_x?.value !== "25") throw new Error("not the desktop's format");
   const native = JSON.parse(execFileSync(cli, ["run", "--json", "--workdir", scratch, "--project", file], { encoding: "utf8" }));
   expectSame(shown, native);
   await page.goto(url);
@@ -131,7 +131,7 @@ await check("results download as CSV and workbook", async (page) => {
   await ended(page);
   const [csv] = await Promise.all([page.waitForEvent("download"), page.click("#download-csv")]);
   const text = readFileSync(await csv.path(), "utf8");
-  if (!text.includes("result,Le,198,ft")) throw new Error("CSV: " + text.slice(0, 200));
+  if (!text.includes("result,ethanol_zone_length,198,ft")) throw new Error("CSV: " + text.slice(0, 200));
   const [xlsx] = await Promise.all([page.waitForEvent("download"), page.click("#download-xlsx")]);
   const bytes = readFileSync(await xlsx.path());
   if (bytes.subarray(0, 2).toString() !== "PK") throw new Error("workbook is no zip");
