@@ -95,20 +95,12 @@ WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent con
     addMainSheet();
 }
 
+// Once the delegated constructor is done, a failure to fill the sheet is the destructor's to clean.
 WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content, const LeadingSheet& leading,
                                ReplacementSet* set)
-    : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_, set), content_(content)
+    : WorkbookWriter(std::move(target), content, leading.name, set)
 {
-    openWorkbook();
-    try {
-        addLeadingSheet(leading.name);
-        fillLeadingSheet(leading);
-    } catch (...) {
-        lxw_workbook_free(handles_->workbook);
-        handles_->workbook = nullptr;
-        throw;
-    }
-    addMainSheet();
+    fillLeadingSheet(leading);
 }
 
 WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content, const std::string& leadingSheet,
