@@ -95,14 +95,6 @@ WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent con
     addMainSheet();
 }
 
-// Once the delegated constructor is done, a failure to fill the sheet is the destructor's to clean.
-WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content, const LeadingSheet& leading,
-                               ReplacementSet* set)
-    : WorkbookWriter(std::move(target), content, leading.name, set)
-{
-    fillLeadingSheet(leading);
-}
-
 WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content, const std::string& leadingSheet,
                                ReplacementSet* set)
     : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_, set), content_(content)

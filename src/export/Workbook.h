@@ -74,9 +74,6 @@ public:
     // With a set, save() completes the workbook and the set replaces it with the others.
     explicit WorkbookWriter(std::filesystem::path target, WorkbookContent content = WorkbookContent::Cells,
                             ReplacementSet* set = nullptr);
-    // With a sheet before "sheet1" (RunError 75 when it cannot be written).
-    WorkbookWriter(std::filesystem::path target, WorkbookContent content, const LeadingSheet& leading,
-                   ReplacementSet* set = nullptr);
     // With a sheet named `leadingSheet` before "sheet1", left empty until fillLeadingSheet(): a
     // summary of rows that are still to come.
     WorkbookWriter(std::filesystem::path target, WorkbookContent content, const std::string& leadingSheet,
