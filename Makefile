@@ -1,8 +1,8 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
-.PHONY: run test build deps bench nogui clean
+.PHONY: run test build deps bench nogui web clean
 
 # Extra configure flags, e.g. `make test CONFIGURE_FLAGS=-DKESTRAVA_WERROR=ON` as CI builds, and
-# extra ctest flags for the tree without Qt (CI skips the slow label there: it ran in the full tree).
+# extra ctest flags for the tree without Qt (CI skips the slow and web labels there: they ran in the full tree).
 CONFIGURE_FLAGS ?=
 NOGUI_CTEST_FLAGS ?=
 JOBS := $(shell nproc 2>/dev/null || echo 2)
@@ -26,8 +26,12 @@ nogui: deps
 	cmake --build --preset nogui
 	ctest --preset nogui --parallel $(JOBS) $(NOGUI_CTEST_FLAGS)
 
+# The page: build-web/kestrava.html, one file that opens from disk in any browser.
+web: deps
+	@scripts/build-web.sh
+
 bench: build
 	@for b in build/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf build build-nogui build-debug build-asan build-tsan
+	rm -rf build build-nogui build-debug build-asan build-tsan build-web

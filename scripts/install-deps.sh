@@ -10,8 +10,13 @@ packages=(
   libtbb-dev libboost-math-dev libpcg-cpp-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl xvfb xauth poppler-utils
-  locales
+  locales fonts-dejavu-extra
+  emscripten chromium
 )
+# The page's build and tests run on node and npm: Debian's, unless a node with its own npm is there.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -261,7 +261,10 @@ struct SamplingPlan {
     // realisation's velocity to K·i/n (seepage_velocity).
 };
 
-enum class RealisationStatus { Completed, Stopped, Failed, Cancelled };
+// BeyondDomain: the plume reached the end of the domain, so it is longer than the domain; its
+// length (and, when the ethanol zone reached the end, its Le) is +infinity, "> domain", and its
+// area is not known. It reaches every receptor within the domain.
+enum class RealisationStatus { Completed, BeyondDomain, Stopped, Failed, Cancelled };
 
 struct RealisationReport {
     int index = 0;               // 1-based
@@ -278,11 +281,14 @@ struct ResultPercentiles {
 struct UncertaintyReport {
     Stop stop = {};  // Failed for a plan that cannot run (an unknown input, a bad distribution)
     std::vector<RealisationReport> realisations = {};
-    int completed = 0, stopped = 0, failed = 0, cancelled = 0;
-    // Over the completed realisations.
+    int completed = 0, beyond_domain = 0, stopped = 0, failed = 0, cancelled = 0;
+    // Over the completed realisations and those beyond the domain (whose length is +infinity: a
+    // percentile that falls among them is +infinity, "longer than the domain").
     ResultPercentiles ethanol_zone_length = {}, plume_length = {}, plume_area = {};
 
-    // The share of completed realisations whose plume reaches `distance` ft.
+    // The share of the realisations with a length (completed or beyond the domain) whose plume
+    // reaches `distance` ft; NaN when none has a length or the distance lies beyond the domain of
+    // one that went beyond it.
     double probability_of_reaching(double distance) const;
 };
 UncertaintyReport run_uncertainty(const Site& site, const Options& options, const SamplingPlan& plan,
@@ -299,7 +305,7 @@ std::string_view to_string(Solution value);       // "domenico", "exact", "both"
 std::string_view to_string(StopKind value);       // "completed", "end-of-domain", ...
 std::string_view to_string(MessageKind value);    // "information", "end-of-domain", ...
 std::string_view to_string(DistributionKind value);  // "fixed", "uniform", "log-uniform", ...
-std::string_view to_string(RealisationStatus value); // "completed", "stopped", "failed", "cancelled"
+std::string_view to_string(RealisationStatus value); // "completed", "beyond domain", "stopped", "failed", "cancelled"
 
 // The input fields of Site by readable name, in the table's order: for faces and bindings that
 // address inputs by name (a notebook, a page, the uncertainty plan).

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -323,13 +324,17 @@ ProfileReport run_profile(const Site& site, const Options& options, const RunCon
 
 double UncertaintyReport::probability_of_reaching(double distance) const
 {
-    if (completed == 0)
-        return 0;
-    int reaching = 0;
-    for (const RealisationReport& r : realisations)
-        if (r.status == RealisationStatus::Completed && r.results.plume_length.value_or(0) >= distance)
+    int withLength = 0, reaching = 0;
+    for (const RealisationReport& r : realisations) {
+        if (r.status != RealisationStatus::Completed && r.status != RealisationStatus::BeyondDomain)
+            continue;
+        if (r.status == RealisationStatus::BeyondDomain && distance > r.stop.domain_length)
+            return std::numeric_limits<double>::quiet_NaN();  // beyond what that realisation knows
+        ++withLength;
+        if (r.results.plume_length.value_or(0) >= distance)
             ++reaching;
-    return static_cast<double>(reaching) / completed;
+    }
+    return withLength == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(reaching) / withLength;
 }
 
 UncertaintyReport run_uncertainty(const Site& site, const Options& options, const SamplingPlan& plan,
@@ -366,13 +371,18 @@ UncertaintyReport run_uncertainty(const Site& site, const Options& options, cons
         }
         const SiteReport r = run_site(drawn, alone, {});
         if (r.stop.kind == StopKind::Failed)
-            return {RealisationStatus::Failed, r.stop.text, 0, 0, 0};
+            return {RealisationStatus::Failed, r.stop.text, 0, 0, 0, 0};
         const Results& res = exactAlone && r.exact && r.exact->computed ? r.exact->results : r.results;
+        constexpr double kBeyond = std::numeric_limits<double>::infinity();
+        if (r.stop.kind == StopKind::EndOfDomain)  // longer than the domain: censored, not stopped
+            return {RealisationStatus::BeyondDomain, r.stop.text,
+                    r.stop.substance == Substance::Ethanol ? kBeyond : res.ethanol_zone_length.value_or(0), kBeyond,
+                    0, r.stop.domain_length};
         if (!r.completed())
             return {RealisationStatus::Stopped, r.stop.text.empty() ? std::string("Stopped") : r.stop.text,
-                    res.ethanol_zone_length.value_or(0), res.plume_length.value_or(0), 0};
+                    res.ethanol_zone_length.value_or(0), res.plume_length.value_or(0), 0, 0};
         return {RealisationStatus::Completed, "", res.ethanol_zone_length.value_or(0), res.plume_length.value_or(0),
-                res.plume_area.value_or(0)};
+                res.plume_area.value_or(0), 0};
     };
     std::mutex progressMutex;
     UncertaintyHooks hooks;
@@ -383,28 +393,33 @@ UncertaintyReport run_uncertainty(const Site& site, const Options& options, cons
         };
     if (control.cancel)
         hooks.stopRequested = control.cancel;
+    hooks.realisation = [&](const Realisation& r) {
+        RealisationReport out;
+        out.index = r.index;
+        out.values = r.values;
+        out.status = r.result.status;
+        if (r.result.status != RealisationStatus::Completed)
+            out.stop.text = r.result.reason;
+        out.stop.kind = r.result.status == RealisationStatus::Failed        ? StopKind::Failed
+                        : r.result.status == RealisationStatus::Cancelled   ? StopKind::Cancelled
+                        : r.result.status == RealisationStatus::BeyondDomain ? StopKind::EndOfDomain
+                                                                             : StopKind::None;
+        if (r.result.status == RealisationStatus::BeyondDomain)
+            out.stop.domain_length = r.result.DomainLen;
+        if (r.result.status == RealisationStatus::Completed || r.result.status == RealisationStatus::Stopped ||
+            r.result.status == RealisationStatus::BeyondDomain) {
+            if (options.model == PlumeModel::TwoZone)
+                out.results.ethanol_zone_length = r.result.Le;
+            out.results.plume_length = r.result.PlumeLen;
+        }
+        if (r.result.status == RealisationStatus::Completed)
+            out.results.plume_area = r.result.PlumeArea;
+        report.realisations.push_back(std::move(out));
+    };
     try {
         const UncertaintyResults results = RunUncertainty(engine, evaluate, hooks);
-        for (const Realisation& r : results.realisations) {
-            RealisationReport out;
-            out.index = r.index;
-            out.values = r.values;
-            out.status = r.result.status;
-            if (r.result.status != RealisationStatus::Completed)
-                out.stop.text = r.result.reason;
-            out.stop.kind = r.result.status == RealisationStatus::Failed      ? StopKind::Failed
-                            : r.result.status == RealisationStatus::Cancelled ? StopKind::Cancelled
-                                                                              : StopKind::None;
-            if (r.result.status == RealisationStatus::Completed || r.result.status == RealisationStatus::Stopped) {
-                if (options.model == PlumeModel::TwoZone)
-                    out.results.ethanol_zone_length = r.result.Le;
-                out.results.plume_length = r.result.PlumeLen;
-            }
-            if (r.result.status == RealisationStatus::Completed)
-                out.results.plume_area = r.result.PlumeArea;
-            report.realisations.push_back(std::move(out));
-        }
         report.completed = results.completed;
+        report.beyond_domain = results.beyondDomain;
         report.stopped = results.stopped;
         report.failed = results.failed;
         report.cancelled = results.cancelled;

@@ -7,6 +7,10 @@
 //                        [--solution domenico|exact|both] [NAME=VALUE ...]
 //   kestrava-cli batch FILE [--eth-order first|zero] [--coc-order first|zero] [--coc-only]
 //                      [--json] [--workdir DIR] [NAME=VALUE ...]
+//   kestrava-cli report --project FILE [--out FILE.pdf] [--workdir DIR]
+//
+// `report` writes the desktop's report of the project's run; it needs the build with Qt, which
+// hands its writer over through setReportCommand. Without one it says so (status 2).
 //
 // NAME is a main-window control (txtvel=91.25, optdecay=0, OptDecayCOC=0, opttrans=1,
 // ChkDecaySr=1, chkDomenico=1, ...) or frmCOC=area|concentration, applied over the project's
@@ -17,11 +21,22 @@
 // (reported on standard error), 2 on a usage error, 130 when it was stopped by Ctrl+C.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
 
 namespace kestrava {
 
 inline constexpr int kExitCancelled = 130;  // 128 + SIGINT, as shells report an interrupted command
+
+struct ReportRequest {
+    std::filesystem::path project;
+    std::filesystem::path out;      // the PDF; empty: Kestrava-report.pdf in the application folder
+    std::filesystem::path workdir;  // the application folder; empty: the default
+};
+// Runs the project and writes its report; the exit status as for the other commands.
+using ReportCommand = std::function<int(const ReportRequest&, std::ostream& out, std::ostream& err)>;
+void setReportCommand(ReportCommand command);
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 

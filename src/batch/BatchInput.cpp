@@ -2,6 +2,7 @@
 
 #include "core/Rounding.h"
 #include "core/RunError.h"
+#include "core/SiteInputs.h"
 #include "core/TextToNumber.h"
 
 #include <cmath>
@@ -9,30 +10,6 @@
 
 namespace kestrava {
 namespace {
-
-constexpr std::array<std::string_view, kBatchFieldCount> kFieldNames = {
-    "dataset label",
-    "hydraulic conductivity or gradient",
-    "effective porosity",
-    "hydraulic gradient or conductivity",
-    "longitudinal dispersivity",
-    "transverse dispersivity",
-    "vertical dispersivity",
-    "source thickness",
-    "source width",
-    "ethanol source concentration",
-    "threshold ethanol concentration",
-    "ethanol biodegradation rate",
-    "ethanol retardation factor",
-    "COC source concentration",
-    "COC target concentration",
-    "COC biodegradation rate",
-    "COC retardation factor",
-    "grid spacing along the flow",
-    "grid spacing across the flow",
-    "source decay rate",
-    "simulation time",
-};
 
 std::string quoted(std::string_view text)
 {
@@ -86,7 +63,31 @@ float singleField(const BatchDatasetFields& dataset, int field)
 
 }  // namespace
 
-std::string_view batchFieldName(int field) { return kFieldNames.at(field - 1); }
+std::string batchFieldName(int field) { return batchColumnName(field); }
+
+std::optional<std::string> datasetRangeProblem(const BatchDatasetFields& dataset, bool ethanolUsed)
+{
+    for (const SiteInput& input : siteInputs()) {
+        const int field = input.batchField;
+        if (field == 0 || (input.ethanol && !ethanolUsed))
+            continue;
+        const SequentialField& f = dataset.fields[field - 1];
+        const std::optional<double> value = numberOf(f);
+        // Text is reported at the dataset's turn; a 0 porosity or retardation factor (also an
+        // empty field) ends the batch there with the published model's division by zero.
+        if (!value || (*value == 0 && !input.range.contains(0)) || input.range.contains(*value))
+            continue;
+        const std::string where = "field " + std::to_string(field) + " of dataset " + std::to_string(dataset.number) +
+                                  " on line " + std::to_string(f.line) + " of the batch file";
+        // A rate column serves both orders: named by both inputs (their ranges are the same).
+        const std::string names = batchFieldName(field);
+        if (names != input.name)
+            return standardDescription(5) + ": " + names + ", " + where + ", must be " + input.range.text() +
+                   ", not " + f.text;
+        return standardDescription(5) + ": " + rangeMessage(input, f.text, where);
+    }
+    return std::nullopt;
+}
 
 BatchInputReader::BatchInputReader(std::string_view buffer) : reader_(buffer)
 {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <concepts>
 #include <string>
 #include <string_view>
@@ -52,8 +53,9 @@ struct BatchDataset {
     double simTime{};                 // 21 simulation time, yr
 };
 
-// The name of a dataset field (1..21) for messages: "effective porosity".
-std::string_view batchFieldName(int field);
+// The name of a dataset field (1..21) for messages: the readable name of its input from the table
+// of inputs ("porosity", "ethanol_decay_rate or ethanol_zero_order_rate"), "dataset label" for 1.
+std::string batchFieldName(int field);
 
 class BatchInputReader {
 public:
@@ -84,5 +86,11 @@ private:
 // beyond single precision in fields 17 and 20, is RunError 6. The ethanol rate (field 12) is only
 // converted when ethanolUsed: the COC-only runner never calculates with it.
 BatchDataset convertDataset(const BatchDatasetFields& dataset, bool ethanolUsed);
+
+// The first number of a dataset outside its input's accepted range (core/SiteInputs.h), as the
+// description of a RunError 5 naming the input, the field, the dataset, the line and the range;
+// nothing when all are inside. Text and a 0 porosity or retardation factor are left to the
+// dataset's turn (a type mismatch, the published model's division by zero).
+std::optional<std::string> datasetRangeProblem(const BatchDatasetFields& dataset, bool ethanolUsed);
 
 }  // namespace kestrava

@@ -1,6 +1,7 @@
 #include "batch/BatchRunner.h"
 
 #include "batch/BatchDatasetSteps.h"
+#include "batch/BatchFrontend.h"
 #include "batch/BatchInput.h"
 #include "batch/BatchResultsExport.h"
 #include "batch/ResultsFile.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -57,19 +60,11 @@ DatasetOutcome runDataset(BatchKind kind, RunState& rs, Frontend& ui, const Numb
     }
 }
 
-// Every dataset one after another. False when a COC-only plume reached the end of the domain.
-// A dataset's results to the caller's faces, then its record.
-void recordDataset(Session& session, const DatasetOutcome& outcome, const BatchExecution& execution,
-                   ResultsFileWriter& results)
-{
-    const RunState& rs = session.state;
-    if (execution.datasetResults)
-        execution.datasetResults(outcome.plume.results);
-    results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
-}
+// Keeps a completed dataset, left in the run state: its record, its note, the batch's progress.
+using RecordDataset = std::function<void(const NumberedDataset& dataset, int number, const DatasetOutcome& outcome)>;
 
-bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results,
-                 const BatchExecution& execution)
+// Every dataset one after another. False when a COC-only plume reached the end of the domain.
+bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, const RecordDataset& record)
 {
     RunState& rs = session.state;
     for (int n = 1; n <= rs.BatchCount; ++n) {
@@ -78,7 +73,7 @@ bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, Res
         const DatasetOutcome outcome = runDataset(kind, rs, session.ui, dataset, n);
         if (!outcome.recorded)
             return false;
-        recordDataset(session, outcome, execution, results);
+        record(dataset, n, outcome);
     }
     return true;
 }
@@ -115,8 +110,8 @@ void takeOver(RunState& rs, RunState&& computed, const DatasetOutcome& outcome)
 // one-at-a-time run would. This relies on the datasets being independent: no step reads a value
 // the dataset before it left in the run state (the source-decay limit is compared only when
 // computed for the dataset).
-bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind kind, ResultsFileWriter& results,
-                           const BatchExecution& execution, unsigned threads)
+bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind kind, const RecordDataset& record,
+                           unsigned threads)
 {
     RunState& rs = session.state;
 
@@ -164,7 +159,7 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
                         return;
                     c.ui.replay(session.ui);
                     takeOver(rs, std::move(c.state), c.outcome);
-                    recordDataset(session, c.outcome, execution, results);
+                    record(datasets[first + static_cast<std::size_t>(k)], static_cast<int>(first) + k + 1, c.outcome);
                 });
         });
         const bool endedEarly = ending < static_cast<int>(end - first);
@@ -175,7 +170,7 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
             const DatasetOutcome outcome = runDataset(kind, rs, session.ui, datasets[i], static_cast<int>(i + 1));
             if (!outcome.recorded)
                 return false;
-            recordDataset(session, outcome, execution, results);
+            record(datasets[i], static_cast<int>(i + 1), outcome);
             first = i + 1;
         } else {
             first = end;
@@ -205,6 +200,24 @@ void refuseInputThatIsAnOutput(const Session& session, const std::string& runFil
     }
 }
 
+// Every dataset's numbers against their accepted ranges, before any output is opened: an
+// impossible value (a negative rate, concentration, size or dispersivity) refuses the whole
+// batch. What cannot be read here (a short file, text in a number field) is left to the run,
+// which reports it at its dataset as it always has.
+void refuseOutOfRangeDatasets(const std::string& contents, BatchKind kind)
+{
+    std::optional<std::string> problem;
+    try {
+        BatchInputReader reader(contents);
+        for (int n = 1; n <= reader.count() && !problem; ++n)
+            problem = datasetRangeProblem(reader.nextDataset(), kind.ethanolUsed);
+    } catch (const RunError&) {
+        return;
+    }
+    if (problem)
+        throw RunError(ErrorNumber::InvalidArgument, *problem);
+}
+
 unsigned threadsFor(BatchExecution execution, const RunState& rs)
 {
     if (rs.BatchCount < 2)
@@ -221,43 +234,75 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, con
 
     rs.DomainLen = toDouble(request.domainLength, decimalMark());
     checkLengthScanDomain(rs.DomainLen);  // every dataset's length search walks it: refused before any output
-    if (!request.runFile.empty())
-        refuseInputThatIsAnOutput(session, request.runFile);
     rs.PlumeArea = 0;
-    // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
-    // dataset fails (the records before it). A stopped batch leaves it as it was.
-    ResultsFileWriter results(session.file(kResultsFile));
-
     if (request.runFile.empty()) {
-        results.close();
         ui.showMessage({"Input File Name", std::string(kApplicationTitle), Buttons::Ok, Icon::None});
         ui.focusBatchFile();
         return;
     }
+    refuseInputThatIsAnOutput(session, request.runFile);
+    // The input is read and its count and headings checked before output.txt is opened: a batch
+    // whose file cannot be read (missing, a folder, a device, damaged) changes no file.
+    // Labels written by a spreadsheet program may be Windows-1252: UTF-8 from here on.
+    const std::string contents = textToUtf8(readTextFile(request.runFile, "the batch file"));
+    if (contents.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw RunError(ErrorNumber::InputPastEndOfFile,
+                       standardDescription(62) + ": the batch file " + request.runFile + " is empty");
+    BatchInputReader reader(contents);
+    refuseOutOfRangeDatasets(contents, kind);
+
+    // Written afresh: after this, output.txt holds exactly the records of this batch, also when a
+    // dataset fails (the records before it). A stopped batch leaves it as it was. A batch that
+    // completes replaces output.txt and OutMult.xlsx together: a failure while either is written
+    // leaves both as they were.
+    ReplacementSet outputs;
+    ResultsFileWriter results(session.file(kResultsFile), &outputs);
+
+    // The datasets talk to the batch's own front end; the batch shows its progress itself.
+    BatchDatasetFrontend datasetUi(ui);
+    Session datasets{rs, datasetUi, session.appFolder};
+    std::vector<RateNote> notes;
+    const RecordDataset record = [&](const NumberedDataset& dataset, int number, const DatasetOutcome& outcome) {
+        if (execution.datasetResults)
+            execution.datasetResults(outcome.plume.results);
+        results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+        if (auto note = rateNoteOf(rs, dataset.inputs, number))
+            notes.push_back(std::move(*note));
+        ui.setProgressValue(number);
+    };
 
     bool completed = false;
     try {
-        // Labels written by a spreadsheet program may be Windows-1252: UTF-8 from here on.
-        const std::string contents = textToUtf8(readTextFile(request.runFile));
-        if (contents.find_first_not_of(" \t\r\n") == std::string::npos)
-            throw RunError(ErrorNumber::InputPastEndOfFile,
-                           standardDescription(62) + ": the batch file " + request.runFile + " is empty");
-        BatchInputReader reader(contents);
         rs.BatchCount = reader.count();
         rs.BatchHeader = reader.header();
 
+        ui.setProgressMaximum(rs.BatchCount);
+        ui.setProgressValue(0);
+        ui.showProgress();
         const unsigned threads = threadsFor(execution, rs);
-        completed = threads > 1 ? runDatasetsSideBySide(session, reader, kind, results, execution, threads)
-                                : runDatasets(session, reader, kind, results, execution);
+        completed = threads > 1 ? runDatasetsSideBySide(datasets, reader, kind, record, threads)
+                                : runDatasets(datasets, reader, kind, record);
     } catch (const RunError&) {
         results.close();
+        outputs.commit();
         throw;
     }
     results.close();
-    if (!completed)
-        return;  // lblsim and lblsimno stay visible; no workbook
-    ui.hideSimulationNumber();
-    ExportBatchResults(session);
+    if (completed) {
+        ui.hideSimulationNumber();
+        try {
+            ExportBatchResults(session, results.temporary(), &outputs);
+        } catch (const RunError& e) {
+            throw outputs.keptAsTheyWere(e);
+        }
+    }  // else lblsim and lblsimno stay visible; no workbook
+    outputs.commit();
+    if (completed) {
+        ui.refreshViewer("frmoutmult");
+        ui.showWindow("frmoutmult");
+    }
+    if (!notes.empty())
+        ui.showMessage(rateNotesMessage(notes, rs.BatchCount));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "batch/ResultsFile.h"
 
+#include "core/InputFile.h"
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
 #include "core/TextToNumber.h"
@@ -27,9 +28,9 @@ std::string formatResultRecord(const FieldValue& label, float area, std::string_
     return line;
 }
 
-ResultsFileWriter::ResultsFileWriter(std::filesystem::path path) : file_(std::move(path))
+ResultsFileWriter::ResultsFileWriter(std::filesystem::path path, ReplacementSet* set) : file_(std::move(path), set)
 {
-    out_.open(file_.temporary(), std::ios::binary | std::ios::trunc);
+    out_.open(file_.writablePath(), std::ios::binary | std::ios::trunc);
     if (!out_)
         throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot create the results file " +
                                                         file_.target().string() + " (" + std::strerror(errno) + ")");
@@ -84,20 +85,9 @@ std::vector<ResultRecord> readResultRecords(std::string_view contents, int count
     return records;
 }
 
-std::string readTextFile(const std::filesystem::path& path)
+std::string readTextFile(const std::filesystem::path& path, std::string_view what)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        throw RunError(ErrorNumber::FileNotFound, standardDescription(53) + ": " + path.string());
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec))
-        in.open(path, std::ios::binary);
-    if (!in)
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot read " + path.string());
-    std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot read " + path.string());
-    return contents;
+    return readInputFile(path, kMaxBatchFileBytes, what);
 }
 
 }  // namespace kestrava

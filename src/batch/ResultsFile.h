@@ -32,16 +32,19 @@ std::string formatResultRecord(const FieldValue& label, float area, std::string_
 // output.txt written afresh for one batch, like the workbooks: the records go into a temporary
 // file beside it, which close() renames over output.txt (an earlier batch's records are then
 // gone). A writer that goes away without close() (a stopped run) leaves output.txt as it was.
-// RunError 75 when the file cannot be created, written or replaced (read-only).
+// RunError 75 when the file cannot be created, written or replaced (read-only). In a set, close()
+// completes the file and the set replaces it with the others.
 class ResultsFileWriter {
 public:
-    explicit ResultsFileWriter(std::filesystem::path path);
+    explicit ResultsFileWriter(std::filesystem::path path, ReplacementSet* set = nullptr);
     ResultsFileWriter(const ResultsFileWriter&) = delete;
     ResultsFileWriter& operator=(const ResultsFileWriter&) = delete;
 
     void append(const FieldValue& label, float area, std::string_view status);
     // Flushes, closes and replaces output.txt; RunError 75 when the records did not reach it.
     void close();
+    // The temporary file holding the records (complete once closed, until the set replaces it).
+    const std::filesystem::path& temporary() const { return file_.temporary(); }
 
 private:
     void check();
@@ -69,7 +72,9 @@ private:
 // The first `count` records.
 std::vector<ResultRecord> readResultRecords(std::string_view contents, int count);
 
-// The whole of a text file. RunError 53 when it does not exist, 75 when it cannot be read.
-std::string readTextFile(const std::filesystem::path& path);
+// The whole of a text file (a batch file, output.txt) as core/InputFile.h reads it: RunError 53
+// when it does not exist, 75 when it cannot be read or is no file, 321 when it is unmarked UTF-16.
+// `what` names the file's role in messages.
+std::string readTextFile(const std::filesystem::path& path, std::string_view what = "the file");
 
 }  // namespace kestrava

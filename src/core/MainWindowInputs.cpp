@@ -22,11 +22,7 @@ const std::vector<std::pair<std::string, std::string>>& MainWindowInputs::textBo
     return boxes;
 }
 
-bool MainWindowInputs::isTextBox(std::string_view name)
-{
-    const auto& boxes = textBoxes();
-    return std::any_of(boxes.begin(), boxes.end(), [&](const auto& box) { return box.first == name; });
-}
+bool MainWindowInputs::isTextBox(std::string_view name) { return findSiteInput(name) != nullptr; }
 
 MainWindowInputs MainWindowInputs::defaults()
 {
@@ -36,19 +32,30 @@ MainWindowInputs MainWindowInputs::defaults()
     return inputs;
 }
 
-const std::string& MainWindowInputs::operator[](std::string_view control) const
+namespace {
+
+// A box by its control name or its readable name.
+std::string_view controlOf(std::string_view name)
 {
-    auto it = text.find(control);
+    const SiteInput* input = findSiteInput(name);
+    if (!input)
+        throw std::out_of_range("no text box named " + std::string(name));
+    return input->control;
+}
+
+}  // namespace
+
+const std::string& MainWindowInputs::operator[](std::string_view name) const
+{
+    auto it = text.find(controlOf(name));
     if (it == text.end())
-        throw std::out_of_range("no text box named " + std::string(control));
+        throw std::out_of_range("no text box named " + std::string(name));
     return it->second;
 }
 
-void MainWindowInputs::set(std::string_view control, std::string value)
+void MainWindowInputs::set(std::string_view name, std::string value)
 {
-    if (!isTextBox(control))
-        throw std::out_of_range("no text box named " + std::string(control));
-    text.insert_or_assign(std::string(control), std::move(value));
+    text.insert_or_assign(std::string(controlOf(name)), std::move(value));
 }
 
 }  // namespace kestrava

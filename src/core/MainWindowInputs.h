@@ -44,12 +44,14 @@ struct MainWindowInputs {
     // The window as it stands after start-up.
     static MainWindowInputs defaults();
 
-    // The names of the text boxes, in the window's order, and their default texts.
+    // The control names of the text boxes, in the window's order, and their default texts (from
+    // the table of inputs, core/SiteInputs.h).
     static const std::vector<std::pair<std::string, std::string>>& textBoxes();
+    // A box by its control name ("txtalfax") or its readable name ("alpha_x").
     static bool isTextBox(std::string_view name);
 
-    const std::string& operator[](std::string_view control) const;
-    void set(std::string_view control, std::string value);
+    const std::string& operator[](std::string_view name) const;
+    void set(std::string_view name, std::string value);
 
     bool operator==(const MainWindowInputs&) const = default;
 };

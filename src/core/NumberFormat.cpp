@@ -30,9 +30,16 @@ Digits15 takeDigits(double value)
     // "d.dddddddddddddde±XX", correctly rounded as printf's %.14e gives it, without its
     // multiple-precision path (a number format costs a fraction of a microsecond, not several).
     char buf[40];
+#if defined(__cpp_lib_to_chars)
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     (void)ec;  // 40 characters hold any double in this form
     std::string s(buf, end);
+#else
+    // The WebAssembly toolchain's library has no floating-point to_chars; its printf rounds %.14e
+    // correctly too (exact digits, ties to even).
+    const int n = std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    std::string s(buf, static_cast<std::size_t>(n));
+#endif
     auto ePos = s.find('e');
     d.digits = s.substr(0, 1) + s.substr(2, ePos - 2);
     d.lastExponent = std::atoi(s.c_str() + ePos + 1) - 14;
@@ -203,13 +210,58 @@ std::string formatGeneral(double value, char mark)
     return general(value, 15, mark);
 }
 
-std::string formatShortest(double value, char mark)
+namespace {
+
+std::string shortestText(double value)
 {
     char buf[40];  // the longest shortest form of a double is 24 characters
+#if defined(__cpp_lib_to_chars)
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     (void)ec;
-    std::string text(buf, end);
+    return std::string(buf, end);
+#else
+    // Without floating-point to_chars (the WebAssembly toolchain): the fewest correctly rounded
+    // significant digits that read back to the value, in to_chars' shorter of the plain and the
+    // exponent form.
+    if (!std::isfinite(value) || value == 0) {
+        const int n = std::snprintf(buf, sizeof buf, "%g", value);
+        return std::string(buf, static_cast<std::size_t>(n));
+    }
+    int digits = 1;
+    for (; digits < 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
+        if (std::strtod(buf, nullptr) == value)
+            break;
+    }
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
+    const std::string scientific(buf);
+    const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
+    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exponent), value);
+    std::string plain(buf);
+    return plain.size() <= scientific.size() ? plain : scientific;
+#endif
+}
+
+}  // namespace
+
+std::string formatShortest(double value, char mark)
+{
+    std::string text = shortestText(value);
     std::replace(text.begin(), text.end(), '.', mark);
+    return text;
+}
+
+std::string formatShortest(double value, const std::function<bool(const std::string& text)>& readsBack, char mark)
+{
+    std::string text;
+    for (int digits = 1; digits <= 17; ++digits) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+        text = buf;
+        std::replace(text.begin(), text.end(), '.', mark);
+        if (readsBack(text))
+            break;
+    }
     return text;
 }
 

@@ -6,6 +6,7 @@
 // (174500 -> "1.75E+05", 9.995 -> "1.00E+01", 0.125 in Fixed -> "0.13").
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kestrava {
@@ -35,5 +36,12 @@ std::string formatGeneral(double value, char mark = decimalMark());
 // The shortest text that reads back to the same double (0.1 -> "0.1", 1e-300 -> "1e-300"), for
 // values that must round-trip exactly: drawn inputs, the uncertainty tables.
 std::string formatShortest(double value, char mark = decimalMark());
+
+// The shortest text of `value` (1 to 17 significant digits, as printf's %g writes them, with the
+// decimal mark) that `readsBack` accepts: a value that is read back through single precision or
+// a conversion of units written with the digits it has (175.2 ft/yr, not 1.75E+02 or
+// 175.199997). The 17-digit text when none shorter is accepted.
+std::string formatShortest(double value, const std::function<bool(const std::string& text)>& readsBack,
+                           char mark = decimalMark());
 
 }  // namespace kestrava

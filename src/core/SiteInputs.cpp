@@ -11,19 +11,20 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 constexpr InputRange kAny{};
 constexpr InputRange kNotNegative{0, true, kInf, true};
+// The longitudinal dispersivity divides the flow velocity (v / 4·αx): 0 has no plume.
+constexpr InputRange kPositive{0, false, kInf, true};
 constexpr InputRange kPorosity{0, false, 1, true};
 constexpr InputRange kRetardation{1, true, kInf, true};
 
 using U = UnitKind;
 using R = ReadWhen;
 
-// The window's order. Captions as the window shows them (its typing errors kept: users and
-// scripts know the messages by them).
+// The window's order. Captions as the window shows them.
 constexpr std::array kInputs = {
-    SiteInput{"hydraulic_conductivity", "txtK", "Hydarulic Conductivity", U::Conductivity, kNotNegative, "3650",
+    SiteInput{"hydraulic_conductivity", "txtK", "Hydraulic Conductivity", U::Conductivity, kNotNegative, "3650",
               "Hydraulic conductivity of the aquifer; with the gradient and porosity it gives the velocity.",
               R::WindowOnly, false, 2},
-    SiteInput{"hydraulic_gradient", "txtgrad", "Hydarulic gradient", U::None, kNotNegative, "0.005",
+    SiteInput{"hydraulic_gradient", "txtgrad", "Hydraulic gradient", U::None, kNotNegative, "0.005",
               "Hydraulic gradient along the flow (ft/ft), a slope of 0 or more.", R::WindowOnly, false, 4},
     SiteInput{"porosity", "txtn", "Effective Porosity", U::None, kPorosity, "0.2",
               "Effective porosity, the share of the aquifer's volume the water flows through.", R::WindowOnly,
@@ -31,7 +32,7 @@ constexpr std::array kInputs = {
     SiteInput{"velocity", "txtvel", "Velocity", U::Velocity, kNotNegative, "91.25",
               "Seepage (pore) velocity of the ground water: conductivity x gradient / porosity.", R::Always, false,
               0},
-    SiteInput{"alpha_x", "txtalfax", "Longitudinal Dispersivity", U::Length, kNotNegative, "15",
+    SiteInput{"alpha_x", "txtalfax", "Longitudinal Dispersivity", U::Length, kPositive, "15",
               "Longitudinal dispersivity: spreading along the flow.", R::Always, false, 5},
     SiteInput{"alpha_y", "txtalfay", "Transverse Dispersivity", U::Length, kNotNegative, "1.5",
               "Transverse (horizontal) dispersivity: spreading across the flow.", R::Always, false, 6},
@@ -186,8 +187,8 @@ std::string InputRange::text() const
     const std::string upper = hasMax ? (maxIncluded ? "at most " + number(max) : "less than " + number(max)) : "";
     if (hasMin && hasMax)
         return lower + " and " + upper;
-    if (hasMin)
-        return lower;
+    if (hasMin)  // alone, a strict bound reads "above 0"
+        return minIncluded ? lower : "above " + number(min);
     if (hasMax)
         return upper;
     return "any number";
@@ -266,6 +267,14 @@ bool usedByRun(const SiteInput& input, const ReadOptions& o)
     if (!readByRun(input, o))
         return false;
     return !(input.ethanol && o.cocOnly && !o.multipleDatasets);
+}
+
+std::string rangeMessage(const SiteInput& input, std::string_view found, std::string_view where)
+{
+    std::string message = std::string(input.name) + " (" + std::string(input.caption) + ")";
+    if (!where.empty())
+        message += ", " + std::string(where) + ",";
+    return message + " must be " + input.range.text() + ", not " + std::string(found);
 }
 
 std::string batchColumnName(int field)

@@ -48,7 +48,7 @@ struct InputRange {
 
     // False for NaN.
     bool contains(double value) const;
-    // "0 or more", "greater than 0 and at most 1", "1 or more", "any number".
+    // "0 or more", "above 0", "greater than 0 and at most 1", "1 or more", "any number".
     std::string text() const;
     bool unbounded() const;
 };
@@ -127,6 +127,10 @@ struct ReadOptions {
 // COC-only run converts the ethanol boxes but never uses them).
 bool readByRun(const SiteInput& input, const ReadOptions& options);
 bool usedByRun(const SiteInput& input, const ReadOptions& options);
+
+// The message for a value out of its input's range: "alpha_x (Longitudinal Dispersivity) must be
+// 0 or more, not -1"; `where`, when given, follows the name ("field 5 of dataset 2 ...").
+std::string rangeMessage(const SiteInput& input, std::string_view found, std::string_view where = {});
 
 // The input(s) of a batch file's column (2..21; column 1 is the dataset label).
 std::string batchColumnName(int field);

@@ -16,7 +16,10 @@ public:
     const char* what() const noexcept override { return "Run cancelled"; }
 };
 
-// A flag any thread (or a signal handler) may set while the run reads it.
+// A flag any thread (or a signal handler) may set while the run reads it. A request lasts for the
+// run it was made in: whoever runs a request clears it as the run starts and once the stop has
+// ended the run, so a later run of any kind (single, batch, profile, exact, uncertainty) is not
+// stopped by it.
 class StopRequest {
 public:
     // Lock-free, so request() may be called from a signal handler.

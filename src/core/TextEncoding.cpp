@@ -1,5 +1,6 @@
 #include "core/TextEncoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -129,6 +130,29 @@ std::string textToUtf8(std::string_view bytes)
     if (isValidUtf8(bytes))
         return std::string(bytes);
     return fromWindows1252(bytes);
+}
+
+std::optional<std::string_view> unmarkedUtf16(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return std::nullopt;
+    // Text in UTF-8 or Windows-1252 holds no zero bytes; UTF-16 of Latin letters, digits and
+    // punctuation holds one in every character.
+    constexpr std::size_t kPairsLooked = 256;
+    const std::size_t pairs = std::min(bytes.size() / 2, kPairsLooked);
+    std::size_t zeroSecond = 0, zeroFirst = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const bool first = bytes[2 * i] == '\0', second = bytes[2 * i + 1] == '\0';
+        zeroSecond += !first && second;
+        zeroFirst += first && !second;
+    }
+    if (pairs < 2)
+        return std::nullopt;
+    if (4 * zeroSecond >= 3 * pairs)
+        return "UTF-16 (little-endian)";
+    if (4 * zeroFirst >= 3 * pairs)
+        return "UTF-16 (big-endian)";
+    return std::nullopt;
 }
 
 std::string escapeInvalidUtf8(std::string_view text)

@@ -17,6 +17,26 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// std::from_chars of a checked number text; where the C++ library has no floating-point
+// from_chars (the WebAssembly toolchain's), strtod, which also rounds correctly and which reads
+// in the "C" locale there (the only one it has). Out of range as from_chars reports it: a
+// result of zero or infinity from a text that is neither.
+std::from_chars_result readDouble(const std::string& normal, double& value)
+{
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(normal.data(), normal.data() + normal.size(), value);
+#else
+    char* end = nullptr;
+    const double read = std::strtod(normal.c_str(), &end);
+    const bool zeroText = normal.find_first_of("123456789") == std::string::npos ||
+                          normal.find_first_of("123456789") > normal.find_first_of("eE");
+    if (std::isinf(read) || (read == 0 && !zeroText))
+        return {end, std::errc::result_out_of_range};
+    value = read;
+    return {end, std::errc()};
+#endif
+}
+
 // The power of ten of the first significant digit of a checked number text "ddd.ddde±ddd" (the
 // exponent saturated far beyond the double range); 0 when every digit is 0.
 long long decimalMagnitude(std::string_view normal)
@@ -87,7 +107,7 @@ std::optional<double> parseNumber(std::string_view text, char mark)
         return std::nullopt;
 
     double value = 0;
-    auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    auto [end, ec] = readDouble(normal, value);
     if (ec == std::errc::result_out_of_range) {
         // Beyond the double range: an overflow for the caller to report; below it: zero. The
         // decimal magnitude tells which, in every locale (strtod would read "1.5e400" as 1 under

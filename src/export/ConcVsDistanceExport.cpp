@@ -22,7 +22,10 @@ constexpr double kTooLow = 99999;
 // rows 1..101 of columns 1 and 2.
 WorkbookWriter::StyleId drawProfile(WorkbookWriter& book)
 {
-    book.setColumnWidth(1, 2, 12);
+    // Distances are written with every digit they have (6.9700000000000006 is 18 characters), and
+    // a spreadsheet that does not shorten a number to its column shows "####" in a narrower one.
+    book.setColumnWidth(1, 1, 20);
+    book.setColumnWidth(2, 2, 14);
     book.insertScatterChart({.title = "COC concentration along the plume centerline",
                              .xAxisTitle = "Distance from the source (ft)",
                              .yAxisTitle = "Concentration (mg/L)",
@@ -95,8 +98,7 @@ bool holdsResetLayout(const std::filesystem::path& file)
 
 void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
 {
-    // Every start resets the profile: usually the file already holds the reset layout, and
-    // reading it back costs a tenth of writing it anew.
+    // Reading the layout back costs a tenth of writing it anew.
     if (holdsResetLayout(appFolder / kProfileWorkbook))
         return;
     WorkbookWriter book(appFolder / kProfileWorkbook, WorkbookContent::CellsAndCharts);
@@ -106,6 +108,13 @@ void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
         book.setNumber(row, 2, kTooLow, concentrationStyle);
     }
     book.save();
+}
+
+void EnsureConcVsDistanceWorkbook(const std::filesystem::path& appFolder)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(appFolder / kProfileWorkbook, ec)))
+        ResetConcVsDistanceWorkbook(appFolder);
 }
 
 }  // namespace kestrava

@@ -14,7 +14,13 @@ inline constexpr std::string_view kProfileWorkbook = "CvsX-1.xlsx";
 // the COC's own rate and source C2; samples span 0 to about L.
 void ExportConcVsDistance(Session& session, float t, double C1, double C2, float k1, double L, double E);
 
-// The layout the main window writes when it loads: rows 1..101 hold 0..100 and 99999.
+// The placeholder layout: rows 1..101 hold 0..100 and 99999 (a workbook already holding it is
+// left untouched).
 void ResetConcVsDistanceWorkbook(const std::filesystem::path& appFolder);
+
+// What the main window's load does: the placeholder when the folder holds no profile workbook.
+// A profile already there stays until a new profile replaces it, so a later run that fails or
+// is stopped, a batch, or another start loses no profile.
+void EnsureConcVsDistanceWorkbook(const std::filesystem::path& appFolder);
 
 }  // namespace kestrava

@@ -31,6 +31,9 @@ struct GridStyles {
     WorkbookWriter::StyleId offset;
 };
 
+// About 22 pixels: the height of a line of the default 11-point font, and a little room.
+constexpr double kDistanceColumnWidth = 2.43;
+
 GridStyles drawGrid(WorkbookWriter& book)
 {
     GridStyles styles{
@@ -39,8 +42,10 @@ GridStyles drawGrid(WorkbookWriter& book)
         .distance = book.addStyle({.fill = std::nullopt, .numberFormat = "0.0", .rotation = 90}),
         .offset = book.addStyle({.fill = std::nullopt, .numberFormat = "0.0"}),
     };
-    book.setColumnWidth(kOffsetColumn, kOffsetColumn, 8);
-    book.setColumnWidth(columnOf(1), columnOf(kColumns), 1);
+    // Wide enough for an offset of "-12345.6" ft, and for the height of a line of the distances
+    // written upright in row 1: narrower, a spreadsheet shows "####" in their place.
+    book.setColumnWidth(kOffsetColumn, kOffsetColumn, 10);
+    book.setColumnWidth(columnOf(1), columnOf(kColumns), kDistanceColumnWidth);
     book.setRowHeight(kDistanceRow, 36);
     for (int row = kFirstMaskRow; row <= kLastMaskRow; ++row)
         book.setRowHeight(row, 9);

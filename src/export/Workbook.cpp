@@ -88,25 +88,88 @@ std::optional<std::filesystem::path> memoryScratchFolder(const std::filesystem::
     return candidate;
 }
 
-WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content)
-    : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_), content_(content)
+WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content, ReplacementSet* set)
+    : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_, set), content_(content)
+{
+    openWorkbook();
+    addMainSheet();
+}
+
+WorkbookWriter::WorkbookWriter(std::filesystem::path target, WorkbookContent content, const std::string& leadingSheet,
+                               ReplacementSet* set)
+    : handles_(std::make_unique<Handles>()), target_(std::move(target)), file_(target_, set), content_(content)
+{
+    openWorkbook();
+    try {
+        addLeadingSheet(leadingSheet);
+    } catch (...) {
+        lxw_workbook_free(handles_->workbook);
+        handles_->workbook = nullptr;
+        throw;
+    }
+    addMainSheet();
+}
+
+void WorkbookWriter::openWorkbook()
 {
     lxw_workbook_options options{};
     // Constant memory writes each row as it is finished, so the charts' caches cannot be filled.
-    options.constant_memory = content == WorkbookContent::CellsAndCharts ? LXW_FALSE : LXW_TRUE;
+    options.constant_memory = content_ == WorkbookContent::CellsAndCharts ? LXW_FALSE : LXW_TRUE;
     if (const std::optional<std::filesystem::path> scratch = memoryScratchFolder()) {
         handles_->scratch = scratch->string();
         options.tmpdir = handles_->scratch.data();
     }
-    handles_->workbook = workbook_new_opt(file_.temporary().c_str(), &options);
+    handles_->workbook = workbook_new_opt(file_.writablePath().c_str(), &options);
     if (handles_->workbook == nullptr)
         throw accessError(target_, "cannot create the workbook");
+}
+
+void WorkbookWriter::addMainSheet()
+{
     handles_->worksheet = workbook_add_worksheet(handles_->workbook, kSheetName);
     if (handles_->worksheet == nullptr) {
         lxw_workbook_free(handles_->workbook);
         handles_->workbook = nullptr;
         throw accessError(target_, "cannot create the worksheet of");
     }
+}
+
+void WorkbookWriter::addLeadingSheet(const std::string& name)
+{
+    lxw_workbook* book = handles_->workbook;
+    // A worksheet takes the workbook's constant-memory option when it is added: this one keeps
+    // its few cells, so that its charts' caches are filled when the workbook closes, and so that
+    // it may be filled after the rows of "sheet1".
+    const std::uint8_t constantMemory = book->options.constant_memory;
+    book->options.constant_memory = LXW_FALSE;
+    handles_->leading = workbook_add_worksheet(book, name.c_str());
+    book->options.constant_memory = constantMemory;
+    if (handles_->leading == nullptr)
+        throw accessError(target_, "cannot create the sheet \"" + name + "\" of");
+}
+
+void WorkbookWriter::fillLeadingSheet(const LeadingSheet& leading)
+{
+    lxw_worksheet* sheet = handles().leading;
+    if (sheet == nullptr)
+        throw RunError(ErrorNumber::InvalidArgument, "the workbook " + target_.string() + " has no leading sheet");
+    ClassicNumericLocale classic;
+    for (std::size_t c = 0; c < leading.columnWidths.size(); ++c)
+        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), leading.columnWidths[c],
+                             nullptr);
+    for (std::size_t r = 0; r < leading.rows.size(); ++r)
+        for (std::size_t c = 0; c < leading.rows[r].size(); ++c) {
+            const FieldValue& value = leading.rows[r][c];
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto column = static_cast<lxw_col_t>(c);
+            if (value.kind == FieldValue::Kind::Number)
+                check(worksheet_write_number(sheet, row, column, value.number, nullptr), "cannot write a number into");
+            else if (value.kind == FieldValue::Kind::Text)
+                check(worksheet_write_string(sheet, row, column, escapeInvalidUtf8(value.text).c_str(), nullptr),
+                      "cannot write a text into");
+        }
+    for (const ScatterChart& chart : leading.charts)
+        placeScatterChart(chart, leading.name.c_str(), sheet);
 }
 
 WorkbookWriter::~WorkbookWriter()
@@ -288,14 +351,19 @@ void WorkbookWriter::insertScatterChart(const ScatterChart& scatter)
         throw RunError(ErrorNumber::InvalidArgument, "Invalid procedure call or argument: a chart in a workbook "
                                                      "opened for cells only would carry no values: " +
                                                          target_.string());
+    placeScatterChart(scatter, kSheetName, handles().worksheet);
+}
+
+void WorkbookWriter::placeScatterChart(const ScatterChart& scatter, const char* sheet, lxw_worksheet* into)
+{
     Handles& h = handles();
     lxw_chart* chart = workbook_add_chart(h.workbook, LXW_CHART_SCATTER_STRAIGHT);
     if (chart == nullptr)
         throw accessError(target_, "cannot add a chart to");
     lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
-    chart_series_set_categories(series, kSheetName, rowIndex(scatter.firstRow), columnIndex(scatter.xColumn),
+    chart_series_set_categories(series, sheet, rowIndex(scatter.firstRow), columnIndex(scatter.xColumn),
                                 rowIndex(scatter.lastRow), columnIndex(scatter.xColumn));
-    chart_series_set_values(series, kSheetName, rowIndex(scatter.firstRow), columnIndex(scatter.yColumn),
+    chart_series_set_values(series, sheet, rowIndex(scatter.firstRow), columnIndex(scatter.yColumn),
                             rowIndex(scatter.lastRow), columnIndex(scatter.yColumn));
     if (!scatter.title.empty())
         chart_title_set_name(chart, scatter.title.c_str());
@@ -306,9 +374,30 @@ void WorkbookWriter::insertScatterChart(const ScatterChart& scatter)
     if (scatter.logarithmicY)
         chart_axis_set_log_base(chart->y_axis, 10);
     chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
-    if (worksheet_insert_chart(h.worksheet, rowIndex(scatter.anchorRow), columnIndex(scatter.anchorColumn), chart) !=
+    if (worksheet_insert_chart(into, rowIndex(scatter.anchorRow), columnIndex(scatter.anchorColumn), chart) !=
         LXW_NO_ERROR)
         throw accessError(target_, "cannot place a chart in");
+}
+
+void WorkbookWriter::addTableSheet(std::string_view name, const std::vector<std::vector<FieldValue>>& rows)
+{
+    Handles& h = handles();
+    lxw_worksheet* sheet = workbook_add_worksheet(h.workbook, std::string(name).c_str());
+    if (sheet == nullptr)
+        throw accessError(target_, "cannot add the worksheet " + std::string(name) + " to");
+    ClassicNumericLocale classic;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const FieldValue& value = rows[r][c];
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto column = static_cast<lxw_col_t>(c);
+            if (value.kind == FieldValue::Kind::Number)
+                check(worksheet_write_number(sheet, row, column, value.number, nullptr), "cannot write a number into");
+            else if (value.kind == FieldValue::Kind::Text)
+                check(worksheet_write_string(sheet, row, column, escapeInvalidUtf8(value.text).c_str(), nullptr),
+                      "cannot write a text into");
+        }
+    }
 }
 
 void WorkbookWriter::save()

@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+struct lxw_worksheet;
 
 namespace kestrava {
 
@@ -51,16 +54,37 @@ struct ScatterChart {
 // fault of the caller and refused (RunError 5) before anything of it is written.
 enum class WorkbookContent { Cells, CellsAndCharts, CellsInSheetOrder };
 
+// A small sheet placed before "sheet1" and written whole when the workbook opens: a table from
+// A1 (an empty value leaves its cell blank), its column widths and charts drawn from its own
+// cells (their references name this sheet). Its cells are always kept in memory, whatever the
+// content of "sheet1", so its charts carry the values they draw: a summary in front of many rows.
+struct LeadingSheet {
+    std::string name;
+    std::vector<std::vector<FieldValue>> rows;
+    std::vector<double> columnWidths;  // in characters, from column A
+    std::vector<ScatterChart> charts;
+};
+
 // One worksheet ("sheet1") being written. Rows and columns count from 1, as in the spreadsheet.
 // The destructor discards the temporary file unless save() succeeded.
 class WorkbookWriter {
 public:
     using StyleId = int;
 
-    explicit WorkbookWriter(std::filesystem::path target, WorkbookContent content = WorkbookContent::Cells);
+    // With a set, save() completes the workbook and the set replaces it with the others.
+    explicit WorkbookWriter(std::filesystem::path target, WorkbookContent content = WorkbookContent::Cells,
+                            ReplacementSet* set = nullptr);
+    // With a sheet named `leadingSheet` before "sheet1", left empty until fillLeadingSheet(): a
+    // summary of rows that are still to come.
+    WorkbookWriter(std::filesystem::path target, WorkbookContent content, const std::string& leadingSheet,
+                   ReplacementSet* set = nullptr);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    // The leading sheet's table, widths and charts (its name is the one it was opened with);
+    // once, before save().
+    void fillLeadingSheet(const LeadingSheet& leading);
 
     void setNumber(int row, int column, double value);
     void setText(int row, int column, std::string_view text);
@@ -74,11 +98,16 @@ public:
     // Only in a workbook opened for charts (RunError 5 otherwise: its chart would be empty).
     void insertScatterChart(const ScatterChart& chart);
 
+    // A further worksheet after "sheet1", holding `rows` from cell A1 (a small table such as a
+    // summary; each row's cells from column A, empty ones left blank).
+    void addTableSheet(std::string_view name, const std::vector<std::vector<FieldValue>>& rows);
+
     // Closes the workbook and renames it over the target; RunError 75 when that fails or the
     // target is read-only.
     void save();
 
     const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporary() const { return file_.temporary(); }
 
     // The underlying libxlsxwriter workbook and worksheet, for charts and formats beyond the
     // helpers above (export/WorkbookHandles.h defines it).
@@ -86,6 +115,12 @@ public:
     Handles& handles();
 
 private:
+    void openWorkbook();
+    void addLeadingSheet(const std::string& name);
+    void addMainSheet();
+    // A scatter chart of one series from `sheet`'s cells, placed on `into`.
+    void placeScatterChart(const ScatterChart& scatter, const char* sheet, lxw_worksheet* into);
+
     // A number (text < 0) or the text texts[text] of the handles, in the style given (-1: none).
     void addCell(int row, int column, double number, std::string_view text, StyleId style);
     void streamCell(std::uint64_t position, double number, std::string_view text, StyleId style);
@@ -116,7 +151,9 @@ using SheetCells = std::map<std::pair<int, int>, FieldValue>;
 
 // Reads every cell of the named worksheet (the name matched without regard to case, as the
 // spreadsheet does); RunError 53 when the file is missing, 75 when it is not a readable
-// workbook, 9 (subscript out of range) when it has no such worksheet.
+// workbook or larger than the workbooks of this program (a part beyond 64 MB unpacked, cells
+// whose texts come to more than 64 MB, or more than 4,194,304 cells), 9 (subscript out of range)
+// when it has no such worksheet.
 SheetCells readWorksheet(const std::filesystem::path& file, std::string_view sheet = "sheet1");
 
 }  // namespace kestrava

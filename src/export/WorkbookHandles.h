@@ -22,6 +22,7 @@ struct WorkbookWriter::Handles {
     std::string scratch;  // the folder of libxlsxwriter's temporary files; empty: its default
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* worksheet = nullptr;
+    lxw_worksheet* leading = nullptr;  // the sheet before "sheet1", when there is one
     std::vector<lxw_format*> styles;  // by StyleId, owned by the workbook
 
     struct Cell {

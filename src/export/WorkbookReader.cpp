@@ -29,6 +29,10 @@ RunError unreadable(const std::filesystem::path& file, std::string_view why)
 // The workbooks of the application folder hold at most some 33,000 rows of four cells: a few
 // megabytes. A part beyond this is refused before it is unpacked.
 constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t{64} << 20;
+// What the cells may expand to: a shared string is stored once but copied into every cell that
+// refers to it, so a small part can name gigabytes of text.
+constexpr std::size_t kMaxCellTextBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxCells = std::size_t{1} << 22;
 
 class ZipPackage {
 public:
@@ -239,6 +243,16 @@ SheetCells readWorksheet(const std::filesystem::path& file, std::string_view she
     }
 
     SheetCells cells;
+    std::size_t textBytes = 0;
+    auto count = [&](const FieldValue& cell) {
+        textBytes += cell.text.size();
+        if (textBytes > kMaxCellTextBytes)
+            throw unreadable(file, "its cells' texts come to more than the " + std::to_string(kMaxCellTextBytes >> 20) +
+                                       " MB a workbook of this program holds");
+        if (cells.size() >= kMaxCells)
+            throw unreadable(file, "it has more than the " + std::to_string(kMaxCells) +
+                                       " cells a workbook of this program holds");
+    };
     int row = 0;
     forEachChild(child(child(worksheet, "worksheet"), "sheetData"), "row", [&](const pugi::xml_node& r) {
         const pugi::xml_attribute rowNumber = r.attribute("r");
@@ -274,6 +288,7 @@ SheetCells readWorksheet(const std::filesystem::path& file, std::string_view she
                     throw unreadable(file, "bad number '" + std::string(value) + "'");
                 cell = FieldValue::ofNumber(*number);
             }
+            count(cell);
             cells[{row, column}] = std::move(cell);
         });
     });

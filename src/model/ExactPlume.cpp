@@ -2,10 +2,8 @@
 
 #include "core/Rounding.h"
 #include "model/CheckedMath.h"
+#include "model/Parallel.h"
 #include "model/Searches.h"
-
-#include <tbb/parallel_reduce.h>
-#include <tbb/blocked_range.h>
 
 #include <cmath>
 #include <vector>
@@ -122,14 +120,7 @@ long long countColumns(const ExactSolution& s, const RunState& rs, int first, in
             return nRows;
         return firstReached(1, nRows - 1, below);
     };
-    return tbb::parallel_reduce(
-        tbb::blocked_range<int>(first, last + 1), 0LL,
-        [&](const tbb::blocked_range<int>& r, long long n) {
-            for (int i = r.begin(); i != r.end(); ++i)
-                n += column(i);
-            return n;
-        },
-        [](long long a, long long b) { return a + b; });
+    return parallel::sumOver(first, last, column);
 }
 
 // Domenico's plot-width rule with the exact solution: three times the first multiple of 10 ft
@@ -177,10 +168,10 @@ double ExactCocOnlyPoint(const RunState& rs)
     return ExactSolution(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc)).concentration(rs.ObsX, rs.ObsY, rs.ObsZ);
 }
 
-ExactResults ExactCocOnlyArea(const RunState& rs, Frontend* ui)
+ExactResults ExactCocOnlyArea(const RunState& rs, Frontend* ui, const ExactWorkLimit* work)
 {
     ExactResults r;
-    const ExactSolution coc(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc));
+    const ExactSolution coc(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc), work);
     r.PlumeLen = ExactFirstCrossing(coc, rs.DomainLen, rs.CocMCL, ui);
     if (r.PlumeLen == 0)
         return r;
@@ -191,20 +182,20 @@ ExactResults ExactCocOnlyArea(const RunState& rs, Frontend* ui)
     return r;
 }
 
-ExactResults ExactTwoZone(const RunState& rs, Frontend* ui)
+ExactResults ExactTwoZone(const RunState& rs, Frontend* ui, const ExactWorkLimit* work)
 {
     ExactResults r;
-    const ExactSolution ethanol(ExactEthanolSite(rs));
+    const ExactSolution ethanol(ExactEthanolSite(rs), work);
     r.Le = ExactFirstCrossing(ethanol, rs.DomainLen, rs.EthTh, ui);
     if (r.Le == 0)
         return r;
     // Inside the ethanol zone the COC does not biodegrade; the second zone's virtual source Cv
     // reproduces Cl at Le with the COC's own rate.
-    const ExactSolution firstZone(ExactCocSite(rs, rs.C0Coc, 0));
+    const ExactSolution firstZone(ExactCocSite(rs, rs.C0Coc, 0), work);
     r.Cl = firstZone.concentration(r.Le, 0, 0);
-    const double unit = ExactSolution(ExactCocSite(rs, 1, rs.LamdaCoc)).concentration(r.Le, 0, 0);
+    const double unit = ExactSolution(ExactCocSite(rs, 1, rs.LamdaCoc), work).concentration(r.Le, 0, 0);
     r.Cv = div(r.Cl, unit);
-    const ExactSolution secondZone(ExactCocSite(rs, r.Cv, rs.LamdaCoc));
+    const ExactSolution secondZone(ExactCocSite(rs, r.Cv, rs.LamdaCoc), work);
     r.PlumeLen = ExactFirstCrossing(secondZone, rs.DomainLen, rs.CocMCL, ui);
     if (r.PlumeLen == 0 || r.PlumeLen <= r.Le)
         return r;  // no COC in the second zone: no area

@@ -48,12 +48,13 @@ double ExactCocOnlyPoint(const RunState& rs);
 
 // COC only: PlumeLen (target CocMCL within DomainLen), PlotWidth and PlumeArea; the area is
 // left 0 when the length is not reached.
-ExactResults ExactCocOnlyArea(const RunState& rs, Frontend* ui = nullptr);
+// With a work limit, every evaluation spends from it (ExactWorkExceeded past it).
+ExactResults ExactCocOnlyArea(const RunState& rs, Frontend* ui = nullptr, const ExactWorkLimit* work = nullptr);
 
 // Two zones: Le (ethanol at EthTh), Cl = exact COC without biodegradation at Le, Cv = Cl over the
 // exact unit-source value with the COC's rate at Le, the second zone's length and the area
 // (columns up to Le from the real source, beyond from Cv with the COC's rate).
-ExactResults ExactTwoZone(const RunState& rs, Frontend* ui = nullptr);
+ExactResults ExactTwoZone(const RunState& rs, Frontend* ui = nullptr, const ExactWorkLimit* work = nullptr);
 
 // The sites of the COC and of ethanol as the run state describes them.
 ExactSite ExactCocSite(const RunState& rs, double C0, double lambda);

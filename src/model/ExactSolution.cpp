@@ -1,6 +1,7 @@
 #include "model/ExactSolution.h"
 
 #include "core/RunError.h"
+#include "core/StopRequest.h"
 
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 
@@ -66,7 +67,21 @@ double spread(double o, double e, double w)
 
 }  // namespace
 
-ExactSolution::ExactSolution(const ExactSite& site) : site_(site)
+void ExactWorkLimit::spend() const
+{
+    if (stopRequested_ && stopRequested_())
+        throw RunCancelled();
+    if (used_.fetch_add(1, std::memory_order_relaxed) >= limit_)
+        throw ExactWorkExceeded(limit_);
+}
+
+ExactWorkExceeded::ExactWorkExceeded(long long evaluations)
+    : std::runtime_error("Stopped after " + std::to_string(evaluations) +
+                         " evaluations of the exact solution, the limit for one realisation")
+{
+}
+
+ExactSolution::ExactSolution(const ExactSite& site, const ExactWorkLimit* work) : site_(site), work_(work)
 {
     requireFiniteNonNegative(site.vp, "the retarded velocity");
     requireFiniteNonNegative(site.ax, "the longitudinal dispersivity");
@@ -90,6 +105,8 @@ ExactSolution::ExactSolution(const ExactSite& site) : site_(site)
 
 double ExactSolution::concentration(double x, double y, double z) const
 {
+    if (work_)
+        work_->spend();
     const ExactSite& s = site_;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
         invalid("the point is not finite");

@@ -24,6 +24,10 @@
 
 #include "model/PointParameters.h"
 
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
 namespace kestrava {
 
 struct ExactSite {
@@ -39,10 +43,36 @@ struct ExactSite {
     double Ks = 0;      // source decay rate, 1/yr
 };
 
+// The work one run of the exact solution may do, shared by its solutions and threads. Each
+// evaluation counts one, and the one past the limit raises ExactWorkExceeded; every evaluation
+// also hears the stop (RunCancelled), so a run stops within one evaluation (a few milliseconds at
+// most) even where its searches hear nothing for a long stretch. The count of a run is the same on
+// any number of threads, so whether it exceeds the limit is too.
+class ExactWorkLimit {
+public:
+    explicit ExactWorkLimit(long long evaluations, std::function<bool()> stopRequested = {})
+        : limit_(evaluations), stopRequested_(std::move(stopRequested))
+    {
+    }
+    void spend() const;
+    long long limit() const { return limit_; }
+
+private:
+    mutable std::atomic<long long> used_{0};
+    long long limit_;
+    std::function<bool()> stopRequested_;
+};
+
+class ExactWorkExceeded : public std::runtime_error {
+public:
+    explicit ExactWorkExceeded(long long evaluations);
+};
+
 class ExactSolution {
 public:
-    // Checks the site once; every point then only checks its own coordinates.
-    explicit ExactSolution(const ExactSite& site);
+    // Checks the site once; every point then only checks its own coordinates. With a work limit,
+    // every evaluation spends from it.
+    explicit ExactSolution(const ExactSite& site, const ExactWorkLimit* work = nullptr);
 
     // Concentration in mg/L at (x, y, z), x >= 0 along the flow from the source plane, y across
     // it, z >= 0 down from the water table (the solution is even in y and z). At x = 0 it is the
@@ -53,6 +83,7 @@ public:
 
 private:
     ExactSite site_;
+    const ExactWorkLimit* work_ = nullptr;
     double Dx_, Dy_, Dz_;
 };
 

@@ -9,9 +9,9 @@
 // the result does not depend on the instruction set.
 #pragma once
 
+#include "core/BitCast.h"
 #include "model/ExpTable.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,10 +38,10 @@ inline constexpr std::uint32_t kTopHuge = 0x409;
 inline double scaledSpecial(double tmp, std::uint64_t sbits, std::uint64_t ki)
 {
     if ((ki & 0x80000000) == 0) {
-        const double scale = std::bit_cast<double>(sbits - (1009ull << 52));
+        const double scale = bit_cast<double>(sbits - (1009ull << 52));
         return 0x1p1009 * (scale + scale * tmp);
     }
-    const double scale = std::bit_cast<double>(sbits + (1022ull << 52));
+    const double scale = bit_cast<double>(sbits + (1022ull << 52));
     double y = scale + scale * tmp;
     if (y < 1.0) {
         double lo = scale - y + scale * tmp;
@@ -75,7 +75,7 @@ struct BitsOf<64> {
 inline double exponential(double x)
 {
     using namespace expfit;
-    std::uint32_t abstop = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff;
+    std::uint32_t abstop = static_cast<std::uint32_t>(bit_cast<std::uint64_t>(x) >> 52) & 0x7ff;
     if (abstop - kTopTiny >= kTopLarge - kTopTiny) [[unlikely]] {
         if (static_cast<std::int32_t>(abstop - kTopTiny) < 0)
             return 1.0 + x;  // |x| < 2^-54 (also ±0): 1 + x rounds exactly as exp(x)
@@ -90,18 +90,18 @@ inline double exponential(double x)
     }
     const double z = kInvLn2N * x;
     double kd = z + kShift;
-    const std::uint64_t ki = std::bit_cast<std::uint64_t>(kd);
+    const std::uint64_t ki = bit_cast<std::uint64_t>(kd);
     kd -= kShift;
     const double r = x + kd * kNegLn2HiN + kd * kNegLn2LoN;
     const std::uint64_t idx = 2 * (ki % 128);
     const std::uint64_t top = ki << 45;
-    const double tail = std::bit_cast<double>(kExpTable[idx]);
+    const double tail = bit_cast<double>(kExpTable[idx]);
     const std::uint64_t sbits = kExpTable[idx + 1] + top;
     const double r2 = r * r;
     const double tmp = tail + r + r2 * (kC2 + r * kC3) + r2 * r2 * (kC4 + r * kC5);
     if (abstop == 0) [[unlikely]]
         return scaledSpecial(tmp, sbits, ki);
-    const double scale = std::bit_cast<double>(sbits);
+    const double scale = bit_cast<double>(sbits);
     return scale + scale * tmp;
 }
 

@@ -1,5 +1,5 @@
 // The long loops of the model (length scans, area count, plume grid, batches) on every core,
-// through oneTBB, with the outcome of the one-by-one loop.
+// through oneTBB (serial where it is not available), with the outcome of the one-by-one loop.
 //
 // Items are taken in increasing order by as many tasks as the current task arena allows; an item
 // may end the job (a crossing found, a failure), and items after it are then skipped. The caller
@@ -8,9 +8,7 @@
 // number of threads or on timing: only the wasted work after an ending item does.
 #pragma once
 
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_arena.h>
+#include "model/Parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -95,14 +93,11 @@ int forEachInOrder(int n, Work&& work, Conclude&& conclude)
         }
     };
 
-    const int tasks = std::min(n, tbb::this_task_arena::max_concurrency());
-    if (tasks <= 1) {
+    const int tasks = std::min(n, parallel::maxConcurrency());
+    if (tasks <= 1)
         take();
-    } else {
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(0, tasks, [&](int) { take(); }, tbb::simple_partitioner());
-        });
-    }
+    else
+        parallel::isolatedTasks(tasks, [&](int) { take(); });
     concludeReady();
     if (concluded < n && state[static_cast<std::size_t>(concluded)].load(std::memory_order_acquire) == Failed) {
         for (auto& [i, failure] : failures)

@@ -9,6 +9,7 @@
 #include "model/PointFactors.h"
 #include "model/Searches.h"
 #include "model/OrderedWork.h"
+#include "model/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include <tbb/enumerable_thread_specific.h>
 
 namespace kestrava {
 namespace {
@@ -448,7 +447,7 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
     const int runs = (n + kColumnsPerRun - 1) / kColumnsPerRun;
     std::vector<int> counts(static_cast<std::size_t>(n));
     std::vector<Run> outcome(static_cast<std::size_t>(runs));
-    tbb::enumerable_thread_specific<ColumnScratch> scratch;
+    parallel::PerThread<ColumnScratch> scratch;
     forEachInOrder(
         runs,
         [&](int r) {

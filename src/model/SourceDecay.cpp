@@ -16,7 +16,11 @@ namespace {
 
 using namespace checked;
 
-constexpr const char* kRateTooHigh = "Error! Source Decay Rate is too High!";
+constexpr std::string_view kRateTooHigh = kSourceDecayTooHighTitle;
+constexpr std::string_view kNoPlumeBeyondLe =
+    "The COC does not stay above 1.1 times the target concentration past the ethanol zone, so the two-zone model "
+    "cannot place a plume beyond Le. Use the 'COC Only [No Ethanol]' option or a lower target concentration and "
+    "Run Again";
 
 // The rate as the Run request reads it back from the box: in single precision.
 double readBack(const std::string& text) { return toSingle(text, decimalMark()); }
@@ -59,7 +63,7 @@ void reportRateTooHigh(Frontend& ui, MessageKind kind, const std::string& lead, 
 {
     // The suggestion goes to the rate box before the message appears.
     ui.suggestSourceDecayRate(rate);
-    ui.showMessage({lead + rate + " 1/yr and Run Again", kRateTooHigh, Buttons::Ok, Icon::None}, kind,
+    ui.showMessage({lead + rate + " 1/yr and Run Again", std::string(kRateTooHigh), Buttons::Ok, Icon::None}, kind,
                    {{"source_decay_rate", Ks},
                     {"bound", bound},
                     {"suggested_rate", parseNumber(rate, decimalMark()).value_or(bound)}});
@@ -76,6 +80,11 @@ double rootBound(const RunState& rs, const Decay& decay)
 }
 
 }  // namespace
+
+bool IsSourceDecayNotice(const Message& message)
+{
+    return message.title == kRateTooHigh || message.prompt == kNoPlumeBeyondLe;
+}
 
 void CheckSourceDecay(RunState& rs, Frontend& ui)
 {
@@ -141,16 +150,13 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
     if (Zone2BoundNotPositive(rs)) {
         // No rate to suggest: the box keeps the user's rate.
         if (plume == Zone2Plume::TwoZone)
-            ui.showMessage({"The COC does not stay above 1.1 times the target concentration past the ethanol zone, "
-                            "so the two-zone model cannot place a plume beyond Le. Use the 'COC Only [No Ethanol]' "
-                            "option or a lower target concentration and Run Again",
-                            "Error!", Buttons::Ok, Icon::None},
+            ui.showMessage({std::string(kNoPlumeBeyondLe), "Error!", Buttons::Ok, Icon::None},
                            MessageKind::NoSecondZoneBound, {{"distance", x}});
         else
             ui.showMessage({"The COC does not stay above 1.1 times the target concentration up to the plume length "
                             "even from a source that does not decay, so no source decay rate can be admitted. Run "
                             "Again without 'Decaying Source' or with a lower target concentration",
-                            kRateTooHigh, Buttons::Ok, Icon::None},
+                            std::string(kRateTooHigh), Buttons::Ok, Icon::None},
                            MessageKind::NoSecondZoneBound, {{"distance", x}});
         return;
     }

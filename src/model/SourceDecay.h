@@ -9,6 +9,13 @@
 
 namespace kestrava {
 
+// The title of the boxes that refuse a source decay rate.
+inline constexpr std::string_view kSourceDecayTooHighTitle = "Error! Source Decay Rate is too High!";
+
+// A box the checks below show about a source decay rate (a batch lists its datasets' rates once
+// at its end instead of one box each).
+bool IsSourceDecayNotice(const Message& message);
+
 // Single-zone bound: KsMax = 0.8 × the rate at which the root of the point solution vanishes.
 // When Ks > KsMax suggests a rate (the rate box shows it), then shows the message.
 void CheckSourceDecay(RunState& rs, Frontend& ui);

@@ -1,10 +1,10 @@
 #include "model/Uncertainty.h"
 
 #include "core/StopRequest.h"
+#include "model/Parallel.h"
 
 #include <boost/math/distributions/normal.hpp>
 #include <pcg_random.hpp>
-#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,6 +66,7 @@ const char* toString(RealisationStatus status)
 {
     switch (status) {
     case RealisationStatus::Completed: return "completed";
+    case RealisationStatus::BeyondDomain: return "beyond domain";
     case RealisationStatus::Stopped: return "stopped";
     case RealisationStatus::Failed: return "failed";
     case RealisationStatus::Cancelled: break;
@@ -149,73 +150,136 @@ double Distribution::quantile(double u) const
     return value;
 }
 
-std::vector<std::vector<double>> DrawProbabilities(const UncertaintyPlan& plan)
+RealisationDraws::RealisationDraws(const UncertaintyPlan& plan) : plan_(plan)
 {
     const std::size_t n = static_cast<std::size_t>(std::max(plan.runs, 0));
-    const std::size_t m = plan.inputs.size();
-    std::vector<std::vector<double>> u(n, std::vector<double>(m));
-    for (std::size_t i = 0; i < n; ++i) {
-        pcg32 rng(plan.seed, i);
-        for (std::size_t k = 0; k < m; ++k)
-            u[i][k] = unitInterval(rng);
+    if (!plan.latinHypercube || n == 0)
+        return;
+    // Stratum π_k(i) of input k for realisation i, drawn once for the whole run.
+    strata_.resize(plan.inputs.size());
+    for (std::size_t k = 0; k < plan.inputs.size(); ++k) {
+        pcg32 rng(plan.seed, kPermutationStreams + k);
+        std::vector<std::uint32_t>& stratum = strata_[k];
+        stratum.resize(n);
+        std::iota(stratum.begin(), stratum.end(), 0u);
+        for (std::size_t i = n - 1; i > 0; --i)  // Fisher–Yates with PCG's unbiased bounded draw
+            std::swap(stratum[i], stratum[rng(static_cast<std::uint32_t>(i + 1))]);
     }
-    if (plan.latinHypercube && n > 0) {
-        // Stratum π_k(i) of input k for realisation i, jittered within it by u[i][k].
-        for (std::size_t k = 0; k < m; ++k) {
-            pcg32 rng(plan.seed, kPermutationStreams + k);
-            std::vector<std::uint32_t> stratum(n);
-            std::iota(stratum.begin(), stratum.end(), 0u);
-            for (std::size_t i = n - 1; i > 0; --i)  // Fisher–Yates with PCG's unbiased bounded draw
-                std::swap(stratum[i], stratum[rng(static_cast<std::uint32_t>(i + 1))]);
-            for (std::size_t i = 0; i < n; ++i)
-                u[i][k] = (stratum[i] + u[i][k]) / static_cast<double>(n);
-        }
+}
+
+std::vector<double> RealisationDraws::probabilities(std::size_t i) const
+{
+    pcg32 rng(plan_.seed, i);
+    std::vector<double> u(plan_.inputs.size());
+    for (std::size_t k = 0; k < u.size(); ++k)
+        u[k] = unitInterval(rng);
+    if (!strata_.empty()) {  // jittered within its stratum
+        const double n = static_cast<double>(plan_.runs);
+        for (std::size_t k = 0; k < u.size(); ++k)
+            u[k] = (strata_[k][i] + u[k]) / n;
     }
+    return u;
+}
+
+std::vector<double> RealisationDraws::values(std::size_t i) const
+{
+    std::vector<double> v = probabilities(i);
+    for (std::size_t k = 0; k < v.size(); ++k)
+        v[k] = plan_.inputs[k].distribution.quantile(v[k]);
+    return v;
+}
+
+std::vector<std::vector<double>> DrawProbabilities(const UncertaintyPlan& plan)
+{
+    const RealisationDraws draws(plan);
+    std::vector<std::vector<double>> u(static_cast<std::size_t>(std::max(plan.runs, 0)));
+    for (std::size_t i = 0; i < u.size(); ++i)
+        u[i] = draws.probabilities(i);
     return u;
 }
 
 std::vector<std::vector<double>> DrawRealisations(const UncertaintyPlan& plan)
 {
-    std::vector<std::vector<double>> values = DrawProbabilities(plan);
-    for (auto& row : values)
-        for (std::size_t k = 0; k < row.size(); ++k)
-            row[k] = plan.inputs[k].distribution.quantile(row[k]);
+    const RealisationDraws draws(plan);
+    std::vector<std::vector<double>> values(static_cast<std::size_t>(std::max(plan.runs, 0)));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = draws.values(i);
     return values;
 }
 
-Percentiles percentilesOf(std::vector<double> values)
+Percentiles percentilesOf(std::vector<double> values, double censoredAt)
 {
     Percentiles p;
     if (values.empty()) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        return {nan, nan, nan, nan, nan, nan};
+        return {nan, nan, nan, nan, nan, nan, 0};
     }
-    std::sort(values.begin(), values.end());
+    parallel::sort(values.begin(), values.end());  // censored values (+inf) last
     auto at = [&](double q) {
         const double h = (static_cast<double>(values.size()) - 1) * q;
         const std::size_t lo = static_cast<std::size_t>(std::floor(h));
         const std::size_t hi = std::min(lo + 1, values.size() - 1);
-        return values[lo] + (h - static_cast<double>(lo)) * (values[hi] - values[lo]);
+        const double fraction = h - static_cast<double>(lo);
+        if (std::isinf(values[lo]) || (fraction > 0 && std::isinf(values[hi])))
+            return std::numeric_limits<double>::infinity();
+        if (fraction == 0)
+            return values[lo];
+        return values[lo] + fraction * (values[hi] - values[lo]);
     };
     p.P5 = at(0.05);
     p.P10 = at(0.10);
     p.P50 = at(0.50);
     p.P90 = at(0.90);
     p.P95 = at(0.95);
-    p.mean = std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    double sum = 0;
+    for (double v : values) {
+        p.censored += std::isinf(v);
+        sum += std::isinf(v) ? censoredAt : v;
+    }
+    p.mean = sum / static_cast<double>(values.size());
     return p;
 }
 
 double ExceedanceProbability(const UncertaintyResults& results, double distance)
 {
-    if (results.completed == 0)
+    const std::vector<double>& lengths = results.PlumeLenValues;
+    if (lengths.empty() || (results.beyondDomain > 0 && distance > results.domainLength))
         return std::numeric_limits<double>::quiet_NaN();
-    int reaching = 0;
-    for (const Realisation& r : results.realisations)
-        if (r.result.status == RealisationStatus::Completed && r.result.PlumeLen >= distance)
-            ++reaching;
-    return static_cast<double>(reaching) / results.completed;
+    const auto reaching = std::count_if(lengths.begin(), lengths.end(), [&](double v) { return v >= distance; });
+    return static_cast<double>(reaching) / static_cast<double>(lengths.size());
 }
+
+namespace {
+
+// Realisations evaluated together: enough to keep every core busy, few enough that a block's
+// records are a small, fixed amount of memory.
+constexpr std::size_t kBlock = 4096;
+
+void count(UncertaintyResults& results, const Realisation& r)
+{
+    const RealisationResult& x = r.result;
+    switch (x.status) {
+    case RealisationStatus::Completed:
+        ++results.completed;
+        results.LeValues.push_back(x.Le);
+        results.PlumeLenValues.push_back(x.PlumeLen);
+        results.PlumeAreaValues.push_back(x.PlumeArea);
+        return;
+    case RealisationStatus::BeyondDomain:
+        ++results.beyondDomain;
+        results.LeValues.push_back(x.Le);
+        results.PlumeLenValues.push_back(std::numeric_limits<double>::infinity());
+        results.domainLength = results.beyondDomain == 1 ? x.DomainLen : std::min(results.domainLength, x.DomainLen);
+        break;
+    case RealisationStatus::Stopped: ++results.stopped; break;
+    case RealisationStatus::Failed: ++results.failed; break;
+    case RealisationStatus::Cancelled: ++results.cancelled; return;
+    }
+    if (results.notCompleted.size() < kListedNotCompleted)
+        results.notCompleted.push_back({r.index, x.status, x.reason});
+}
+
+}  // namespace
 
 UncertaintyResults RunUncertainty(const UncertaintyPlan& plan, const EvaluateRealisation& evaluate,
                                   const UncertaintyHooks& hooks)
@@ -227,54 +291,59 @@ UncertaintyResults RunUncertainty(const UncertaintyPlan& plan, const EvaluateRea
             throw std::invalid_argument(input.name + ": " + e.what());
         }
     }
-    if (plan.runs < 1)
-        throw std::invalid_argument("the number of realisations must be at least 1");
+    if (plan.runs < 1 || plan.runs > kMaxRealisations)
+        throw std::invalid_argument("the number of realisations must be from 1 to " + std::to_string(kMaxRealisations) +
+                                    ", not " + std::to_string(plan.runs));
 
     UncertaintyResults results;
-    const std::vector<std::vector<double>> values = DrawRealisations(plan);
-    results.realisations.resize(values.size());
+    results.runs = plan.runs;
+    const RealisationDraws draws(plan);
+    const std::size_t n = static_cast<std::size_t>(plan.runs);
     std::atomic<int> done{0};
     std::atomic<bool> stop{false};
-    tbb::parallel_for(std::size_t{0}, values.size(), [&](std::size_t i) {
-        Realisation& r = results.realisations[i];
-        r.index = static_cast<int>(i) + 1;
-        r.values = values[i];
-        if (stop.load(std::memory_order_relaxed) || (hooks.stopRequested && hooks.stopRequested())) {
+    auto stopAsked = [&] {
+        if (!stop.load(std::memory_order_relaxed) && hooks.stopRequested && hooks.stopRequested())
             stop.store(true, std::memory_order_relaxed);
-            r.result.status = RealisationStatus::Cancelled;
-            r.result.reason = "Cancelled before it ran";
-        } else {
-            try {
-                r.result = evaluate(r.values);
-            } catch (const RunCancelled&) {
-                stop.store(true, std::memory_order_relaxed);
-                r.result = {RealisationStatus::Cancelled, "Cancelled while it ran", 0, 0, 0};
-            } catch (const std::exception& e) {
-                r.result = {RealisationStatus::Failed, e.what(), 0, 0, 0};
+        return stop.load(std::memory_order_relaxed);
+    };
+    std::vector<Realisation> block;
+    std::size_t first = 0;
+    for (; first < n && !stopAsked(); first += kBlock) {
+        block.assign(std::min(kBlock, n - first), Realisation{});
+        parallel::forEach(block.size(), [&](std::size_t j) {
+            Realisation& r = block[j];
+            r.index = static_cast<int>(first + j) + 1;
+            if (stopAsked()) {
+                r.result.status = RealisationStatus::Cancelled;
+                r.result.reason = "Cancelled before it ran";
+            } else {
+                r.values = draws.values(first + j);
+                try {
+                    r.result = evaluate(r.values);
+                } catch (const RunCancelled&) {
+                    stop.store(true, std::memory_order_relaxed);
+                    r.result = {RealisationStatus::Cancelled, "Cancelled while it ran", 0, 0, 0, 0};
+                } catch (const std::exception& e) {
+                    r.result = {RealisationStatus::Failed, e.what(), 0, 0, 0, 0};
+                }
             }
-        }
-        const int n = done.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (hooks.progress)
-            hooks.progress(n, static_cast<int>(values.size()));
-    });
-
-    std::vector<double> le, length, area;
-    for (const Realisation& r : results.realisations) {
-        switch (r.result.status) {
-        case RealisationStatus::Completed:
-            ++results.completed;
-            le.push_back(r.result.Le);
-            length.push_back(r.result.PlumeLen);
-            area.push_back(r.result.PlumeArea);
-            break;
-        case RealisationStatus::Stopped: ++results.stopped; break;
-        case RealisationStatus::Failed: ++results.failed; break;
-        case RealisationStatus::Cancelled: ++results.cancelled; break;
+            const int d = done.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (hooks.progress)
+                hooks.progress(d, plan.runs);
+        });
+        for (const Realisation& r : block) {
+            count(results, r);
+            if (r.result.status != RealisationStatus::Cancelled && hooks.realisation)
+                hooks.realisation(r);
         }
     }
-    results.Le = percentilesOf(std::move(le));
-    results.PlumeLen = percentilesOf(std::move(length));
-    results.PlumeArea = percentilesOf(std::move(area));
+    results.cancelled += static_cast<int>(n - std::min(n, first));
+
+    // Sorting ten million values takes a second: the three side by side.
+    const double domain = results.domainLength;
+    parallel::invoke([&] { results.Le = percentilesOf(results.LeValues, domain); },
+                         [&] { results.PlumeLen = percentilesOf(results.PlumeLenValues, domain); },
+                         [&] { results.PlumeArea = percentilesOf(results.PlumeAreaValues, domain); });
     return results;
 }
 

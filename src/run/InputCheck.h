@@ -1,11 +1,11 @@
-// The checks a single run's inputs pass before the run starts, so a blank box, a text that is
-// not a number or a value that cannot be right is reported by the name of its field (the
-// window's caption) instead of a bare "Type mismatch" after the run has begun. Only the boxes
-// the chosen options make the run read are checked. Ranges: dispersivities 0 or more, porosity
-// in (0, 1], retardation factors 1 or more.
+// The checks a run's inputs pass before the run starts, read from the table of inputs
+// (core/SiteInputs.h): only the boxes the chosen options make the run read, each against its
+// accepted range, so a blank box, a text that is not a number or a value that cannot be right
+// is reported by the name of its input instead of a bare "Type mismatch" or an impossible result.
 #pragma once
 
 #include "core/MainWindowInputs.h"
+#include "core/SiteInputs.h"
 
 #include <optional>
 #include <string>
@@ -20,8 +20,18 @@ struct InputProblem {
 // The caption of a text box's field without its unit ("Longitudinal Dispersivity").
 std::string fieldName(std::string_view box);
 
-// The first problem in the window's order, or nothing. `cocOnlyConcentration`: the COC-only
-// dialog asked for the concentration at the observation point (its boxes are then read).
+// The options of the table that a snapshot of the window stands for. `pointConcentration`: the
+// COC-only dialog asked for the concentration at the observation point.
+ReadOptions readOptionsOf(const MainWindowInputs& inputs, bool pointConcentration);
+
+// The window's check: the first problem in the window's order, named by caption, or nothing.
 std::optional<InputProblem> checkInputs(const MainWindowInputs& inputs, bool cocOnlyConcentration, char mark);
+
+// Every other face's check: the first number out of its range, named by its readable name, its
+// caption and the range ("alpha_x (Longitudinal Dispersivity) must be 0 or more, not -1"). Texts
+// that are not numbers are left to the run, which reports them as it always has.
+std::optional<InputProblem> checkRanges(const MainWindowInputs& inputs, bool cocOnlyConcentration, char mark);
+// The same as a RunError 5 (invalid argument), for the runs to refuse before they write anything.
+void refuseOutOfRange(const MainWindowInputs& inputs, bool cocOnlyConcentration, char mark);
 
 }  // namespace kestrava

@@ -4,11 +4,6 @@
 
 namespace kestrava {
 
-PlumeOutcome ComputePlume(RunState& rs, Frontend& ui, PlumeModel model)
-{
-    return RunPlume(rs, ui, PlumePolicy{model, RefusedRate::Stop, 0});
-}
-
 RunRecord RunPlumeSequence(Session& session, PlumeModel model)
 {
     RunState& rs = session.state;

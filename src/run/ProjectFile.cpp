@@ -1,5 +1,7 @@
 #include "run/ProjectFile.h"
 
+#include "core/InputFile.h"
+#include "core/ReplacementFile.h"
 #include "core/RunError.h"
 #include "core/RunState.h"
 #include "core/TextToNumber.h"
@@ -8,8 +10,12 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace kestrava {
 namespace {
@@ -17,15 +23,27 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 8> kOwnSections = {"format",  "version",   "units",      "concentrationUnit",
-                                                          "inputs",  "options",   "batchFile",  "uncertainty"};
+constexpr std::array<std::string_view, 9> kOwnSections = {"format",  "version",   "units",      "concentrationUnit",
+                                                          "inputs",  "options",   "batchFile",  "uncertainty",
+                                                          "site"};
 
-// Inputs that must stay above 0, and rates that must not fall below it, whatever is drawn.
-constexpr std::array<std::string_view, 19> kPositive = {
-    "txtK", "txtgrad", "txtn", "txtvel", "txtalfax", "txtalfay", "txtalfaz", "txtZs", "txtYs", "txtLd",
-    "txtcolsp", "txtrowsp", "txtEthConc", "txtEthTh", "txtEthRF", "txtCOCConc", "txtCOCMCL", "txtCOCRF", "txttime"};
-constexpr std::array<std::string_view, 5> kNonNegative = {"txtEthlamda", "txtEthGamma", "txtDecaySrCOC", "txtCOCLamda",
-                                                          "txtCOCGamma"};
+// A numeric input of the table by its readable or control name; nothing for the batch file.
+const SiteInput* numericInput(std::string_view name)
+{
+    const SiteInput* input = findSiteInput(name);
+    return input && input->unit != UnitKind::FileName ? input : nullptr;
+}
+
+bool isRate(const SiteInput& input)
+{
+    return input.unit == UnitKind::FirstOrderRate || input.unit == UnitKind::ZeroOrderRate;
+}
+
+// The largest value a distribution can take (+inf when unbounded above).
+double highestOf(const Distribution& d)
+{
+    return d.kind == DistributionKind::Fixed ? d.value : d.max;
+}
 
 bool isOwnSection(std::string_view name)
 {
@@ -41,8 +59,6 @@ bool isOwnSection(std::string_view name)
 // (uncertainty, distributions, one box's distribution); a file nested far deeper is damaged or
 // hostile.
 constexpr int kMaxProjectNesting = 64;
-
-const char* orderName(bool firstOrder) { return firstOrder ? "first" : "zero"; }
 
 // "first" or "zero" for a decay order.
 bool readOrder(const json& value, const std::string& source, const char* key)
@@ -61,7 +77,8 @@ bool readBool(const json& value, const std::string& source, const char* key)
     return value.get<bool>();
 }
 
-// A text box's entry: {"value": "3650", "unit": "ft/yr"}, or a bare text or number.
+// An input's entry: {"value": "3650", "unit": "ft/yr"}, or a bare text or number. `box` is the
+// key as the file writes it (a readable or a control name).
 std::string readInput(const json& entry, const std::string& box, UnitChoice units, const std::string& source)
 {
     const json* value = &entry;
@@ -89,39 +106,43 @@ std::string readInput(const json& entry, const std::string& box, UnitChoice unit
     invalid(source, "input \"" + box + "\" must be a text or a number, not " + value->dump());
 }
 
+// Version 1 wrote the options under names of its own; they are read as the table's options.
+void readVersion1Option(const std::string& key, const json& value, Project& project, const std::string& source)
+{
+    MainWindowInputs& in = project.inputs;
+    if (key == "decayingSource") {
+        in.ChkDecaySr = readBool(value, source, "decayingSource");
+    } else if (key == "cocOnly") {
+        in.chkDomenico = readBool(value, source, "cocOnly");
+    } else if (key == "ethanolDecay") {
+        in.ethFirstOrder = readOrder(value, source, "ethanolDecay");
+    } else if (key == "cocDecay") {
+        in.cocFirstOrder = readOrder(value, source, "cocDecay");
+    } else if (key == "cocOnlyResult") {
+        if (value == "area")
+            project.cocOnlyRunMode = kRunCocOnlyArea;
+        else if (value == "concentration")
+            project.cocOnlyRunMode = kRunCocOnlyConcentration;
+        else
+            invalid(source, "option \"cocOnlyResult\" must be \"area\" or \"concentration\", not " + value.dump());
+    } else {
+        invalid(source, "unknown option \"" + key + "\"");
+    }
+}
+
 void readOptions(const json& options, Project& project, const std::string& source)
 {
     if (!options.is_object())
         invalid(source, "\"options\" must be an object");
-    MainWindowInputs& in = project.inputs;
     for (const auto& [key, value] : options.items()) {
-        if (key == "dataset") {
-            if (value != "single" && value != "multiple")
-                invalid(source, "option \"dataset\" must be \"single\" or \"multiple\", not " + value.dump());
-            in.optrunsingle = value == "single";
-        } else if (key == "simulation") {
-            if (value != "steady" && value != "transient")
-                invalid(source, "option \"simulation\" must be \"steady\" or \"transient\", not " + value.dump());
-            in.optsteady = value == "steady";
-            in.opttrans = !in.optsteady;
-        } else if (key == "decayingSource") {
-            in.ChkDecaySr = readBool(value, source, "decayingSource");
-        } else if (key == "cocOnly") {
-            in.chkDomenico = readBool(value, source, "cocOnly");
-        } else if (key == "ethanolDecay") {
-            in.ethFirstOrder = readOrder(value, source, "ethanolDecay");
-        } else if (key == "cocDecay") {
-            in.cocFirstOrder = readOrder(value, source, "cocDecay");
-        } else if (key == "cocOnlyResult") {
-            if (value == "area")
-                project.cocOnlyRunMode = kRunCocOnlyArea;
-            else if (value == "concentration")
-                project.cocOnlyRunMode = kRunCocOnlyConcentration;
-            else
-                invalid(source, "option \"cocOnlyResult\" must be \"area\" or \"concentration\", not " + value.dump());
-        } else {
-            invalid(source, "unknown option \"" + key + "\"");
+        const SiteOption* option = findSiteOption(key);
+        if (!option) {
+            readVersion1Option(key, value, project, source);
+            continue;
         }
+        if (!value.is_string() || !findOptionValue(*option, value.get<std::string>()))
+            invalid(source, "option \"" + key + "\" must be " + optionChoices(*option) + ", not " + value.dump());
+        setOption(project, key, value.get<std::string>());
     }
 }
 
@@ -249,14 +270,20 @@ UncertaintySettings readUncertainty(const json& u, const std::string& source)
             if (!value.is_object())
                 invalid(source, "the uncertainty section: \"distributions\" must be an object");
             for (const auto& [name, distribution] : value.items()) {
-                if (!MainWindowInputs::isTextBox(name) || name == "txtrunfile")
+                const SiteInput* input = numericInput(name);
+                if (!input)
                     invalid(source, "the uncertainty section: no numeric input named '" + name + "' for a distribution");
-                plan.inputs.push_back({name, readDistribution(distribution, name, source)});
+                const std::string readable(input->name);  // control names are read as their readable names
+                for (const UncertainInput& earlier : plan.inputs)
+                    if (earlier.name == readable)
+                        invalid(source, "the uncertainty section: two distributions of " + readable);
+                plan.inputs.push_back({readable, readDistribution(distribution, name, source)});
             }
         } else {
             invalid(source, "the uncertainty section: unknown entry \"" + key + "\"");
         }
     }
+    sortInDrawOrder(plan.inputs);
     return settings;
 }
 
@@ -271,9 +298,37 @@ json writeUncertainty(const UncertaintySettings& settings)
         u["receptor_distance_ft"] = *settings.receptorDistance;
     json distributions = json::object();
     for (const UncertainInput& input : plan.inputs)
-        distributions[input.name] = writeDistribution(input.distribution);
+        distributions[std::string(readableName(input.name))] = writeDistribution(input.distribution);
     u["distributions"] = distributions;
     return u;
+}
+
+SiteDetails readSite(const json& site, const std::string& source)
+{
+    if (!site.is_object())
+        invalid(source, "\"site\" must be an object");
+    SiteDetails details;
+    for (const auto& [key, value] : site.items()) {
+        std::string* field = key == "name" ? &details.name
+                             : key == "preparedBy" ? &details.preparedBy
+                             : key == "notes" ? &details.notes
+                                              : nullptr;
+        if (!field)
+            invalid(source, "the site section: unknown entry \"" + key + "\"");
+        if (!value.is_string())
+            invalid(source, "the site section: \"" + key + "\" must be a text, not " + value.dump());
+        *field = value.get<std::string>();
+    }
+    return details;
+}
+
+json writeSite(const SiteDetails& site)
+{
+    json j = json::object();
+    for (const auto& [key, text] : {std::pair{"name", &site.name}, {"preparedBy", &site.preparedBy}, {"notes", &site.notes}})
+        if (!text->empty())
+            j[key] = *text;
+    return j;
 }
 
 std::string changeMark(std::string text, char from, char to)
@@ -293,20 +348,86 @@ MainWindowInputs changeMarks(const MainWindowInputs& inputs, char from, char to)
     return changed;
 }
 
+// A project opened through a symbolic link is the file the link points at: saving replaces that
+// file and leaves the link a link. A link to a link is followed to its end; a link that points
+// nowhere yet names the file the save creates.
+fs::path fileBehindLinks(fs::path file)
+{
+    constexpr int kMaxLinks = 40;  // as the system's own limit on links in a path
+    std::error_code ec;
+    for (int followed = 0; fs::is_symlink(fs::symlink_status(file, ec)); ++followed) {
+        const fs::path target = fs::read_symlink(file, ec);
+        if (followed == kMaxLinks || ec)
+            throw RunError(ErrorNumber::PathFileAccess,
+                           standardDescription(75) + ": cannot replace " + file.string() + " (" +
+                               (ec ? ec.message() : std::string("too many links, or links in a loop")) + ")");
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return file;
+}
+
 }  // namespace
 
 void checkUncertainInput(const UncertainInput& input)
 {
     const std::string& name = input.name;
     const Distribution& d = input.distribution;
-    if (!MainWindowInputs::isTextBox(name) || name == "txtrunfile")
+    const SiteInput* site = numericInput(name);
+    if (!site)
         throw std::invalid_argument("no numeric input named '" + name + "' for a distribution");
     d.validate();
-    auto among = [&](const auto& names) { return std::find(names.begin(), names.end(), name) != names.end(); };
-    if (among(kPositive) && !(d.lowest() > 0) && !(d.kind == DistributionKind::LogNormal && d.min >= 0))
+    const InputRange& range = site->range;
+    if (range.unbounded())
+        return;
+    // A rate may be drawn as 0; every other bounded input must stay above 0 (a zero size,
+    // dispersivity, time or velocity is the model's division by zero, not a realisation).
+    if (isRate(*site)) {
+        if (!(d.lowest() >= 0))
+            throw std::invalid_argument("the rate must not be negative; give a \"min\" bound of 0 or more");
+        return;
+    }
+    const bool staysPositive = d.lowest() > 0 || (d.kind == DistributionKind::LogNormal && d.min >= 0);
+    if (!staysPositive)
         throw std::invalid_argument("the value must stay above 0; give a distribution or a \"min\" bound above 0");
-    if (among(kNonNegative) && !(d.lowest() >= 0))
-        throw std::invalid_argument("the rate must not be negative; give a \"min\" bound of 0 or more");
+    if (d.lowest() < range.min || !range.contains(highestOf(d)))
+        throw std::invalid_argument("the value must stay within the accepted range (" + range.text() +
+                                    "); give a distribution or \"min\" and \"max\" bounds within it");
+}
+
+void sortInDrawOrder(std::vector<UncertainInput>& inputs)
+{
+    auto control = [](const UncertainInput& input) {
+        const SiteInput* site = findSiteInput(input.name);
+        return site ? site->control : std::string_view(input.name);
+    };
+    std::stable_sort(inputs.begin(), inputs.end(),
+                     [&](const UncertainInput& a, const UncertainInput& b) { return control(a) < control(b); });
+}
+
+UncertaintySettings convertUncertainty(const UncertaintySettings& settings, UnitChoice from, UnitChoice to)
+{
+    UncertaintySettings converted = settings;
+    if (from == to)
+        return converted;
+    for (UncertainInput& input : converted.plan.inputs) {
+        const Quantity quantity = boxQuantity(input.name);
+        const double factor = fromModel(toModel(1.0, quantity, from), quantity, to);
+        if (factor == 1.0)
+            continue;
+        Distribution& d = input.distribution;
+        auto scale = [&](double& v) { v = fromModel(toModel(v, quantity, from), quantity, to); };
+        scale(d.value);
+        scale(d.mode);
+        scale(d.min);  // ±infinity (unbounded) stays as it is
+        scale(d.max);
+        if (d.kind == DistributionKind::LogNormal) {
+            d.mean += std::log(factor);
+        } else {
+            scale(d.mean);
+            scale(d.sd);
+        }
+    }
+    return converted;
 }
 
 json& Project::section(std::string_view name)
@@ -337,29 +458,22 @@ std::string projectToJson(const Project& project)
     if (project.concentration != ConcentrationUnit::MgPerL)
         j["concentrationUnit"] = concentrationUnitName(project.concentration);
     json inputs = json::object();
-    for (const auto& [box, defaultText] : MainWindowInputs::textBoxes()) {
-        if (box == "txtrunfile")
-            continue;
-        json entry = {{"value", in[box]}};
-        if (const auto unit = unitName(boxQuantity(box), project.unitChoice()); !unit.empty())
+    for (const SiteInput& input : siteInputs()) {
+        json entry = {{"value", in[input.control]}};
+        if (const auto unit = unitName(quantityOf(input.unit), project.unitChoice()); !unit.empty())
             entry["unit"] = unit;
-        inputs[box] = entry;
+        inputs[std::string(input.name)] = entry;
     }
     j["inputs"] = inputs;
-    json options = {
-        {"dataset", in.optrunsingle ? "single" : "multiple"},
-        {"simulation", in.opttrans ? "transient" : "steady"},
-        {"decayingSource", in.ChkDecaySr},
-        {"cocOnly", in.chkDomenico},
-        {"ethanolDecay", orderName(in.ethFirstOrder)},
-        {"cocDecay", orderName(in.cocFirstOrder)},
-    };
-    if (project.cocOnlyRunMode)
-        options["cocOnlyResult"] = *project.cocOnlyRunMode == kRunCocOnlyConcentration ? "concentration" : "area";
+    json options = json::object();
+    for (const SiteOption& option : siteOptions())
+        if (const auto word = optionWord(project, option.name))
+            options[std::string(option.name)] = *word;
     j["options"] = options;
-    j["batchFile"] = in["txtrunfile"];
     if (project.uncertainty)
         j["uncertainty"] = writeUncertainty(*project.uncertainty);
+    if (!project.site.empty())
+        j["site"] = writeSite(project.site);
     for (const auto& [name, section] : project.otherSections.items())
         j[name] = section;
     // Non-ASCII texts (a batch file in a folder named "Grundwasser-Prüfung") stay readable UTF-8.
@@ -368,17 +482,48 @@ std::string projectToJson(const Project& project)
 
 Project projectFromJson(std::string_view text, const std::string& source)
 {
-    // Refused while parsing: copying and writing back a section recurse once per level.
-    const json::parser_callback_t refuseDeepNesting = [&](int depth, json::parse_event_t event, json&) {
-        const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-        if (opens && depth >= kMaxProjectNesting)
-            invalid(source, "not a Kestrava project file (nested deeper than " + std::to_string(kMaxProjectNesting) +
-                                " levels)");
+    // Refused while parsing: copying and writing back a section recurse once per level; a key
+    // given twice in one object would otherwise silently keep its last value.
+    struct OpenValue {
+        std::string name;  // the key the object or array stands under, for messages
+        bool object = false;
+        std::set<std::string> keys;
+        std::string lastKey;
+    };
+    std::vector<OpenValue> open;
+    const json::parser_callback_t check = [&](int depth, json::parse_event_t event, json& parsed) {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start: {
+            if (depth >= kMaxProjectNesting)
+                invalid(source, "not a Kestrava project file (nested deeper than " +
+                                    std::to_string(kMaxProjectNesting) + " levels)");
+            std::string name = open.empty() ? std::string() : open.back().object ? open.back().lastKey : open.back().name;
+            open.push_back({std::move(name), event == json::parse_event_t::object_start, {}, {}});
+            break;
+        }
+        case json::parse_event_t::key:
+            if (!open.empty()) {
+                OpenValue& object = open.back();
+                object.lastKey = parsed.get<std::string>();
+                if (!object.keys.insert(object.lastKey).second)
+                    invalid(source, "the key \"" + object.lastKey + "\" appears twice" +
+                                        (object.name.empty() ? std::string() : " in \"" + object.name + "\"") +
+                                        "; keep one of them");
+            }
+            break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case json::parse_event_t::value: break;
+        }
         return true;
     };
     json j;
     try {
-        j = json::parse(text.begin(), text.end(), refuseDeepNesting);
+        j = json::parse(text.begin(), text.end(), check);
     } catch (const json::parse_error& e) {
         invalid(source, "not a Kestrava project file (not valid JSON: error at byte " + std::to_string(e.byte) + ")");
     } catch (const json::out_of_range&) {  // a bare number beyond the double range, 1e400
@@ -412,21 +557,33 @@ Project projectFromJson(std::string_view text, const std::string& source)
     if (auto inputs = j.find("inputs"); inputs != j.end()) {
         if (!inputs->is_object())
             invalid(source, "\"inputs\" must be an object");
-        for (const auto& [box, entry] : inputs->items()) {
-            if (box == "txtrunfile" || !MainWindowInputs::isTextBox(box))
-                invalid(source, "unknown input \"" + box + "\"");
-            project.inputs.set(box, readInput(entry, box, project.unitChoice(), source));
+        std::map<std::string_view, std::string> given;  // readable name -> the key that gave it
+        for (const auto& [key, entry] : inputs->items()) {
+            // Readable names, and the window's control names that version 1 wrote.
+            const SiteInput* input = findSiteInput(key);
+            if (!input)
+                invalid(source, "unknown input \"" + key + "\"");
+            if (auto [at, added] = given.emplace(input->name, key); !added)
+                invalid(source, "input \"" + key + "\" is given twice (also as \"" + at->second + "\")");
+            if (input->unit == UnitKind::FileName) {
+                const json& value = entry.is_object() && entry.contains("value") ? entry["value"] : entry;
+                if (!value.is_string())
+                    invalid(source, "input \"" + key + "\" must be a text, not " + value.dump());
+            }
+            project.inputs.set(input->control, readInput(entry, key, project.unitChoice(), source));
         }
     }
     if (auto options = j.find("options"); options != j.end())
         readOptions(*options, project, source);
-    if (auto batch = j.find("batchFile"); batch != j.end()) {
+    if (auto batch = j.find("batchFile"); batch != j.end()) {  // version 1
         if (!batch->is_string())
             invalid(source, "\"batchFile\" must be a text, not " + batch->dump());
         project.inputs.set("txtrunfile", batch->get<std::string>());
     }
     if (auto uncertainty = j.find("uncertainty"); uncertainty != j.end())
         project.uncertainty = readUncertainty(*uncertainty, source);
+    if (auto site = j.find("site"); site != j.end())
+        project.site = readSite(*site, source);
     for (const auto& [name, section] : j.items())
         if (!isOwnSection(name))
             project.otherSections[name] = section;
@@ -436,47 +593,105 @@ Project projectFromJson(std::string_view text, const std::string& source)
 void saveProject(const Project& project, const fs::path& file)
 {
     const std::string text = projectToJson(project);
-    fs::path temporary = file;
-    temporary += ".saving";
-    auto fail = [&](const std::string& what) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot " + what + " " + file.string());
-    };
+    // Written whole beside the file and renamed over it, as every output; a read-only file is
+    // refused by ReplacementFile, naming it.
+    ReplacementFile replacement(fileBehindLinks(file));
+    const fs::path& target = replacement.target();
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::ofstream out(replacement.writablePath(), std::ios::binary | std::ios::trunc);
         if (!out)
-            fail("write");
+            throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot write " + target.string() +
+                                                            " (its folder does not take a new file)");
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.close();
         if (!out)
-            fail("write");
+            throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot write " + target.string());
     }
-    std::error_code ec;
-    fs::rename(temporary, file, ec);
-    if (ec)
-        fail("replace");
+    replacement.commit();
 }
 
 Project loadProject(const fs::path& file)
 {
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        throw RunError(ErrorNumber::FileNotFound, standardDescription(53) + ": " + file.string());
-    std::ifstream in;
-    if (!fs::is_directory(file, ec))
-        in.open(file, std::ios::binary);
-    if (!in.is_open())  // a folder of that name, or no permission to read
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot read " + file.string());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot read " + file.string());
-    return projectFromJson(text, file.string());
+    return projectFromJson(readInputFile(file, kMaxProjectFileBytes, "the project file"), file.string());
+}
+
+void checkNumberTexts(const Project& project, const std::string& source)
+{
+    for (const auto& [box, text] : project.inputs.text)
+        if (box != "txtrunfile" && !parseNumber(text, '.'))
+            invalid(source, "input \"" + std::string(readableName(box)) + "\" takes a number, not \"" + text +
+                                "\" (the file writes numbers with a period as the decimal mark and no unit)");
 }
 
 MainWindowInputs withPeriodMark(const MainWindowInputs& inputs, char mark) { return changeMarks(inputs, mark, '.'); }
 
 MainWindowInputs withWindowMark(const MainWindowInputs& inputs, char mark) { return changeMarks(inputs, '.', mark); }
+
+std::string optionChoices(const SiteOption& option)
+{
+    std::string words;
+    for (std::size_t k = 0; k < option.values.size(); ++k) {
+        if (k > 0)
+            words += k + 1 == option.values.size() ? " or " : ", ";
+        words.append(1, '"').append(option.values[k].word).append(1, '"');
+    }
+    return words;
+}
+
+std::optional<std::string_view> optionWord(const Project& project, std::string_view option)
+{
+    const MainWindowInputs& in = project.inputs;
+    if (option == "model")
+        return in.chkDomenico ? "coc-only" : "two-zone";
+    if (option == "coc_only_result") {
+        if (!project.cocOnlyRunMode)
+            return std::nullopt;
+        return *project.cocOnlyRunMode == kRunCocOnlyConcentration ? "point" : "area";
+    }
+    if (option == "simulation")
+        return in.opttrans ? "transient" : "steady";
+    if (option == "ethanol_decay")
+        return in.ethFirstOrder ? "first" : "zero";
+    if (option == "coc_decay")
+        return in.cocFirstOrder ? "first" : "zero";
+    if (option == "decaying_source")
+        return in.ChkDecaySr ? "yes" : "no";
+    if (option == "dataset")
+        return in.optrunsingle ? "single" : "multiple";
+    // Written only when not Domenico's: a file of Domenico's runs reads as before in every build.
+    if (option == "solution" && project.solution != Solution::Domenico)
+        return toString(project.solution);
+    return std::nullopt;
+}
+
+void setOption(Project& project, std::string_view name, std::string_view word)
+{
+    const SiteOption* option = findSiteOption(name);
+    if (!option)
+        throw std::invalid_argument("unknown option '" + std::string(name) + "'");
+    if (!findOptionValue(*option, word))
+        throw std::invalid_argument(std::string(name) + " takes " + optionWords(*option) + ", not '" +
+                                    std::string(word) + "'");
+    MainWindowInputs& in = project.inputs;
+    if (name == "model") {
+        in.chkDomenico = word == "coc-only";
+    } else if (name == "coc_only_result") {
+        project.cocOnlyRunMode = word == "point" ? kRunCocOnlyConcentration : kRunCocOnlyArea;
+    } else if (name == "simulation") {
+        in.opttrans = word == "transient";
+        in.optsteady = !in.opttrans;
+    } else if (name == "ethanol_decay") {
+        in.ethFirstOrder = word == "first";
+    } else if (name == "coc_decay") {
+        in.cocFirstOrder = word == "first";
+    } else if (name == "decaying_source") {
+        in.ChkDecaySr = word == "yes";
+    } else if (name == "dataset") {
+        in.optrunsingle = word == "single";
+    } else if (name == "solution") {
+        project.solution = parseSolution(word).value_or(Solution::Domenico);
+    }
+}
 
 void applyOverride(Project& project, std::string_view name, std::string_view value)
 {
@@ -490,6 +705,8 @@ void applyOverride(Project& project, std::string_view name, std::string_view val
     };
     if (MainWindowInputs::isTextBox(name)) {
         in.set(name, std::string(value));
+    } else if (findSiteOption(name) && name != "solution") {
+        setOption(project, name, value);
     } else if (name == "optrunsingle") {
         in.optrunsingle = flag();
     } else if (name == "optrunfile") {
@@ -518,7 +735,7 @@ void applyOverride(Project& project, std::string_view name, std::string_view val
         else
             throw std::invalid_argument("frmCOC takes area or concentration, not '" + std::string(value) + "'");
     } else {
-        throw std::invalid_argument("unknown control '" + std::string(name) + "'");
+        throw std::invalid_argument("unknown input or option '" + std::string(name) + "'");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
+#include "run/InputCheck.h"
 
 namespace kestrava {
 
@@ -60,6 +61,7 @@ void ApplyRunChoices(RunState& rs, const MainWindowInputs& in)
 RunState ReadSingleRunState(const MainWindowInputs& in)
 {
     const char mark = decimalMark();
+    refuseOutOfRange(in, false, mark);
     RunState rs;
     rs.DomainLen = toDouble(in["txtLd"], mark);
     ReadInputs(rs, in);

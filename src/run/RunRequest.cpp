@@ -8,6 +8,7 @@
 #include "model/PointSolution.h"
 #include "model/Searches.h"
 #include "model/SourceDecay.h"
+#include "run/InputCheck.h"
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
 #include "run/ResultLabels.h"
@@ -101,6 +102,9 @@ RunOutcome multipleDatasets(Session& session, const MainWindowInputs& in, RunRec
 RunOutcome singleDataset(Session& session, const MainWindowInputs& in, RunRecord& record)
 {
     RunState& rs = session.state;
+    // An impossible input (a negative rate, concentration, size or dispersivity) would give a
+    // result that looks computed: refused before the run reads or writes anything.
+    refuseOutOfRange(in, rs.RunMode == kRunCocOnlyConcentration, decimalMark());
     ReadInputs(rs, in);
     readSourceDecay(rs, in);
     readSimulationTime(rs, in);
@@ -115,7 +119,8 @@ RunOutcome singleDataset(Session& session, const MainWindowInputs& in, RunRecord
 }
 
 // Runs a request under the failure handler: every RunError of what it calls ends it here, and
-// a stop request ends it as cancelled. A stop requested before the request starts is forgotten.
+// a stop request ends it as cancelled. A stop requested before the request starts is forgotten,
+// and one that stopped it ends with it: the next request of any kind is not stopped by it.
 template <class Request>
 RunOutcome guarded(Session& session, Request&& request, RunRecord& record)
 {
@@ -131,6 +136,7 @@ RunOutcome guarded(Session& session, Request&& request, RunRecord& record)
     } catch (const RunCancelled&) {
         EndCancelledRun(session, before);
         record.stop = {.kind = StopKind::Cancelled};
+        session.ui.stopRequest().clear();
         return RunOutcome::Cancelled;
     } catch (const RunError& error) {
         return failed(error);
@@ -152,6 +158,7 @@ RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
                         Icon::Information});
         return RunOutcome::Stopped;
     }
+    refuseOutOfRange(in, false, decimalMark());
     readSimulationTime(rs, in);
     ReadInputs(rs, in);
     readSourceDecay(rs, in);
@@ -237,7 +244,7 @@ void LoadMainWindow(Session& session, const MainWindowInputs& inputs)
         rs.CocOrder = 1.0f;
         rs.Ks = 0;
         rs.RunMode = kRunTwoZone;
-        ResetConcVsDistanceWorkbook(session.appFolder);
+        EnsureConcVsDistanceWorkbook(session.appFolder);
     } catch (const RunError& error) {
         rs.ErrMsg = failureMessage(error);
         session.ui.showMessage({rs.ErrMsg, "Error", Buttons::Ok, Icon::Warning});
@@ -247,7 +254,7 @@ void LoadMainWindow(Session& session, const MainWindowInputs& inputs)
 void LoadMainWindowFiles(Session& session)
 {
     try {
-        ResetConcVsDistanceWorkbook(session.appFolder);
+        EnsureConcVsDistanceWorkbook(session.appFolder);
     } catch (const RunError& error) {
         session.ui.showMessage({failureMessage(error), "Error", Buttons::Ok, Icon::Warning});
     }

@@ -37,11 +37,13 @@ void ReportFailure(Session& session, const RunError& error);
 void EndCancelledRun(Session& session, const RunState& before);
 
 // The main window's load: first order for both substances, Ks = 0, RunMode = 1, and the profile
-// workbook reset. A profile workbook that cannot be written is reported like a run failure. For
+// workbook's placeholder when the folder holds none (a profile already there is kept until a new
+// profile replaces it). A placeholder that cannot be written is reported like a run failure. For
 // callers that own the run state on their own thread (the command line).
 void LoadMainWindow(Session& session, const MainWindowInputs& inputs);
 
-// The desktop window's load: the profile workbook reset alone, reported the same way. The run
+// The desktop window's load: the profile workbook's placeholder alone, written and reported the
+// same way. The run
 // state is left to the runs: the window's run choices start as the load's and travel with every
 // run's snapshot, and every run reads the rates and Ks from the snapshot's boxes.
 void LoadMainWindowFiles(Session& session);

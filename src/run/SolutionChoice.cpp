@@ -8,26 +8,6 @@
 
 namespace kestrava {
 
-std::optional<Solution> parseSolution(std::string_view text)
-{
-    if (text == "domenico")
-        return Solution::Domenico;
-    if (text == "exact")
-        return Solution::Exact;
-    if (text == "both")
-        return Solution::Both;
-    return std::nullopt;
-}
-
-std::string_view toString(Solution solution)
-{
-    switch (solution) {
-    case Solution::Domenico: return "domenico";
-    case Solution::Exact: return "exact";
-    case Solution::Both: break;
-    }
-    return "both";
-}
 
 std::optional<double> relativeDifference(double exact, double domenico)
 {
@@ -82,6 +62,8 @@ ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, cons
         run = ExactRun{};  // no partial results
         run.kind = kind;
         run.cancelled = true;
+        if (ui)
+            ui->stopRequest().clear();  // the stop ends with the run it stopped
         run.note = "Stopped on request before the exact results were complete; Domenico's results stand.";
     }
     return run;
@@ -97,18 +79,34 @@ std::string differenceText(double exact, double domenico)
     return std::string(" (") + (*d >= 0 ? "+" : "") + formatFixed(100 * *d) + " %)";
 }
 
+// The numeric and plume windows name the solution their numbers come from. The plume window's
+// figure and grid spacings are Domenico's grid whatever the choice: beside an exact run it
+// gives both areas, each named.
+void nameSolutions(Frontend& ui, const std::string& numeric, const std::string& plume)
+{
+    ui.setLabel("frmoutnum", "lblsolution", "Solution: " + numeric);
+    ui.setLabel("frmoutarea", "lblsolution", "Solution: " + plume);
+}
+
 }  // namespace
 
 RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution)
 {
     const RunOutcome outcome = RunRequest(session, inputs);
-    if (solution == Solution::Domenico || outcome != RunOutcome::Completed || !inputs.optrunsingle)
+    if (outcome != RunOutcome::Completed || !inputs.optrunsingle)
         return outcome;
+    const std::string domenico(solutionCaption(Solution::Domenico));
+    if (solution == Solution::Domenico) {
+        nameSolutions(session.ui, domenico, domenico);
+        return outcome;
+    }
     const RunState& rs = session.state;
     Frontend& ui = session.ui;
     const ExactRun exact = RunExactSolution(inputs, rs.RunMode, {}, &ui);
     if (!exact.computed) {
         ui.showMessage({exact.note, "Exact solution", Buttons::Ok, Icon::Information});
+        const std::string alone = domenico + "; the exact solution was not computed: " + exact.note;
+        nameSolutions(ui, alone, alone);
         return outcome;
     }
     const ExactResults& e = exact.results;
@@ -131,7 +129,12 @@ RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inpu
     const bool twoZone = exact.kind == ExactRun::Kind::TwoZone;
     const std::string area = AreaLabelText(static_cast<float>(e.PlumeArea));
     label("lblarea", AreaLabelText(rs.PlumeArea), area, e.PlumeArea, rs.PlumeArea);
-    // The plume window's label stays with the figure it describes, drawn from Domenico's grid.
+    // The plume window's figure is drawn from Domenico's grid: its area label gives both, each named.
+    ui.setLabel("frmoutarea", "lblarea",
+                AreaLabelText(rs.PlumeArea) + " | exact " + area + differenceText(e.PlumeArea, rs.PlumeArea));
+    nameSolutions(ui, std::string(solutionCaption(solution)),
+                  "the figure and grid spacings are Domenico's (as published); the area is given for Domenico | "
+                  "exact");
     auto length = [&](double v) { return (twoZone ? formatStandard(v) : formatGeneral(v)) + " ft"; };
     label("lbllc", length(rs.PlumeLen), length(e.PlumeLen), e.PlumeLen, rs.PlumeLen);
     if (twoZone) {

@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "model/ExactPlume.h"
 #include "run/RunRequest.h"
+#include "run/Solution.h"
 
 #include <optional>
 #include <string>
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace kestrava {
-
-// Solution (kestrava/kestrava.h): Domenico, Exact or Both.
-
-// "domenico", "exact" or "both"; nothing for any other text.
-std::optional<Solution> parseSolution(std::string_view text);
-std::string_view toString(Solution solution);
 
 // The exact counterpart of one single-dataset run.
 struct ExactRun {

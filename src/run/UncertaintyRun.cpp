@@ -8,14 +8,20 @@
 #include "export/Workbook.h"
 #include "model/CheckedMath.h"
 #include "model/ExactPlume.h"
+#include "run/InputCheck.h"
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
 #include "run/Units.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cmath>
+#include <chrono>
+#include <exception>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -33,6 +39,45 @@ const UncertaintySettings& settingsOf(const Project& project)
     return *project.uncertainty;
 }
 
+// A front end that keeps the first message, which says why a realisation stopped (later ones
+// follow from it: a second zone that reached the end of the domain also has "no COC in it").
+class ReasonFrontend : public SilentFrontend {
+public:
+    void handle(const FrontendEvent& e) override
+    {
+        if (const auto* shown = std::get_if<event::ShowMessage>(&e); shown && first.empty())
+            first = shown->message.prompt;
+    }
+    std::string reason(const char* otherwise) const { return first.empty() ? std::string(otherwise) : first; }
+    std::string first;
+};
+
+constexpr double kBeyond = std::numeric_limits<double>::infinity();
+
+RealisationResult beyondDomain(std::string reason, double Le, double domain)
+{
+    return {RealisationStatus::BeyondDomain, std::move(reason), Le, kBeyond, 0, domain};
+}
+
+RealisationResult stopped(std::string reason, double Le, double length)
+{
+    return {RealisationStatus::Stopped, std::move(reason), Le, length, 0, 0};
+}
+// A column heading of a drawn input: its readable name and its unit in the project's units,
+// "hydraulic_conductivity (ft/yr)"; the name alone for a pure number.
+std::string inputHeading(const UncertainInput& input, UnitChoice units)
+{
+    const std::string_view unit = unitName(boxQuantity(input.name), units);
+    std::string heading(readableName(input.name));
+    if (!unit.empty())
+        heading.append(" (").append(unit).append(")");
+    return heading;
+}
+
+// The result columns: model units whatever the project's.
+constexpr std::array<const char*, 3> kResultHeadings = {"ethanol_zone_length (ft)", "plume_length (ft)",
+                                                        "plume_area (sq ft)"};
+
 std::string csvField(const std::string& text)
 {
     if (text.find_first_of(",\"\n\r") == std::string::npos)
@@ -45,7 +90,8 @@ std::string csvField(const std::string& text)
 
 }  // namespace
 
-RealisationResult EvaluateRealisationOf(const Project& project, const std::vector<double>& values)
+RealisationResult EvaluateRealisationOf(const Project& project, const std::vector<double>& values,
+                                        const RealisationLimits& limits, const std::function<bool()>& stopRequested)
 {
     const UncertaintySettings& settings = settingsOf(project);
     MainWindowInputs in = project.inputs;
@@ -53,9 +99,10 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
     for (std::size_t k = 0; k < values.size(); ++k) {
         const std::string& name = settings.plan.inputs[k].name;
         in.set(name, formatShortest(values[k], '.'));  // as a project's text box holds it
-        velocityFromDarcy = velocityFromDarcy || name == "txtK" || name == "txtgrad" || name == "txtn";
+        const std::string_view readable = readableName(name);
+        velocityFromDarcy = velocityFromDarcy || readable == "hydraulic_conductivity" ||
+                            readable == "hydraulic_gradient" || readable == "porosity";
     }
-    RealisationResult result;
     try {
         if (velocityFromDarcy) {
             const float K = toSingle(in["txtK"], '.'), i = toSingle(in["txtgrad"], '.'), n = toSingle(in["txtn"], '.');
@@ -65,91 +112,309 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
         in = withWindowMark(inputsInModelUnits(in, UnitChoice{project.units, project.concentration}, '.'), decimalMark());
         RunState rs = ReadSingleRunState(in);
         rs.RunMode = in.chkDomenico ? kRunCocOnlyArea : kRunTwoZone;
+        const bool twoZone = !in.chkDomenico;
 
         if (settings.exactSolution) {
-            if (auto why = ExactNotApplicable(rs, !in.chkDomenico))
-                return {RealisationStatus::Failed, *why, 0, 0, 0};
-            const ExactResults r = in.chkDomenico ? ExactCocOnlyArea(rs) : ExactTwoZone(rs);
-            if (r.PlumeLen == 0 || (!in.chkDomenico && NoCocInSecondZone(r.Le, r.PlumeLen)))
-                return {RealisationStatus::Stopped,
-                        r.PlumeLen == 0 ? "Plume has reached the end of the domain" : "No COC in the 2nd Zone", r.Le,
-                        r.PlumeLen, 0};
-            return {RealisationStatus::Completed, "", r.Le, r.PlumeLen, r.PlumeArea};
+            if (auto why = ExactNotApplicable(rs, twoZone))
+                return {RealisationStatus::Failed, *why, 0, 0, 0, 0};
+            const ExactWorkLimit work(limits.exactEvaluations, stopRequested);
+            ExactResults r;
+            try {
+                r = twoZone ? ExactTwoZone(rs, nullptr, &work) : ExactCocOnlyArea(rs, nullptr, &work);
+            } catch (const ExactWorkExceeded& e) {
+                return stopped(e.what(), 0, 0);
+            }
+            if (twoZone && r.Le == 0)
+                return beyondDomain("The ethanol zone has reached the end of the domain", kBeyond, rs.DomainLen);
+            if (r.PlumeLen == 0)
+                return beyondDomain("Plume has reached the end of the domain", r.Le, rs.DomainLen);
+            if (twoZone && r.PlumeLen <= r.Le)
+                return stopped("No COC in the 2nd Zone", r.Le, r.PlumeLen);
+            return {RealisationStatus::Completed, "", r.Le, r.PlumeLen, r.PlumeArea, 0};
         }
-        SilentFrontend ui;
-        const PlumeOutcome run = ComputePlume(rs, ui, in.chkDomenico ? PlumeModel::CocOnly : PlumeModel::TwoZone);
-        if (!run.stop.completed())
-            return {RealisationStatus::Stopped, run.stop.text.empty() ? std::string("Stopped") : run.stop.text, rs.Le,
-                    rs.PlumeLen, 0};
-        result = {RealisationStatus::Completed, "", in.chkDomenico ? 0.0 : rs.Le, rs.PlumeLen, rs.PlumeArea};
+        ReasonFrontend ui;
+        const bool completed = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed();
+        if (twoZone) {
+            if (completed)
+                return {RealisationStatus::Completed, "", rs.Le, rs.PlumeLen, rs.PlumeArea, 0};
+            // The ethanol zone, or the second zone after a source decay the zone allows, went
+            // past the end of the domain; any other stop has its own message.
+            if (rs.Le == 0)
+                return beyondDomain(ui.reason("The ethanol zone has reached the end of the domain"), kBeyond, rs.DomainLen);
+            if (!(rs.Ks > rs.KsLimit) && rs.PlumeLen == 0)
+                return beyondDomain(ui.reason("Plume has reached the end of the domain"), rs.Le, rs.DomainLen);
+            return stopped(ui.reason("Stopped"), rs.Le, rs.PlumeLen);
+        }
+        if (completed)
+            return {RealisationStatus::Completed, "", 0, rs.PlumeLen, rs.PlumeArea, 0};
+        if (!(rs.Ks > rs.KsMax) && rs.PlumeLen == 0)
+            return beyondDomain(ui.reason("Plume has reached the end of the domain"), 0, rs.DomainLen);
+        return stopped(ui.reason("Stopped"), 0, rs.PlumeLen);
     } catch (const RunError& e) {
-        result = {RealisationStatus::Failed, failureMessage(e), 0, 0, 0};
+        return {RealisationStatus::Failed, failureMessage(e), 0, 0, 0, 0};
     }
-    return result;
 }
 
-UncertaintyResults RunUncertaintyProject(const Project& project, const UncertaintyHooks& hooks)
+UncertaintyResults RunUncertaintyProject(const Project& project, const UncertaintyHooks& hooks,
+                                         const RealisationLimits& limits)
 {
     const UncertaintySettings& settings = settingsOf(project);
     try {
         return RunUncertainty(
-            settings.plan, [&](const std::vector<double>& values) { return EvaluateRealisationOf(project, values); },
+            settings.plan,
+            [&](const std::vector<double>& values) {
+                return EvaluateRealisationOf(project, values, limits, hooks.stopRequested);
+            },
             hooks);
     } catch (const std::invalid_argument& e) {
         throw RunError(ErrorNumber::InvalidArgument, std::string("Uncertainty run: ") + e.what());
     }
 }
 
-void WriteRealisationsCsv(const fs::path& file, const Project& project, const UncertaintyResults& results)
+namespace {
+
+// A result as a CSV field: empty when it is not known.
+std::string csvNumber(double value) { return std::isfinite(value) ? formatShortest(value, '.') : std::string(); }
+
+bool known(double value) { return std::isfinite(value); }
+
+// A percentile as the workbook shows it: a number, or "> domain" among the plumes beyond it.
+FieldValue percentileCell(double value)
 {
-    std::ostringstream csv;
-    csv << "realisation";
-    for (const UncertainInput& input : settingsOf(project).plan.inputs)
-        csv << ',' << input.name;
-    csv << ",status,Le_ft,PlumeLen_ft,PlumeArea_sqft,reason\r\n";
-    for (const Realisation& r : results.realisations) {
-        csv << r.index;
-        for (double v : r.values)
-            csv << ',' << formatShortest(v, '.');
-        csv << ',' << toString(r.result.status) << ',' << formatShortest(r.result.Le, '.') << ','
-            << formatShortest(r.result.PlumeLen, '.') << ',' << formatShortest(r.result.PlumeArea, '.') << ','
-            << csvField(r.result.reason) << "\r\n";
-    }
-    ReplacementFile replacement(file);
-    {
-        std::ofstream out(replacement.temporary(), std::ios::binary | std::ios::trunc);
-        out << csv.str();
-        out.flush();
-        if (!out)
-            throw RunError(ErrorNumber::PathFileAccess, "Path/File access error: cannot write " + file.string());
-    }
-    replacement.commit();
+    if (std::isinf(value))
+        return FieldValue::ofText("> domain");
+    if (std::isnan(value))
+        return FieldValue::empty();
+    return FieldValue::ofNumber(value);
 }
 
-void WriteRealisationsWorkbook(const fs::path& file, const Project& project, const UncertaintyResults& results)
+FieldValue meanCell(const Percentiles& p)
 {
-    WorkbookWriter book(file);
-    int column = 1;
-    book.setText(1, column++, "realisation");
+    if (std::isnan(p.mean))
+        return FieldValue::empty();
+    if (p.censored > 0)
+        return FieldValue::ofText(">= " + formatShortest(p.mean, '.'));
+    return FieldValue::ofNumber(p.mean);
+}
+
+FieldValue scaledMeanCell(const Percentiles& p, double scale)
+{
+    Percentiles scaled = p;
+    scaled.mean = p.mean * scale;
+    return meanCell(scaled);
+}
+
+}  // namespace
+
+std::vector<std::string> RealisationHeadings(const Project& project)
+{
+    std::vector<std::string> headings{"realisation"};
     for (const UncertainInput& input : settingsOf(project).plan.inputs)
-        book.setText(1, column++, input.name);
-    for (const char* heading : {"status", "Le (ft)", "Plume length (ft)", "Plume area (sq ft)", "reason"})
-        book.setText(1, column++, heading);
-    int row = 2;
-    for (const Realisation& r : results.realisations) {
-        column = 1;
-        book.setNumber(row, column++, r.index);
-        for (double v : r.values)
-            book.setNumber(row, column++, v);
-        book.setText(row, column++, toString(r.result.status));
-        book.setNumber(row, column++, r.result.Le);
-        book.setNumber(row, column++, r.result.PlumeLen);
-        book.setNumber(row, column++, r.result.PlumeArea);
-        if (!r.result.reason.empty())
-            book.setText(row, column, r.result.reason);
-        ++row;
+        headings.push_back(inputHeading(input, project.unitChoice()));
+    headings.emplace_back("status");
+    for (const char* heading : kResultHeadings)
+        headings.emplace_back(heading);
+    headings.emplace_back("reason");
+    return headings;
+}
+
+LeadingSheet UncertaintySummarySheet(const Project& project, const UncertaintyResults& results, int listed)
+{
+    const UncertaintySettings& settings = settingsOf(project);
+    const UncertaintyPlan& plan = settings.plan;
+    auto text = [](std::string t) { return FieldValue::ofText(std::move(t)); };
+    LeadingSheet sheet{"Summary", {}, {44, 14, 14, 14, 14, 14, 14}, {}};
+    auto& rows = sheet.rows;
+    rows.push_back({text("Uncertainty run"),
+                    text(std::to_string(plan.runs) + " realisations, " +
+                         (plan.latinHypercube ? "Latin hypercube" : "Monte Carlo") + " sampling, seed " +
+                         std::to_string(plan.seed) + ", " + (settings.exactSolution ? "exact" : "Domenico's") +
+                         " solution")});
+    for (const auto& [name, count] :
+         {std::pair{"Completed", results.completed}, {"Beyond the domain", results.beyondDomain},
+          {"Stopped", results.stopped}, {"Failed", results.failed}, {"Cancelled", results.cancelled}})
+        rows.push_back({text(name), FieldValue::ofNumber(count)});
+    rows.push_back({text("Realisations on the sheet \"sheet1\""), FieldValue::ofNumber(listed),
+                    text("every realisation is in Uncertainty.csv")});
+    if (results.beyondDomain > 0)
+        rows.push_back({text("Domain length (ft)"), FieldValue::ofNumber(results.domainLength),
+                        text("a plume beyond it counts as longer: a percentile among them reads > domain")});
+    rows.emplace_back();
+    rows.push_back({text("Result"), text("P5"), text("P10"), text("P50"), text("P90"), text("P95"), text("Mean")});
+    auto percentiles = [&](const std::string& name, const Percentiles& p, double scale) {
+        rows.push_back({text(name), percentileCell(p.P5 * scale), percentileCell(p.P10 * scale),
+                        percentileCell(p.P50 * scale), percentileCell(p.P90 * scale), percentileCell(p.P95 * scale),
+                        scaledMeanCell(p, scale)});
+    };
+    if (!project.inputs.chkDomenico)
+        percentiles("Le (ft)", results.Le, 1);
+    percentiles("Plume length (ft)", results.PlumeLen, 1);
+    percentiles("Plume area (sq ft)", results.PlumeArea, 1);
+    percentiles("Plume area (acres)", results.PlumeArea, 1 / 43560.0);
+    rows.emplace_back();
+    if (settings.receptorDistance) {
+        const double p = ExceedanceProbability(results, *settings.receptorDistance);
+        rows.push_back({text("Probability that the plume reaches " + formatGeneral(*settings.receptorDistance, '.') +
+                             " ft"),
+                        std::isnan(p) ? text("n/a") : FieldValue::ofNumber(p)});
+    } else {
+        rows.push_back({text("Probability at a receptor"), text("no receptor distance given")});
     }
-    book.save();
+    rows.emplace_back();
+    // The chart's table: the plume length at each percentile (none drawn beyond the domain).
+    rows.push_back({text("Percentile"), text("Plume length (ft)")});
+    const int firstRow = static_cast<int>(rows.size()) + 1;
+    const Percentiles& length = results.PlumeLen;
+    for (const auto& [percentile, value] :
+         {std::pair{5, length.P5}, {10, length.P10}, {50, length.P50}, {90, length.P90}, {95, length.P95}})
+        rows.push_back({FieldValue::ofNumber(percentile), percentileCell(value)});
+    sheet.charts.push_back({.title = "Plume length at each percentile",
+                            .xAxisTitle = "Percentile",
+                            .yAxisTitle = "Plume length (ft)",
+                            .firstRow = firstRow,
+                            .lastRow = firstRow + 4,
+                            .xColumn = 1,
+                            .yColumn = 2,
+                            .logarithmicY = false,
+                            .anchorRow = 2,
+                            .anchorColumn = 9});
+    return sheet;
+}
+
+namespace {
+
+}  // namespace
+
+struct UncertaintyFiles::Files {
+    Files(const fs::path& folder)
+        : csvFile(folder / std::string(kUncertaintyCsv), &set),
+          workbook(folder / std::string(kUncertaintyWorkbook), WorkbookContent::CellsInSheetOrder, "Summary", &set)
+    {
+    }
+
+    void checkCsv()
+    {
+        if (!csvOut)
+            throw RunError(ErrorNumber::PathFileAccess, standardDescription(75) + ": cannot write " +
+                                                            csvFile.target().string());
+    }
+
+    ReplacementSet set;  // first: it outlives its members
+    ReplacementFile csvFile;
+    std::ofstream csvOut;
+    WorkbookWriter workbook;
+};
+
+UncertaintyFiles::UncertaintyFiles(const fs::path& folder, const Project& project)
+    : files_(std::make_shared<Files>(folder)), project_(project)
+{
+    Files& f = *files_;
+    f.csvOut.open(f.csvFile.writablePath(), std::ios::binary | std::ios::trunc);
+    int column = 1;
+    for (const std::string& heading : RealisationHeadings(project)) {
+        f.csvOut << (column > 1 ? "," : "") << csvField(heading);
+        f.workbook.setColumnWidth(column, column, std::max<double>(12, static_cast<double>(heading.size()) + 2));
+        f.workbook.setText(1, column++, heading);
+    }
+    f.csvOut << "\r\n";
+    f.checkCsv();
+}
+
+fs::path UncertaintyFiles::csv() const { return files_->csvFile.target(); }
+
+fs::path UncertaintyFiles::workbook() const { return files_->workbook.target(); }
+
+void UncertaintyFiles::add(const Realisation& r)
+{
+    Files& f = *files_;
+    try {
+        const RealisationResult& x = r.result;
+        f.csvOut << r.index;
+        for (double v : r.values)
+            f.csvOut << ',' << formatShortest(v, '.');
+        f.csvOut << ',' << toString(x.status) << ',' << csvNumber(x.Le) << ',' << csvNumber(x.PlumeLen) << ','
+                 << (x.status == RealisationStatus::BeyondDomain ? std::string() : csvNumber(x.PlumeArea)) << ','
+                 << csvField(x.reason) << "\r\n";
+        f.checkCsv();
+        if (rows_ >= kWorkbookRealisationRows)
+            return;
+        const int row = ++rows_ + 1;
+        int column = 1;
+        f.workbook.setNumber(row, column++, r.index);
+        for (double v : r.values)
+            f.workbook.setNumber(row, column++, v);
+        f.workbook.setText(row, column++, toString(x.status));
+        for (double v : {x.Le, x.PlumeLen, x.status == RealisationStatus::BeyondDomain ? kBeyond : x.PlumeArea}) {
+            if (known(v))
+                f.workbook.setNumber(row, column, v);
+            ++column;
+        }
+        if (!x.reason.empty())
+            f.workbook.setText(row, column, x.reason);
+    } catch (const RunError& e) {
+        throw f.set.keptAsTheyWere(e);
+    }
+}
+
+bool UncertaintyFiles::commit(const UncertaintyResults& results,
+                              const std::function<bool()>& stopRequested)
+{
+    Files& f = *files_;
+    std::future<void> saved;
+    try {
+        f.workbook.fillLeadingSheet(UncertaintySummarySheet(project_, results, rows_));
+        f.csvOut.close();
+        f.checkCsv();
+        f.csvFile.commit();
+        std::promise<void> saving;
+        saved = saving.get_future();
+        // The thread keeps the files until it is done, also when this run has stopped waiting.
+        std::thread([files = files_, saving = std::move(saving)]() mutable {
+            std::exception_ptr failure;
+            try {
+                files->workbook.save();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            files.reset();  // before the waiting thread wakes: it then holds the files alone
+            if (failure)
+                saving.set_exception(failure);
+            else
+                saving.set_value();
+        }).detach();
+        while (saved.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            if (stopRequested && stopRequested()) {
+                // Gone at once from the folder; the thread finishes into the unlinked files.
+                std::error_code ignored;
+                fs::remove(f.csvFile.temporary(), ignored);
+                fs::remove(f.workbook.temporary(), ignored);
+                return false;
+            }
+        }
+        saved.get();
+    } catch (const RunError& e) {
+        throw f.set.keptAsTheyWere(e);
+    }
+    f.set.commit();
+    return true;
+}
+
+UncertaintyRunResult RunUncertaintyInto(const Project& project, const fs::path& folder, const UncertaintyHooks& hooks,
+                                        const RealisationLimits& limits)
+{
+    settingsOf(project);  // refused before any file is touched
+    UncertaintyFiles files(folder, project);
+    UncertaintyHooks writing = hooks;
+    writing.realisation = [&](const Realisation& r) {
+        files.add(r);
+        if (hooks.realisation)
+            hooks.realisation(r);
+    };
+    UncertaintyRunResult run;
+    run.results = RunUncertaintyProject(project, writing, limits);
+    run.cancelled = run.results.cancelled > 0 || (hooks.stopRequested && hooks.stopRequested()) ||
+                    !files.commit(run.results, hooks.stopRequested);
+    return run;
 }
 
 }  // namespace kestrava

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 namespace kestrava {
 namespace {
@@ -87,7 +86,7 @@ std::string_view unitName(Quantity quantity, UnitChoice units)
     case Quantity::None: return "";
     case Quantity::Length: return si ? "m" : "ft";
     case Quantity::Speed: return si ? "m/d" : "ft/yr";
-    case Quantity::Area: return si ? "m²" : "sft";
+    case Quantity::Area: return si ? "m²" : "sq ft";
     case Quantity::Concentration: return micrograms ? "µg/L" : "mg/L";
     case Quantity::FirstOrderRate: return "1/yr";
     case Quantity::ZeroOrderRate: return micrograms ? "µg/L/yr" : "mg/L/yr";
@@ -96,26 +95,26 @@ std::string_view unitName(Quantity quantity, UnitChoice units)
     return "";
 }
 
+Quantity quantityOf(UnitKind kind)
+{
+    switch (kind) {
+    case UnitKind::Length: return Quantity::Length;
+    case UnitKind::Velocity:
+    case UnitKind::Conductivity: return Quantity::Speed;
+    case UnitKind::Concentration: return Quantity::Concentration;
+    case UnitKind::FirstOrderRate: return Quantity::FirstOrderRate;
+    case UnitKind::ZeroOrderRate: return Quantity::ZeroOrderRate;
+    case UnitKind::Time: return Quantity::Time;
+    case UnitKind::None:
+    case UnitKind::FileName: break;
+    }
+    return Quantity::None;
+}
+
 Quantity boxQuantity(std::string_view box)
 {
-    static const std::map<std::string, Quantity, std::less<>> quantities = {
-        {"txtK", Quantity::Speed},           {"txtgrad", Quantity::None},
-        {"txtn", Quantity::None},            {"txtvel", Quantity::Speed},
-        {"txtalfax", Quantity::Length},      {"txtalfay", Quantity::Length},
-        {"txtalfaz", Quantity::Length},      {"txtZs", Quantity::Length},
-        {"txtYs", Quantity::Length},         {"txtLd", Quantity::Length},
-        {"txtcolsp", Quantity::Length},      {"txtrowsp", Quantity::Length},
-        {"txtEthConc", Quantity::Concentration}, {"txtEthlamda", Quantity::FirstOrderRate},
-        {"txtEthGamma", Quantity::ZeroOrderRate}, {"txtEthTh", Quantity::Concentration},
-        {"txtEthRF", Quantity::None},        {"txtCOCConc", Quantity::Concentration},
-        {"txtDecaySrCOC", Quantity::FirstOrderRate}, {"txtCOCLamda", Quantity::FirstOrderRate},
-        {"txtCOCGamma", Quantity::ZeroOrderRate}, {"txtCOCMCL", Quantity::Concentration},
-        {"txtCOCRF", Quantity::None},        {"txttime", Quantity::Time},
-        {"txtx", Quantity::Length},          {"txty", Quantity::Length},
-        {"txtz", Quantity::Length},
-    };
-    auto it = quantities.find(box);
-    return it == quantities.end() ? Quantity::None : it->second;
+    const SiteInput* input = findSiteInput(box);
+    return input ? quantityOf(input->unit) : Quantity::None;
 }
 
 double toModel(double value, Quantity quantity, UnitChoice units)
@@ -155,6 +154,14 @@ std::string convertTextForDisplay(std::string_view text, Quantity quantity, Unit
 {
     const auto value = converted(text, quantity, from, to, mark);
     return value ? printed(*value, digits, mark) : std::string(text);
+}
+
+std::string boxText(float modelValue, Quantity quantity, UnitChoice units, char mark)
+{
+    return formatShortest(fromModel(modelValue, quantity, units), [&](const std::string& text) {
+        const std::string read = convertText(text, quantity, units, UnitChoice{}, mark);
+        return parseNumber(read, mark).has_value() && toSingle(read, mark) == modelValue;
+    }, mark);
 }
 
 MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice units, char mark)
@@ -201,6 +208,19 @@ std::string concentrationLabel(std::string_view text, UnitChoice units, char mar
 
 std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units, char mark)
 {
+    // Both solutions side by side ("A | exact B (+1.23 %)"): each value converts, the relative
+    // difference stays as it is.
+    constexpr std::string_view exactPart = " | exact ";
+    if (const auto at = text.find(exactPart); at != std::string_view::npos) {
+        std::string_view exact = text.substr(at + exactPart.size());
+        std::string_view difference;
+        if (const auto open = exact.rfind(" ("); open != std::string_view::npos && exact.ends_with(" %)")) {
+            difference = exact.substr(open);
+            exact = exact.substr(0, open);
+        }
+        return labelInUnits(control, text.substr(0, at), units, mark) + std::string(exactPart) +
+               labelInUnits(control, exact, units, mark) + std::string(difference);
+    }
     if (units.concentration != ConcentrationUnit::MgPerL && text.ends_with(" mg/L"))
         return concentrationLabel(text, units, mark);
     const UnitSystem system = units.system;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/MainWindowInputs.h"
+#include "core/SiteInputs.h"
 
 #include <optional>
 #include <string>
@@ -54,7 +55,9 @@ std::string_view unitSystemName(UnitSystem system);
 // The unit a quantity is shown in: "ft", "m/d", "mg/L", ... ("" for a pure number).
 std::string_view unitName(Quantity quantity, UnitChoice units);
 
-// The quantity a main-window text box holds; None for the batch file name.
+// The quantity of a kind of unit of the table of inputs, and of an input by its readable or
+// control name (None for the batch file name and for a name that is no input).
+Quantity quantityOf(UnitKind kind);
 Quantity boxQuantity(std::string_view box);
 
 // A value between the model's units and the system's.
@@ -74,6 +77,11 @@ std::string convertText(std::string_view text, Quantity quantity, UnitChoice fro
 std::string convertTextForDisplay(std::string_view text, Quantity quantity, UnitChoice from, UnitChoice to,
                                   char mark, int digits = 6);
 
+// The shortest text in `units` that a run reads back (through inputsInModelUnits, then in single
+// precision) as exactly `modelValue`: a value the program writes into a box, such as the
+// calculated velocity, with every digit it has and no more.
+std::string boxText(float modelValue, Quantity quantity, UnitChoice units, char mark);
+
 // The window's texts, typed in `system`, as the model reads them (feet and years).
 MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice units, char mark);
 
@@ -84,7 +92,7 @@ MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice u
 std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units, char mark);
 std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units);
 
-// A label such as "Hydarulic Conductivity (ft/yr)" with its unit in parentheses replaced by the
+// A label such as "Hydraulic Conductivity (ft/yr)" with its unit in parentheses replaced by the
 // system's unit for the quantity; labels without that unit are returned unchanged.
 std::string relabel(std::string_view label, Quantity quantity, UnitChoice units);
 

@@ -5,6 +5,7 @@
 #include "export/PlumeGridExport.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
+#include "run/PlumeOverTime.h"
 #include "run/UncertaintyRun.h"
 #include "run/Units.h"
 #include "ui/OutputWindow.h"
@@ -22,6 +23,7 @@
 #include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
+#include "ui/frmtimeline.h"
 #include "ui/frmuncertainty.h"
 
 #include <QApplication>
@@ -59,6 +61,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     help_ = std::make_unique<HelpWindow>();
     startup_ = std::make_unique<frmkestrava>();
     uncertainty_ = std::make_unique<frmuncertainty>();
+    timeline_ = std::make_unique<frmtimeline>();
 
     frontend_.setMainWindow(main_.get());
     frontend_.setProgressWindow(progress_.get());
@@ -107,6 +110,12 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         uncertainty_->activateWindow();
     });
     connect(uncertainty_.get(), &frmuncertainty::runRequested, this, &DesktopApplication::uncertaintyRequest);
+    connect(main_.get(), &frmmain::timelineWindowRequested, this, [this] {
+        timeline_->show();
+        timeline_->raise();
+        timeline_->activateWindow();
+    });
+    connect(timeline_.get(), &frmtimeline::runRequested, this, &DesktopApplication::timelineRequest);
     connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
@@ -190,13 +199,17 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
     main_->setRunning(true);
     runDescription_ = description;
     runStarted_ = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-    frontend_.startRun();
+    frontend_.startRun(replaces == Replaces::Batch);
+    // A stop request belongs to the run it was made in: each request starts without one, and
+    // the one that stopped it ends with it (below), whatever kind of run it was.
+    frontend_.stopRequest().clear();
     progress_->setCancellable(true);
     // Whatever the windows show now belongs to an earlier run (a profile request replaces only
     // the profile window).
     for (OutputWindow* w : outputWindows())
         if (!w->runTag().isEmpty() && w->runTagIsCurrent() &&
-            (replaces == Replaces::AllOutputs || (replaces == Replaces::Profile && w == outconc_.get())))
+            (replaces == Replaces::AllOutputs || (replaces == Replaces::Profile && w == outconc_.get()) ||
+             (replaces == Replaces::Batch && w == outmult_.get())))
             w->setRunTag("Out of date: " + w->runTag() + ". A new run started " + runStarted_ + ".", false);
     worker_ = QThread::create([this, work = std::move(work)] {
         try {
@@ -221,7 +234,9 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
             outmult_->setDatasetLengths(std::move(lengths));
         }
         progress_->setCancellable(false);
+        frontend_.stopRequest().clear();  // Cancel is no longer offered: nothing can set it again
         tagOutputWindows(outcome_);
+        frontend_.endRun();
         main_->setRunning(false);
         if (outcome_ == RunOutcome::Cancelled)
             frontend_.showMessage({"The run was cancelled. The files of the application folder are as they were "
@@ -280,25 +295,31 @@ void DesktopApplication::runRequest()
 {
     if (worker_ || !main_->checkBeforeRun())
         return;
-    const MainWindowInputs shown = main_->inputs();
     rememberRunInputs();
+    const MainWindowInputs shown = main_->inputs();
     startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
         return RunRequestWithSolution(session_, inputs, solution);
-    }, describeRun(shown), Replaces::AllOutputs);
+    }, describeRun(shown), shown.optrunsingle ? Replaces::AllOutputs : Replaces::Batch);
 }
 
 void DesktopApplication::profileRequest()
 {
     if (worker_ || (main_->inputs().optrunsingle && !main_->checkBeforeRun()))
         return;
-    const MainWindowInputs shown = main_->inputs();
+    startProfile(main_->inputsInModelUnits(), main_->solution(),
+                 "Concentration vs. distance: " + describeRun(main_->inputs()));
+}
+
+void DesktopApplication::startProfile(const MainWindowInputs& model, Solution solution, const QString& description)
+{
     // The exact curve is computed by the worker after Domenico's profile and drawn once it ended;
     // until then the chart shows Domenico's profile alone, never an earlier request's exact curve.
     exactProfile_ = {};
+    profileOf_.reset();
     auto exact = std::make_shared<ExactProfile>();
-    exact->alone = main_->solution() == Solution::Exact;
+    exact->alone = solution == Solution::Exact;
     startWork(
-        [this, inputs = main_->inputsInModelUnits(), solution = main_->solution(), exact] {
+        [this, inputs = model, solution, exact] {
             const RunOutcome outcome = ConcVsDistanceRequest(session_, inputs);
             if (solution == Solution::Domenico || outcome != RunOutcome::Completed || !inputs.optrunsingle)
                 return outcome;
@@ -314,12 +335,14 @@ void DesktopApplication::profileRequest()
             exact->le = run.results.Le;
             return outcome;
         },
-        "Concentration vs. distance: " + describeRun(shown), Replaces::Profile,
-        [this, exact] {
-            if (exact->samples.empty())
-                return;
-            exactProfile_ = std::move(*exact);
-            outconc_->refreshViewer();
+        description, Replaces::Profile,
+        [this, exact, model, solution] {
+            if (outcome_ == RunOutcome::Completed)
+                profileOf_.emplace(model, solution);
+            if (!exact->samples.empty()) {
+                exactProfile_ = std::move(*exact);
+                outconc_->refreshViewer();
+            }
         });
 }
 
@@ -355,28 +378,72 @@ void DesktopApplication::uncertaintyRequest()
                     frontend_.setProgressValue(done);
             };
             hooks.stopRequested = [this] { return frontend_.stopRequest().requested(); };
-            *results = RunUncertaintyProject(project, hooks);
-            frontend_.hideProgress();
-            // A cancelled run writes nothing: the files stay as they were.
-            if (results->cancelled > 0)
-                return RunOutcome::Cancelled;
-            const auto csv = session_.file("Uncertainty.csv");
-            const auto workbook = session_.file("Uncertainty.xlsx");
+            // Written as the realisations come; a cancelled or failed run leaves both files as
+            // they were.
+            UncertaintyRunResult run;
             try {
-                WriteRealisationsCsv(csv, project, *results);
-                WriteRealisationsWorkbook(workbook, project, *results);
+                run = RunUncertaintyInto(project, session_.appFolder, hooks);
             } catch (const RunError& e) {
+                frontend_.hideProgress();
                 frontend_.showMessage({failureMessage(e), "Uncertainty", Buttons::Ok, Icon::Warning});
                 return RunOutcome::Failed;
             }
+            frontend_.hideProgress();
+            *results = std::move(run.results);
+            if (run.cancelled)
+                return RunOutcome::Cancelled;
+            const auto csv = session_.file(kUncertaintyCsv);
+            const auto workbook = session_.file(kUncertaintyWorkbook);
             *written = QString::fromStdString(csv.string() + ", " + workbook.string());
             return RunOutcome::Completed;
         },
         QString("Uncertainty: %1 realisations").arg(settings.plan.runs), Replaces::Nothing,
         [this, results, written, twoZone, receptor = settings.receptorDistance] {
             uncertainty_->setRunning(false);
-            if (!results->realisations.empty())
+            if (results->runs > 0)
                 uncertainty_->showResults(*results, twoZone, receptor, *written);
+        });
+}
+
+void DesktopApplication::timelineRequest()
+{
+    if (worker_)
+        return;
+    if (!main_->checkBeforeRun())
+        return;
+    const Project project = main_->project();
+    TimelineRequest request;
+    try {
+        request.times = timeline_->times();
+        if (const auto receptor = timeline_->receptor())
+            request.receptor = toModel(*receptor, Quantity::Length, project.unitChoice());
+    } catch (const std::invalid_argument& e) {
+        frontend_.showMessage({e.what(), "Plume over Time", Buttons::Ok, Icon::Warning});
+        return;
+    }
+    auto results = std::make_shared<std::optional<TimelineResults>>();
+    auto written = std::make_shared<QString>();
+    timeline_->setRunning(true);
+    startWork(
+        [this, project, request, results, written] {
+            TimelineHooks hooks;
+            hooks.stopRequested = [this] { return frontend_.stopRequest().requested(); };
+            try {
+                *results = RunPlumeTimeline(project, request, hooks);
+                const auto workbook = session_.file("PlumeOverTime.xlsx");
+                WriteTimelineWorkbook(workbook, **results);
+                *written = QString::fromStdString(workbook.string());
+            } catch (const RunError& e) {
+                frontend_.showMessage({failureMessage(e), "Plume over Time", Buttons::Ok, Icon::Warning});
+                return RunOutcome::Failed;
+            }
+            return RunOutcome::Completed;
+        },
+        "Plume over time", Replaces::Nothing,
+        [this, results, written] {
+            timeline_->setRunning(false);
+            if (*results)
+                timeline_->showResults(**results, *written);
         });
 }
 

@@ -6,6 +6,7 @@
 #include "core/RunState.h"
 #include "core/Session.h"
 #include "run/RunRequest.h"
+#include "run/Solution.h"
 #include "ui/DesktopHooks.h"
 #include "ui/QtFrontend.h"
 #include "ui/RunReport.h"
@@ -32,6 +33,7 @@ class frmoutconc;
 class frmoutmult;
 class frmoutnum;
 class frmrun;
+class frmtimeline;
 class frmuncertainty;
 class HelpWindow;
 
@@ -55,11 +57,15 @@ public:
     void uncertaintyRequest();
     bool runInProgress() const { return worker_ != nullptr; }
 
-    // File > Save Report...: asks where, then writes the report of the last run. False after
-    // Cancel and when nothing was written (the user has been told why).
+    // File > Save Report...: asks where, then writes the report of the last run. A profile that
+    // is missing or belongs to other inputs than that run is computed again first, on the
+    // worker, and the report written when it ends (true: started). False after Cancel and when
+    // nothing was written (the user has been told why).
     bool saveReport();
     // The report of the last run as the windows show it; nothing before the first run.
     std::optional<RunReport> report();
+    // Whether the profile window shows the centreline of the last run (with its solution).
+    bool profileIsOfLastRun() const;
 
     RunState& state() { return state_; }
     Session& session() { return session_; }
@@ -77,6 +83,7 @@ public:
     frmAbout& aboutWindow() const { return *about_; }
     HelpWindow& helpWindow() const { return *help_; }
     frmuncertainty& uncertaintyWindow() const { return *uncertainty_; }
+    frmtimeline& timelineWindow() const { return *timeline_; }
 
 signals:
     void runFinished();
@@ -85,7 +92,8 @@ signals:
 
 private:
     // Which output windows a request replaces (they are marked out of date when it starts).
-    enum class Replaces { AllOutputs, Profile, Nothing };
+    // A batch replaces the batch window alone: it leaves the single-site windows alone.
+    enum class Replaces { AllOutputs, Profile, Batch, Nothing };
     // `work` returns how the request ended. `finish`, when given, runs on the window's thread once
     // the worker has ended.
     void startWork(std::function<RunOutcome()> work, const QString& description, Replaces replaces,
@@ -95,16 +103,22 @@ private:
     std::vector<OutputWindow*> outputWindows() const;
     void showOutputWindow(const QString& name);
     void showPlumeWindow();
+    void timelineRequest();
     void showHelp();
     void showAbout();
 
-    // The inputs of the last run as the window showed them, for the report.
+    // The inputs of the last run as the window showed them, for the report, and as the run
+    // read them (feet and years, with the run choices).
     struct RunInputs {
         MainWindowInputs shown;
+        MainWindowInputs model;
         RunChoices choices;
         UnitChoice units;
-        QString solution;
+        Solution solution = Solution::Domenico;
     };
+    // A profile request of these inputs (feet and years).
+    void startProfile(const MainWindowInputs& model, Solution solution, const QString& description);
+    bool writeReport(const QString& file);
     void rememberRunInputs();
     // The window's units for the result labels and both figures.
     void applyUnits();
@@ -124,6 +138,7 @@ private:
     std::unique_ptr<HelpWindow> help_;
     std::unique_ptr<frmkestrava> startup_;
     std::unique_ptr<frmuncertainty> uncertainty_;
+    std::unique_ptr<frmtimeline> timeline_;
 
     // The exact solution's centreline of the last profile request (no samples: not asked for or
     // not applicable) and its Le (two zones), drawn alone when the choice was the exact solution;
@@ -140,6 +155,8 @@ private:
     QString runDescription_;
     QString runStarted_;
     std::optional<RunInputs> lastRun_;
+    // The inputs (model units) and solution of the profile the profile window shows.
+    std::optional<std::pair<MainWindowInputs, Solution>> profileOf_;
 };
 
 }  // namespace kestrava::ui

@@ -57,6 +57,10 @@ struct DesktopHooks {
     // Starts a detached program by its path; false when it could not be started.
     std::function<bool(const QString& program)> startProgram;
 
+    // Sees every event a run reports, on the thread that reports it, before any window does; empty
+    // in the program. Tests act on it at a known point of a run (Cancel from its first progress).
+    std::function<void(const FrontendEvent& e)> observeRunEvent;
+
     // System-information programs looked for, in this order, on the PATH.
     QStringList systemInfoPrograms{"hardinfo2", "hardinfo", "kinfocenter", "gnome-system-monitor"};
 

@@ -1,8 +1,10 @@
-// The report of the last run: what the windows show of it, gathered for RunReport.
+// The report of the last run: what the windows show of it, gathered for RunReport, with the
+// profile computed again when the profile window shows another run's.
 #include "ui/DesktopApplication.h"
+#include "ui/frmuncertainty.h"
 
-#include "run/InputCheck.h"
 #include "run/Units.h"
+#include "ui/ReportContent.h"
 #include "ui/BatchResultsView.h"
 #include "ui/PlumeFigureView.h"
 #include "ui/ProfileChartView.h"
@@ -11,7 +13,9 @@
 #include "ui/frmoutconc.h"
 #include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
+#include "ui/frmuncertainty.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -26,29 +30,6 @@
 namespace kestrava::ui {
 
 namespace {
-
-// The boxes a run of these inputs reads (a COC-only run reads no ethanol box, a steady state
-// without source decay no time, a batch only the domain length and its file).
-bool readByTheRun(const std::string& box, const MainWindowInputs& in, std::int32_t runMode)
-{
-    if (!in.optrunsingle)
-        return box == "txtLd" || box == "txtrunfile";
-    if (box == "txtrunfile")
-        return false;
-    if (box == "txtx" || box == "txty" || box == "txtz")
-        return in.chkDomenico && runMode == kRunCocOnlyConcentration;
-    if (box.starts_with("txtEth"))
-        return !in.chkDomenico && (box != "txtEthlamda" || in.ethFirstOrder) && (box != "txtEthGamma" || !in.ethFirstOrder);
-    if (box == "txtCOCLamda")
-        return in.cocFirstOrder;
-    if (box == "txtCOCGamma")
-        return !in.cocFirstOrder;
-    if (box == "txtDecaySrCOC")
-        return in.ChkDecaySr;
-    if (box == "txttime")
-        return in.opttrans || in.ChkDecaySr;
-    return true;
-}
 
 QString labelText(const QWidget& window, const char* name)
 {
@@ -69,6 +50,10 @@ void DesktopApplication::applyUnits()
     frontend_.setUnits(units);
     outarea_->figure()->setUnits(units);
     outconc_->profile()->setUnits(units);
+    uncertainty_->setUnits(units);
+    if (auto* trueScale = outarea_->findChild<QCheckBox*>("chktruescale"))
+        trueScale->setText(QString("True &scale (the same %1 per pixel across and along the flow)")
+                               .arg(units.system == UnitSystem::SI ? "metres" : "feet"));
     // The plume window's captions name the unit of the grid spacings beside them.
     for (QLabel* caption : {outarea_->findChild<QLabel*>("label1"), outarea_->findChild<QLabel*>("Label2")}) {
         if (!caption)
@@ -82,9 +67,14 @@ void DesktopApplication::applyUnits()
 
 void DesktopApplication::rememberRunInputs()
 {
-    const auto* solution = main_->findChild<QComboBox*>("cboSolution");
-    lastRun_ = RunInputs{main_->inputs(), main_->runChoices(), main_->unitChoice(),
-                         solution ? solution->currentText() : QString()};
+    lastRun_ = RunInputs{main_->inputs(), main_->inputsInModelUnits(), main_->runChoices(), main_->unitChoice(),
+                         main_->solution()};
+}
+
+bool DesktopApplication::profileIsOfLastRun() const
+{
+    return lastRun_ && outconc_->runTagIsCurrent() && profileOf_ && profileOf_->first == lastRun_->model &&
+           profileOf_->second == lastRun_->solution;
 }
 
 std::optional<RunReport> DesktopApplication::report()
@@ -93,85 +83,81 @@ std::optional<RunReport> DesktopApplication::report()
         return std::nullopt;
     const RunInputs& run = *lastRun_;
     const MainWindowInputs& in = run.shown;
-    const std::int32_t mode = run.choices.RunMode;
 
-    RunReport r;
-    r.version = KESTRAVA_VERSION;
-    r.written = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-    r.units = QString(run.units.system == UnitSystem::SI ? "SI (m, m/d, m²" : "US (ft, ft/yr, sq ft") +
-              "; concentrations in " + QString::fromUtf8(concentrationUnitName(run.units.concentration).data()) +
-              "; times in years)";
+    ReportSource source;
+    source.project.inputs = in;
+    source.project.inputs.choices = run.choices;
+    source.project.units = run.units.system;
+    source.project.concentration = run.units.concentration;
+    source.project.solution = run.solution;
+    source.project.site = main_->site();  // the site as it is named now
+    source.runMode = run.choices.RunMode;
+    source.version = KESTRAVA_VERSION;
+    source.written = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     OutputWindow& resultsWindow = in.optrunsingle ? static_cast<OutputWindow&>(*outnum_) : *outmult_;
-    r.run = resultsWindow.runTag().isEmpty() ? runDescription_ + ", run " + runStarted_ : resultsWindow.runTag();
-
-    if (in.optrunsingle) {
-        r.options.emplace_back("Run", in.chkDomenico ? (mode == kRunCocOnlyConcentration
-                                                            ? "COC only, concentration at a point"
-                                                            : "COC only, plume area")
-                                                     : "Single dataset, ethanol two-zone");
-        r.options.emplace_back("State", in.opttrans ? "Transient" : "Steady state");
-        if (!in.chkDomenico)
-            r.options.emplace_back("Ethanol decay", in.ethFirstOrder ? "First order" : "Zero order");
-        r.options.emplace_back("COC decay", in.cocFirstOrder ? "First order" : "Zero order");
-        r.options.emplace_back("Decaying source", in.ChkDecaySr ? "Yes" : "No");
-        r.options.emplace_back("Solution", run.solution);
-    } else {
-        r.options.emplace_back("Run", "Multiple datasets");
-        r.options.emplace_back("Ethanol decay", run.choices.EthOrder == 1 ? "First order" : "Zero order");
-        r.options.emplace_back("COC decay", run.choices.CocOrder == 1.0f ? "First order" : "Zero order");
-    }
-    for (const auto& [box, defaultText] : MainWindowInputs::textBoxes()) {
-        if (!readByTheRun(box, in, mode))
-            continue;
-        const std::string_view unit = unitName(boxQuantity(box), run.units);
-        QString caption = QString::fromStdString(fieldName(box));
-        if (!unit.empty())
-            caption += " (" + QString::fromUtf8(unit.data(), qsizetype(unit.size())) + ")";
-        r.inputs.emplace_back(caption, QString::fromStdString(in[box]));
-    }
-
-    if (in.optrunsingle) {
-        for (const auto& [caption, value] : {std::pair{"lblareacap", "lblarea"}, {"lbl", "lblle"}, {"Label1", "lbllc"},
-                                             {"Label2", "lblcl"}, {"Label3", "lblcv"}})
-            r.results.emplace_back(labelText(*outnum_, caption), labelText(*outnum_, value));
-        for (const auto& [caption, value] : {std::pair{"label1", "lblgrx"}, {"Label2", "lblgry"}})
-            r.results.emplace_back(labelText(*outarea_, caption), labelText(*outarea_, value));
-    } else if (QTableWidget* table = outmult_->results()->table()) {
-        RunReport::Table t{"Results of the datasets", {}, {}};
-        for (int c = 0; c < table->columnCount(); ++c)
-            t.columns << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : QString());
-        for (int row = 0; row < table->rowCount(); ++row) {
-            QStringList cells;
-            for (int c = 0; c < table->columnCount(); ++c)
-                cells << (table->item(row, c) ? table->item(row, c)->text() : QString());
-            t.rows.push_back(cells);
-        }
-        r.tables.push_back(std::move(t));
-    }
+    source.run = resultsWindow.runTag().isEmpty() ? runDescription_ + ", run " + runStarted_ : resultsWindow.runTag();
+    for (const char* name : {"lblarea", "lblle", "lbllc", "lblcl", "lblcv", "lblsolution"})
+        source.labels[std::string("frmoutnum.") + name] = labelText(*outnum_, name);
+    for (const char* name : {"lblarea", "lblgrx", "lblgry", "lblsolution"})
+        source.labels[std::string("frmoutarea.") + name] = labelText(*outarea_, name);
 
     // The figures as their windows draw them, each with the run it belongs to.
-    auto addFigure = [&](const QString& heading, OutputWindow& window, LinkedViewer& viewer) {
+    std::vector<std::pair<QString, QString>> notDrawn;
+    auto drawn = [&](const QString& heading, LinkedViewer& viewer) -> QWidget* {
         if (viewer.linkedFile().empty())
-            return;
+            return nullptr;
         if (!viewer.problem().isEmpty()) {
-            r.results.emplace_back(heading, "not drawn: " + viewer.problem());
-            return;
+            notDrawn.emplace_back(heading, "not drawn: " + viewer.problem());
+            return nullptr;
         }
-        r.figures.push_back({heading, viewer.content(), window.runTag()});
+        return viewer.content();
     };
-    if (in.optrunsingle) {
-        addFigure("Plume figure", *outarea_, *outarea_->figure());
-        addFigure("Concentration along the centerline", *outconc_, *outconc_->profile());
+    if (in.optrunsingle && run.choices.RunMode != kRunCocOnlyConcentration) {
+        source.plumeFigure = drawn("Plume figure", *outarea_->figure());
+        source.plumeTag = outarea_->runTag();
+        source.profileChart = drawn("Concentration along the centerline", *outconc_->profile());
+        source.profileTag = outconc_->runTag();
+        source.profileHasExact = !exactProfile_.samples.empty();
+        source.profileExactAlone = source.profileHasExact && exactProfile_.alone;
+    }
+
+    RunReport r = buildRunReport(source);
+    for (auto& row : notDrawn)
+        r.results.push_back(std::move(row));
+    if (!in.optrunsingle) {
+        if (QTableWidget* table = outmult_->results()->table()) {
+            RunReport::Table t{"Results of the datasets", {}, {}};
+            for (int c = 0; c < table->columnCount(); ++c)
+                t.columns << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : QString());
+            for (int row = 0; row < table->rowCount(); ++row) {
+                QStringList cells;
+                for (int c = 0; c < table->columnCount(); ++c)
+                    cells << (table->item(row, c) ? table->item(row, c)->text() : QString());
+                t.rows.push_back(cells);
+            }
+            r.tables.push_back(std::move(t));
+        }
     }
     return r;
+}
+
+bool DesktopApplication::writeReport(const QString& file)
+{
+    auto content = report();
+    if (!content)
+        return false;
+    if (const auto problem = writeRunReport(*content, file)) {
+        frontend_.showMessage({problem->toStdString(), "Save Report", Buttons::Ok, Icon::Warning});
+        return false;
+    }
+    return true;
 }
 
 bool DesktopApplication::saveReport()
 {
     if (worker_)
         return false;
-    auto content = report();
-    if (!content) {
+    if (!lastRun_) {
         frontend_.showMessage({"There is nothing to report yet: press Run first.", "Save Report", Buttons::Ok,
                                Icon::Information});
         return false;
@@ -182,11 +168,27 @@ bool DesktopApplication::saveReport()
         return false;
     if (QFileInfo(*file).suffix().isEmpty())
         *file += ".pdf";
-    if (const auto problem = writeRunReport(*content, *file)) {
-        frontend_.showMessage({problem->toStdString(), "Save Report", Buttons::Ok, Icon::Warning});
+    if (QFileInfo(*file).suffix().toLower() != "pdf") {
+        frontend_.showMessage({QString("%1: the name of a report must end in .pdf").arg(*file).toStdString(),
+                               "Save Report", Buttons::Ok, Icon::Warning});
         return false;
     }
-    return true;
+    // A single run that completed reports its own profile: computed now when the profile window
+    // shows another run's (or none), and the report written once it ended.
+    const RunInputs& run = *lastRun_;
+    const bool figures = run.model.optrunsingle && run.choices.RunMode != kRunCocOnlyConcentration;
+    if (figures && outnum_->runTagIsCurrent() && !profileIsOfLastRun()) {
+        connect(this, &DesktopApplication::runFinished, this, [this, file = *file] {
+            if (profileIsOfLastRun())
+                writeReport(file);
+            else
+                frontend_.showMessage({"The report was not written: the profile of the run it reports did not "
+                                       "complete.", "Save Report", Buttons::Ok, Icon::Warning});
+        }, Qt::SingleShotConnection);
+        startProfile(run.model, run.solution, "Concentration vs. distance: " + describeRun(run.shown));
+        return true;
+    }
+    return writeReport(*file);
 }
 
 }  // namespace kestrava::ui

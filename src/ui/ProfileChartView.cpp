@@ -102,7 +102,7 @@ void ProfileChartView::load(const std::filesystem::path& file)
     auto* chart = new QChart;
     chart->setTitle("COC Concentration Along the Centerline of the Plume");
     auto* line = new QLineSeries;
-    line->setName(exactAlone ? "Exact solution" : "COC on the centerline");
+    line->setName(exactAlone ? "Exact solution" : "COC on the centerline (Domenico)");
     if (exactAlone)
         line->setObjectName("exactProfile");
     auto* marks = new QScatterSeries;

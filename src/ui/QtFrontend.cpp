@@ -63,9 +63,10 @@ std::string supersedingKey(const FrontendEvent& e)
 
 }  // namespace
 
-void QtFrontend::startRun()
+void QtFrontend::startRun(bool batch)
 {
     std::lock_guard lock(mutex_);
+    batch_ = batch;
     touched_.clear();
     datasetLengths_.clear();
     dataset_ = 0;
@@ -85,19 +86,35 @@ std::set<std::string> QtFrontend::takeTouchedWindows()
     return touched;
 }
 
+bool QtFrontend::singleSiteWindow(const FrontendEvent& e) const
+{
+    auto single = [](const std::string& window) {
+        return window == "frmoutnum" || window == "frmoutarea" || window == "frmoutconc";
+    };
+    if (const auto* l = std::get_if<event::SetLabel>(&e))
+        return single(l->window);
+    if (const auto* r = std::get_if<event::RefreshViewer>(&e))
+        return single(r->window);
+    return false;
+}
+
 void QtFrontend::record(const FrontendEvent& e)
 {
     std::lock_guard lock(mutex_);
     std::visit(Overloaded{
                    [&](const event::SetLabel& l) {
-                       touched_.insert(l.window);
+                       if (!(batch_ && singleSiteWindow(e)))
+                           touched_.insert(l.window);
                        if (dataset_ > 0 && l.window == "frmoutnum" && (l.control == "lblle" || l.control == "lbllc")) {
                            const QString shown =
                                QString::fromStdString(labelInUnits(l.window + "." + l.control, l.text, units_));
                            (l.control == "lblle" ? datasetLengths_[dataset_].le : datasetLengths_[dataset_].length) = shown;
                        }
                    },
-                   [&](const event::RefreshViewer& r) { touched_.insert(r.window); },
+                   [&](const event::RefreshViewer& r) {
+                       if (!(batch_ && singleSiteWindow(e)))
+                           touched_.insert(r.window);
+                   },
                    [&](const event::ShowSimulationNumber& n) { dataset_ = n.number; },
                    [](const auto&) {},
                },
@@ -106,7 +123,11 @@ void QtFrontend::record(const FrontendEvent& e)
 
 void QtFrontend::handle(const FrontendEvent& e)
 {
+    if (hooks_.observeRunEvent)
+        hooks_.observeRunEvent(e);
     record(e);
+    if (batch_ && singleSiteWindow(e))
+        return;  // recorded (the batch window lists each dataset's lengths), not shown
     if (onWindowThreadNow()) {
         flushPending();
         apply(e);

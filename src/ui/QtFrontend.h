@@ -49,7 +49,11 @@ public:
         QString le;
         QString length;
     };
-    void startRun();
+    // `batch`: a batch leaves the single-site windows alone (the numeric, plume and profile
+    // windows keep the single run they show); their labels are only recorded.
+    void startRun(bool batch = false);
+    // After the run: what the window thread reports from now on is shown wherever it goes.
+    void endRun() { batch_ = false; }
     std::map<int, DatasetLengths> datasetLengths();
     // The output windows the run wrote labels or files for since the last call.
     std::set<std::string> takeTouchedWindows();
@@ -76,6 +80,8 @@ private:
     std::set<std::string> touched_;
     std::map<int, DatasetLengths> datasetLengths_;
     int dataset_ = 0;
+    std::atomic<bool> batch_ = false;
+    bool singleSiteWindow(const FrontendEvent& e) const;
     bool flushPosted_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrava::ui {
 
@@ -23,11 +24,26 @@ constexpr double kBodyPoints = 9.5;
 // Writes lines and blocks down the pages, starting a new page when the next one does not fit.
 class PageFlow {
 public:
-    PageFlow(QPdfWriter& pdf, QPainter& painter) : pdf_(pdf), painter_(painter)
+    PageFlow(QPdfWriter& pdf, QPainter& painter, QString footer) : pdf_(pdf), painter_(painter), footer_(std::move(footer))
     {
         const QRect paint = pdf.pageLayout().paintRectPixels(pdf.resolution());
-        area_ = QRectF(0, 0, paint.width(), paint.height());
+        // The foot of each page holds its number.
+        area_ = QRectF(0, 0, paint.width(), paint.height() - kFooterHeight);
         y_ = area_.top();
+    }
+
+    // Numbers the page being finished: call before each new page and after the last.
+    void finishPage()
+    {
+        painter_.save();
+        QFont font = painter_.font();
+        font.setPointSizeF(8);
+        font.setBold(false);
+        painter_.setFont(font);
+        const QRectF foot(left(), area_.bottom() + 8, area_.width(), kFooterHeight - 8);
+        painter_.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, footer_);
+        painter_.drawText(foot, Qt::AlignRight | Qt::AlignBottom, QString("Page %1").arg(page_));
+        painter_.restore();
     }
 
     double width() const { return area_.width(); }
@@ -36,7 +52,9 @@ public:
 
     void newPage()
     {
+        finishPage();
         pdf_.newPage();
+        ++page_;
         y_ = area_.top();
     }
 
@@ -135,10 +153,13 @@ public:
     }
 
 private:
+    static constexpr double kFooterHeight = 28;
     QPdfWriter& pdf_;
     QPainter& painter_;
+    QString footer_;
     QRectF area_;
     double y_ = 0;
+    int page_ = 1;
 };
 
 void writeRows(PageFlow& flow, const RunReport::Rows& rows)
@@ -148,6 +169,11 @@ void writeRows(PageFlow& flow, const RunReport::Rows& rows)
 }
 
 }  // namespace
+
+QPageSize::PageSizeId reportPageSize(const QLocale& locale)
+{
+    return locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
+}
 
 std::optional<QString> writeRunReport(const RunReport& report, const QString& file)
 {
@@ -161,18 +187,28 @@ std::optional<QString> writeRunReport(const RunReport& report, const QString& fi
     {
         QPdfWriter pdf(&out);
         pdf.setResolution(kResolution);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageSize(QPageSize(report.pageSize));
         pdf.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
-        pdf.setTitle("Kestrava report");
+        const QString title = report.site.isEmpty() ? QString("Kestrava report") : "Kestrava report: " + report.site;
+        pdf.setTitle(title);
         pdf.setCreator("Kestrava " + report.version);
         QPainter painter;
         if (painter.begin(&pdf)) {
-            PageFlow flow(pdf, painter);
+            PageFlow flow(pdf, painter, title + ", " + report.written);
             flow.setFont(16, true);
-            flow.paragraph("Kestrava report");
+            flow.paragraph(title);
             flow.setFont(kBodyPoints, false);
             flow.paragraph("Kestrava version " + report.version + ", report written " + report.written);
+            if (!report.preparedBy.isEmpty())
+                flow.paragraph("Prepared by: " + report.preparedBy);
             flow.paragraph("Units: " + report.units);
+            if (!report.solution.isEmpty())
+                flow.paragraph("Solution: " + report.solution);
+            if (!report.notes.isEmpty()) {
+                flow.heading("Site notes");
+                for (const QString& line : report.notes.split('\n'))
+                    flow.paragraph(line);
+            }
 
             flow.heading("Run");
             flow.paragraph(report.run);
@@ -182,7 +218,7 @@ std::optional<QString> writeRunReport(const RunReport& report, const QString& fi
             }
             flow.heading("Inputs");
             writeRows(flow, report.inputs);
-            flow.heading("Results");
+            flow.heading(report.solution.isEmpty() ? QString("Results") : "Results (solution: " + report.solution + ")");
             writeRows(flow, report.results);
             for (const RunReport::Table& table : report.tables) {
                 flow.heading(table.heading);
@@ -197,7 +233,20 @@ std::optional<QString> writeRunReport(const RunReport& report, const QString& fi
                     flow.paragraph(figure.runTag);
                 flow.skip(8);
                 flow.figure(*figure.widget);
+                if (!figure.caption.isEmpty()) {
+                    flow.skip(6);
+                    flow.setFont(kBodyPoints, false);
+                    flow.paragraph(figure.caption);
+                }
             }
+            for (const RunReport::Section& section : report.closing) {
+                flow.heading(section.heading);
+                for (const QString& paragraph : section.paragraphs) {
+                    flow.paragraph(paragraph);
+                    flow.skip(4);
+                }
+            }
+            flow.finishPage();
             drawn = painter.end();
         }
     }

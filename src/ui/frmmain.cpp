@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 #include <functional>
 
@@ -42,7 +43,8 @@ public:
         : QLabel(parent), onDoubleClick_(std::move(onDoubleClick))
     {
         setObjectName("OLE1");
-        setPixmap(QFileIconProvider().icon(QFileIconProvider::File).pixmap(32, 32));
+        // 24 px: with its caption below it, as tall as the frame's two rows of options.
+        setPixmap(QFileIconProvider().icon(QFileIconProvider::File).pixmap(24, 24));
         setAlignment(Qt::AlignCenter);
         setToolTip("Double-Click the Above Icon to Open the File");
     }
@@ -80,19 +82,32 @@ QLineEdit* textBox(QWidget* parent, const char* name)
     return box;
 }
 
-QGroupBox* frame(QWidget* parent, const char* name, const char* caption, QRect place)
+// A frame of the designed size, or larger when its captions need more in the window's font: the
+// designed places hold the captions in the font the window asks for, and any other font the
+// system gives it widens or lengthens the frames instead of cutting their captions.
+class DesignedFrame : public QGroupBox {
+public:
+    DesignedFrame(const char* caption, QWidget* parent, QSize designed) : QGroupBox(caption, parent), designed_(designed) {}
+    QSize minimumSizeHint() const override { return designed_.expandedTo(QGroupBox::minimumSizeHint()); }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+private:
+    QSize designed_;
+};
+
+QGroupBox* frame(QWidget* parent, const char* name, const char* caption, QSize designed)
 {
-    auto* f = new QGroupBox(caption, parent);
+    auto* f = new DesignedFrame(caption, parent, designed);
     f->setObjectName(name);
-    f->setGeometry(place);
     f->setStyleSheet(QString("QGroupBox#%1 { font-weight: bold; } QGroupBox#%1:enabled { color: #000080; }").arg(name));
     return f;
 }
 
-// Children of a frame keep the window's normal weight and colours.
-void normalChildren(QGroupBox* f)
+// Children of a frame keep the window's font at its normal weight and colours (the frame's bold
+// title would pass its weight on). Set again whenever the window's font changes.
+void normalChildren(QGroupBox* f, const QFont& windowFont)
 {
-    QFont normal = f->font();
+    QFont normal = windowFont;
     normal.setBold(false);
     for (auto* child : f->findChildren<QWidget*>())
         child->setFont(normal);
@@ -146,7 +161,6 @@ frmmain::frmmain(Session& session, DesktopHooks& hooks)
 
     auto* central = new QWidget(this);
     central->setObjectName("frmmainClient");
-    central->setFixedSize(twipsSize(12900, 7290));
     setCentralWidget(central);
     buildFrames(central);
     buildMenus();
@@ -165,7 +179,7 @@ frmmain::~frmmain() = default;
 void frmmain::buildFrames(QWidget* central)
 {
     // Input Options
-    frainput_ = frame(central, "frainput", "Input Options", twipsRect(120, 120, 12615, 1095));
+    frainput_ = frame(central, "frainput", "Input Options", twipsSize(12615, 1095));
     optrunsingle_ = new QRadioButton("Single Dataset [Input from screen]", frainput_);
     optrunsingle_->setObjectName("optrunsingle");
     optrunsingle_->setToolTip("Enter data in this screen");
@@ -194,13 +208,13 @@ void frmmain::buildFrames(QWidget* central)
     }
 
     // Advection
-    fraadv_ = frame(central, "fraadv", "Advection", twipsRect(120, 1320, 5055, 1935));
+    fraadv_ = frame(central, "fraadv", "Advection", twipsSize(5055, 1935));
     cmdcalcvel_ = new QPushButton("&Calculate", fraadv_);
     cmdcalcvel_->setObjectName("cmdcalcvel");
     {
         auto* g = grid(fraadv_);
-        addRow(g, 0, label(fraadv_, "Label2", "Hydarulic Conductivity (ft/yr)"), textBox(fraadv_, "txtK"));
-        addRow(g, 1, label(fraadv_, "Label3", "Hydarulic gradient (ft/ft)"), textBox(fraadv_, "txtgrad"));
+        addRow(g, 0, label(fraadv_, "Label2", "Hydraulic Conductivity (ft/yr)"), textBox(fraadv_, "txtK"));
+        addRow(g, 1, label(fraadv_, "Label3", "Hydraulic gradient (ft/ft)"), textBox(fraadv_, "txtgrad"));
         addRow(g, 2, label(fraadv_, "Label4", "Effective Porosity"), textBox(fraadv_, "txtn"));
         addRow(g, 3, label(fraadv_, "Label5", "Velocity (ft/yr)"), textBox(fraadv_, "txtvel"));
         g->addWidget(cmdcalcvel_, 3, 2);
@@ -208,7 +222,7 @@ void frmmain::buildFrames(QWidget* central)
     }
 
     // Dispersion
-    fradisp_ = frame(central, "fradisp", "Dispersion", twipsRect(120, 3360, 5055, 1575));
+    fradisp_ = frame(central, "fradisp", "Dispersion", twipsSize(5055, 1575));
     {
         auto* g = grid(fradisp_);
         addRow(g, 0, label(fradisp_, "Label9", "Longitudinal Dispersivity (ft)"), textBox(fradisp_, "txtalfax"));
@@ -218,7 +232,7 @@ void frmmain::buildFrames(QWidget* central)
     }
 
     // General Inputs
-    frageneral_ = frame(central, "frageneral", "General Inputs", twipsRect(120, 5040, 5055, 2055));
+    frageneral_ = frame(central, "frageneral", "General Inputs", twipsSize(5055, 2055));
     {
         auto* g = grid(frageneral_);
         addRow(g, 0, label(frageneral_, "Label6", "Source Thickness in the Vertical Direction (ft)"),
@@ -245,7 +259,7 @@ void frmmain::buildFrames(QWidget* central)
     }
 
     // Ethanol/Oxygenate Source
-    fraEth_ = frame(central, "fraEth", "Ethanol/Oxygenate Source", twipsRect(5280, 1320, 7455, 1935));
+    fraEth_ = frame(central, "fraEth", "Ethanol/Oxygenate Source", twipsSize(7455, 1935));
     optdecay1_ = new QRadioButton("1st Order (1/yr)", fraEth_);
     optdecay1_->setObjectName("optdecay_1");
     optdecay0_ = new QRadioButton("Zero Order (mg/L/yr)", fraEth_);
@@ -264,7 +278,7 @@ void frmmain::buildFrames(QWidget* central)
     }
 
     // Benzene or Other Chemical Of Concern [COC]
-    fraCOC_ = frame(central, "fraCOC", "Benzene or Other Chemical Of Concern [COC]", twipsRect(5280, 3360, 7455, 2295));
+    fraCOC_ = frame(central, "fraCOC", "Benzene or Other Chemical Of Concern [COC]", twipsSize(7455, 2295));
     ChkDecaySr_ = new QCheckBox("Decaying Source", fraCOC_);
     ChkDecaySr_->setObjectName("ChkDecaySr");
     ChkDecaySr_->setToolTip("Use if Source Concentration decreased  time");
@@ -290,7 +304,7 @@ void frmmain::buildFrames(QWidget* central)
     }
 
     // Run Options
-    frarun_ = frame(central, "frarun", "Run Options", twipsRect(5280, 5760, 7455, 1335));
+    frarun_ = frame(central, "frarun", "Run Options", twipsSize(7455, 1335));
     optsteady_ = new QRadioButton("Steady State", frarun_);
     optsteady_->setObjectName("optsteady");
     optsteady_->setToolTip("Simulation Time = 100 yrs");
@@ -328,17 +342,34 @@ void frmmain::buildFrames(QWidget* central)
     }
 
     for (auto* f : {frainput_, fraadv_, fradisp_, frageneral_, fraEth_, fraCOC_, frarun_})
-        normalChildren(f);
+        normalChildren(f, font());
+    // The designed places (12900 x 7290 twips): the input frame across the top, then two
+    // columns of frames; margins and gaps as designed.
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(px(120), px(120), 11, 13);
+    outer->setSpacing(px(105));
+    outer->addWidget(frainput_);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(px(105));
+    const std::array<std::array<QGroupBox*, 3>, 2> frameColumns{{{fraadv_, fradisp_, frageneral_},
+                                                                  {fraEth_, fraCOC_, frarun_}}};
+    for (const auto& column : frameColumns) {
+        auto* frames = new QVBoxLayout;
+        frames->setSpacing(px(105));
+        for (QGroupBox* f : column)
+            frames->addWidget(f);
+        columns->addLayout(frames);
+    }
+    outer->addLayout(columns);
+
+    fitControlsToFont();
     for (QLineEdit* b : central->findChildren<QLineEdit*>()) {
-        b->setFixedHeight(19);
         if (b->objectName() != "txtrunfile") {
             const bool spacing = b->objectName() == "txtcolsp" || b->objectName() == "txtrowsp";
             b->setMinimumWidth(spacing ? 40 : 56);
             b->setMaximumWidth(spacing ? 56 : 80);
         }
     }
-    for (auto* b : central->findChildren<QPushButton*>())
-        b->setFixedHeight(21);
 
     // The dark-blue boxes and labels.
     for (const char* name : {"Label5", "txtvel", "lbldecaysr", "txtDecaySrCOC", "ChkDecaySr", "Label12", "txttime"})
@@ -363,6 +394,11 @@ Solution frmmain::solution() const
     return Solution::Domenico;
 }
 
+void frmmain::setSolution(Solution solution)
+{
+    cboSolution_->setCurrentIndex(solution == Solution::Exact ? 1 : solution == Solution::Both ? 2 : 0);
+}
+
 void frmmain::buildMenus()
 {
     mnuout_ = menuBar()->addMenu("&Output");
@@ -380,6 +416,8 @@ void frmmain::buildMenus()
     graphic->addAction("&Conc. Vs Distance", this, [this] { emit profileRequested(); })->setObjectName("mnubtc");
     mnuout_->addAction("&Uncertainty...", this, [this] { emit uncertaintyWindowRequested(); })
         ->setObjectName("mnuuncertainty");
+    mnuout_->addAction("Plume over &Time...", this, [this] { emit timelineWindowRequested(); })
+        ->setObjectName("mnutimeline");
 
     menuBar()->addAction("&Print Screen", this, [this] { printScreen(); })->setObjectName("mnuprint");
     menuBar()->addAction("E&xit", this, [this] {
@@ -444,7 +482,8 @@ void frmmain::ensureLoaded()
     optDecayCOC1_->setChecked(true);
     cocOrderSelected(true);
     // The load's orders and RunMode are the run choices every run's snapshot carries; the rates
-    // and Ks = 0 come from the boxes with every run. Here only the profile workbook is reset.
+    // and Ks = 0 come from the boxes with every run. Here only the profile workbook's placeholder
+    // is written, when the folder holds no profile.
     choices_.RunMode = kRunTwoZone;
     LoadMainWindowFiles(session_);
 }
@@ -520,6 +559,24 @@ void frmmain::openOutputMenu()
     }
     activateWindow();
     menuBar()->setActiveAction(mnuout_->menuAction());
+}
+
+void frmmain::fitControlsToFont()
+{
+    for (QLineEdit* b : centralWidget()->findChildren<QLineEdit*>())
+        b->setFixedHeight(std::max(19, b->fontMetrics().height() + 6));
+    for (QPushButton* b : centralWidget()->findChildren<QPushButton*>())
+        b->setFixedHeight(std::max(21, b->fontMetrics().height() + 8));
+}
+
+void frmmain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && centralWidget()) {
+        for (auto* f : {frainput_, fraadv_, fradisp_, frageneral_, fraEth_, fraCOC_, frarun_})
+            normalChildren(f, font());
+        fitControlsToFont();
+    }
 }
 
 void frmmain::closeEvent(QCloseEvent* event)

@@ -60,6 +60,7 @@ public:
     MainWindowInputs inputs() const;
     // "Solution: Domenico (as published) / exact / both" (`cboSolution`).
     Solution solution() const;
+    void setSolution(Solution solution);
     // The snapshot a run is given: the boxes in feet and years, with the window's run choices.
     MainWindowInputs inputsInModelUnits() const;
     // The dialogs' and options' choices as the next run will apply them.
@@ -72,9 +73,16 @@ public:
     Project project() const;
     void applyProject(const Project& project);
     const QString& projectFile() const { return projectFile_; }
-    // The uncertainty window's settings, kept in the project's uncertainty section.
-    const std::optional<UncertaintySettings>& uncertainty() const { return uncertainty_; }
-    void setUncertainty(std::optional<UncertaintySettings> settings) { uncertainty_ = std::move(settings); }
+    // The uncertainty window's settings, kept in the project's uncertainty section, in the
+    // window's units (given in the window's units; kept as given, so a switch of units and back
+    // gives them back exactly).
+    std::optional<UncertaintySettings> uncertainty() const;
+    void setUncertainty(std::optional<UncertaintySettings> settings);
+    // The site's name, who prepared the work and notes, for the report; the name is also in the
+    // window's title.
+    const SiteDetails& site() const { return site_; }
+    void setSite(const SiteDetails& site);
+    void showSiteDetails();
     bool isModified() const;
     // File > New, Open..., Save, Save As..., Restore defaults; false when cancelled or failed.
     bool newProject();
@@ -120,15 +128,19 @@ signals:
     void outputWindowRequested(const QString& window);
     void plumeWindowRequested();
     void uncertaintyWindowRequested();
+    void timelineWindowRequested();
     void helpRequested();
     void aboutRequested();
     void exitRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildFrames(QWidget* central);
+    // Boxes and buttons as tall as the window's font needs (never below the designed heights).
+    void fitControlsToFont();
     void buildMenus();
     void connectRules();
 
@@ -188,6 +200,9 @@ private:
     QMenu* mnurecent_ = nullptr;
     QString projectFile_;
     std::optional<UncertaintySettings> uncertainty_;
+    UnitChoice uncertaintyUnits_;  // the units uncertainty_ was given in
+    SiteDetails site_;
+    QString baseTitle_;
     Project baseline_;  // what New, Open or Save last left: a change from it asks before discarding
     QString markedField_;
 };

@@ -9,6 +9,7 @@
 #include "run/InputCheck.h"
 #include "run/RunRequest.h"
 #include "ui/frmCOC.h"
+#include "ui/frmsite.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,6 +30,9 @@ constexpr int kRecentProjects = 6;
 constexpr const char* kRecentKey = "recentProjects";
 constexpr const char* kProjectFilter = "Kestrava projects (*.kestrava.json);;JSON files (*.json);;All Files (*)";
 
+// The units a box's text is in, as one number for the box's properties.
+int unitsKey(UnitChoice u) { return int(u.system) * 2 + int(u.concentration); }
+
 QStringList recentProjects()
 {
     return QSettings("Kestrava", "Kestrava").value(kRecentKey).toStringList();
@@ -48,6 +52,7 @@ void frmmain::buildFileMenu()
     file->addAction("&Save", QKeySequence::Save, this, [this] { saveProject(); })->setObjectName("mnusave");
     file->addAction("Save &As...", QKeySequence::SaveAs, this, [this] { saveProjectAs(); })->setObjectName("mnusaveas");
     file->addSeparator();
+    file->addAction("Site &Details...", this, [this] { showSiteDetails(); })->setObjectName("mnusite");
     file->addAction("Save &Report...", this, [this] { emit reportRequested(); })->setObjectName("mnureport");
     file->addSeparator();
     file->addAction("Restore &Defaults", this, [this] { restoreDefaults(); })->setObjectName("mnudefaults");
@@ -137,7 +142,9 @@ Project frmmain::project() const
     const std::int32_t mode = choices_.RunMode;
     if (p.inputs.chkDomenico && (mode == kRunCocOnlyArea || mode == kRunCocOnlyConcentration))
         p.cocOnlyRunMode = mode;
-    p.uncertainty = uncertainty_;
+    p.uncertainty = uncertainty();
+    p.solution = solution();
+    p.site = site_;
     p.otherSections = baseline_.otherSections;
     return p;
 }
@@ -153,6 +160,9 @@ void frmmain::applyProject(const Project& p)
     if (p.inputs.chkDomenico && p.cocOnlyRunMode)
         choices_.RunMode = *p.cocOnlyRunMode;
     uncertainty_ = p.uncertainty;
+    uncertaintyUnits_ = p.unitChoice();
+    setSolution(p.solution);
+    setSite(p.site);
     emit unitsChanged(units_);
     emit concentrationUnitChanged(concentration_);
 }
@@ -195,8 +205,6 @@ bool frmmain::newProject()
 
 bool frmmain::restoreDefaults()
 {
-    if (!confirmDiscard())
-        return false;
     Project defaults;
     defaults.units = units_;
     defaults.concentration = concentration_;
@@ -204,6 +212,21 @@ bool frmmain::restoreDefaults()
         text = convertText(text, boxQuantity(control), UnitSystem::US, unitChoice(), '.');
     defaults.inputs.set("txtrunfile", session_.file("input.csv").string());
     defaults.otherSections = baseline_.otherSections;
+    defaults.site = site_;  // the site is the same; its inputs go back to the defaults
+
+    // Changes not saved are asked about as before any replacement; a saved site that is not the
+    // defaults is replaced only when the user says so (its file stays as saved).
+    if (isModified()) {
+        if (!confirmDiscard())
+            return false;
+    } else if (Project shown = project(); shown.inputs != defaults.inputs || shown.uncertainty != defaults.uncertainty) {
+        const std::string site = projectFile_.isEmpty() ? "the site" : "the site of " + projectFile_.toStdString();
+        const Message question{"Restore Defaults replaces every input of " + site +
+                                   " with the program's defaults (a saved project file keeps its values).",
+                               "Restore Defaults", Buttons::OkCancel, Icon::Warning};
+        if (!hooks_.messages->ask(question, "Restore Defaults", this))
+            return false;
+    }
     applyProject(defaults);
     return true;
 }
@@ -295,6 +318,40 @@ void frmmain::fillRecentMenu()
         mnurecent_->addAction("(none)")->setEnabled(false);
 }
 
+std::optional<UncertaintySettings> frmmain::uncertainty() const
+{
+    if (!uncertainty_)
+        return std::nullopt;
+    return convertUncertainty(*uncertainty_, uncertaintyUnits_, unitChoice());
+}
+
+void frmmain::setUncertainty(std::optional<UncertaintySettings> settings)
+{
+    uncertainty_ = std::move(settings);
+    uncertaintyUnits_ = unitChoice();
+}
+
+void frmmain::setSite(const SiteDetails& site)
+{
+    site_ = site;
+    if (baseTitle_.isEmpty())
+        baseTitle_ = windowTitle();
+    setWindowTitle(site_.name.empty() ? baseTitle_ : QString::fromStdString(site_.name) + " - " + baseTitle_);
+}
+
+void frmmain::showSiteDetails()
+{
+    auto* dialog = findChild<frmsite*>("frmsite");
+    if (!dialog) {
+        dialog = new frmsite(this);
+        connect(dialog, &frmsite::accepted, this, [this, dialog] { setSite(dialog->details()); });
+    }
+    dialog->setDetails(site_);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
 // --- units --------------------------------------------------------------------------------------
 
 void frmmain::setUnits(UnitSystem units)
@@ -323,8 +380,9 @@ void frmmain::convertBoxes(UnitChoice from, UnitChoice to)
 {
     // A box converted and not edited since keeps the text as typed and its units: converted from
     // that text each time, and given back as typed in its own units ("3.0" mg/L -> 3000 µg/L ->
-    // "3.0" mg/L), which a conversion of the converted text would not always do.
-    auto unitsKey = [](UnitChoice u) { return int(u.system) * 2 + int(u.concentration); };
+    // "3.0" mg/L), which a conversion of the converted text would not always do. A value the
+    // window wrote itself (the calculated velocity) is written anew from the value in each unit,
+    // with the digits it has.
     for (const auto& [control, defaultText] : MainWindowInputs::textBoxes()) {
         QLineEdit* b = box(control.c_str());
         if (!b || boxQuantity(control) == Quantity::None)
@@ -335,15 +393,21 @@ void frmmain::convertBoxes(UnitChoice from, UnitChoice to)
         if (!untouched) {
             b->setProperty("typedText", b->text());
             b->setProperty("typedUnits", unitsKey(from));
+            b->setProperty("modelValue", QVariant());
         }
         const QString typed = b->property("typedText").toString();
         const int typedKey = b->property("typedUnits").toInt();
         const UnitChoice typedUnits{UnitSystem(typedKey / 2), ConcentrationUnit(typedKey % 2)};
-        const QString shown = typedKey == unitsKey(to)
-                                  ? typed
-                                  : QString::fromStdString(convertText(typed.toStdString(), boxQuantity(control),
-                                                                       typedUnits, to, decimalMark()));
+        const QVariant written = b->property("modelValue");
+        const QString shown =
+            written.isValid()
+                ? QString::fromStdString(boxText(written.toFloat(), boxQuantity(control), to, decimalMark()))
+            : typedKey == unitsKey(to)
+                ? typed
+                : QString::fromStdString(
+                      convertText(typed.toStdString(), boxQuantity(control), typedUnits, to, decimalMark()));
         b->setText(shown);
+        b->setCursorPosition(0);  // the leading digits in view when the text is longer than the box
         b->setProperty("convertedText", shown);
         b->setProperty("convertedUnits", unitsKey(to));
     }
@@ -364,7 +428,10 @@ void frmmain::relabelCaptions()
                            : us.find("(mg/L/yr)") != std::string::npos ? Quantity::ZeroOrderRate
                            : us.find("(mg/L)") != std::string::npos    ? Quantity::Concentration
                                                                        : Quantity::None;
-        return QString::fromStdString(relabel(us, q, unitChoice()));
+        QString shown = QString::fromStdString(relabel(us, q, unitChoice()));
+        if (units_ == UnitSystem::SI)  // the gradient: a length over a length
+            shown.replace("(ft/ft)", "(m/m)");
+        return shown;
     };
     for (QLabel* l : centralWidget()->findChildren<QLabel*>())
         l->setText(relabelled(l, l->text()));
@@ -411,8 +478,15 @@ void frmmain::clearMark()
 
 void frmmain::showVelocity(float velocity)
 {
-    box("txtvel")->setText(QString::fromStdString(
-        formatScientific(units_ == UnitSystem::US ? velocity : fromModel(velocity, Quantity::Speed, units_))));
+    // Every digit the single-precision velocity has, and no more: the run reads back exactly the
+    // velocity calculated, in either system of units (a rounded text moved the plume).
+    QLineEdit* b = box("txtvel");
+    const QString text = QString::fromStdString(boxText(velocity, Quantity::Speed, unitChoice(), decimalMark()));
+    b->setText(text);
+    b->setCursorPosition(0);
+    b->setProperty("modelValue", velocity);
+    b->setProperty("convertedText", text);
+    b->setProperty("convertedUnits", unitsKey(unitChoice()));
 }
 
 void frmmain::recalculateVelocity()

@@ -43,7 +43,7 @@ frmmultrundecay::frmmultrundecay(RunChoices& choices, QWidget* parent)
     : QDialog(parent), choices_(choices)
 {
     setObjectName("frmmultrundecay");
-    setWindowTitle("Decay Conditions for Mutiple Simulations");
+    setWindowTitle("Decay Conditions for Multiple Simulations");
     setModal(false);
     setFixedSize(twipsSize(7515, 3150));
 

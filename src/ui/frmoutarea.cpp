@@ -36,6 +36,7 @@ frmoutarea::frmoutarea(Frontend& frontend, std::filesystem::path appFolder)
     addValueRow(values, 2,
                 makeLabel(this, "Label2", "Grid spacing (used in the plot) transverse to the flow direction (ft) = "),
                 makeLabel(this, "lblgry", "N/A ft"));
+    values->addWidget(makeLabel(this, "lblsolution", QString()), 3, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(px(120), px(120), px(120), px(120));

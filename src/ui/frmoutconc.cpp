@@ -10,7 +10,7 @@
 namespace kestrava::ui {
 
 frmoutconc::frmoutconc(Frontend& frontend, std::filesystem::path appFolder)
-    : OutputWindow({"frmoutconc", "Concentration Vs. Distance Along the Centerline of the PLume", 9945, 7995,
+    : OutputWindow({"frmoutconc", "Concentration Vs. Distance Along the Centerline of the Plume", 9945, 7995,
                     "Command1", "Command2"},
                    frontend, std::move(appFolder))
 {

@@ -1,4 +1,4 @@
-// Concentration Vs. Distance Along the Centerline of the PLume — the profile of "CvsX-1.xlsx".
+// Concentration Vs. Distance Along the Centerline of the Plume — the profile of "CvsX-1.xlsx".
 #pragma once
 
 #include "ui/OutputWindow.h"

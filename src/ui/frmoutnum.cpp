@@ -25,6 +25,8 @@ frmoutnum::frmoutnum(Frontend& frontend, std::filesystem::path appFolder)
                 makeLabel(this, "lblcl", "N/A mg/L"));
     addValueRow(values, 4, makeLabel(this, "Label3", "Virtual concentration of the COC at the source (Cv)  ="),
                 makeLabel(this, "lblcv", "N/A mg/L"));
+    // The solution the values above come from (the main window's "Solution" choice of the run).
+    values->addWidget(makeLabel(this, "lblsolution", QString()), 5, 0, 1, 3);
 
     document_ = new DocumentView(this);
     document_->setMinimumSize(twipsSize(9255, 5415) * 0.8);

@@ -7,6 +7,7 @@
 
 #include "model/Uncertainty.h"
 #include "run/ProjectFile.h"
+#include "run/Units.h"
 
 #include <QWidget>
 
@@ -41,12 +42,26 @@ public:
 
     void setRunning(bool running);
 
+    // The main window's units: the inputs' captions name them, and the distributions, the
+    // receptor distance and the results are shown and typed in them (the texts of the table
+    // converted from the units they were in).
+    void setUnits(UnitChoice units);
+    UnitChoice units() const { return units_; }
+
 signals:
     void runRequested();
 
+protected:
+    // Escape closes the window, as its Close button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void addRow(const UncertainInput& input);
+    // "Longitudinal Dispersivity (ft)" for txtalfax in the window's units.
+    QString inputCaption(const std::string& box) const;
     void showCharts();
+    void relabel();
+    void showPercentiles();
 
     QTableWidget* distributions_;
     QSpinBox* runs_;
@@ -54,6 +69,7 @@ private:
     QRadioButton* monteCarlo_;
     QRadioButton* latinHypercube_;
     QLineEdit* receptor_;
+    QLabel* receptorCaption_;
     QComboBox* solution_;
     QPushButton* run_;
 
@@ -68,6 +84,8 @@ private:
 
     UncertaintyResults results_;
     bool twoZone_ = true;
+    std::optional<double> receptorDistance_;  // ft
+    UnitChoice units_;
 };
 
 }  // namespace kestrava::ui

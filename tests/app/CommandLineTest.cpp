@@ -42,6 +42,24 @@ protected:
     TempFolder folder;
 };
 
+// A project saved with the exact solution runs it unless the command line asks for another.
+TEST_F(CommandLineTest, TheProjectsSolutionIsRunUnlessAnotherIsAsked)
+{
+    Project site;
+    site.solution = Solution::Exact;
+    saveProject(site, folder / "site.kestrava.json");
+    const std::string project = (folder / "site.kestrava.json").string();
+    CliResult r = cli({"run", "--project", project});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Solution: exact\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Exact plume_area: "), std::string::npos) << r.out;
+    r = cli({"run", "--project", project, "--solution", "domenico"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Exact "), std::string::npos) << r.out;
+    r = cli({"run"});
+    EXPECT_EQ(r.out.find("Solution:"), std::string::npos) << r.out;
+}
+
 TEST_F(CommandLineTest, PointConcentrationAsJson)
 {
     CliResult r = cli({"run", "--json", "chkDomenico=1", "frmCOC=concentration"});
@@ -83,6 +101,10 @@ TEST_F(CommandLineTest, TheSuggestedDecayRateIsLeftInTheBox)
     EXPECT_EQ(j["outcome"], "stopped");
     EXPECT_EQ(j["txtDecaySrCOC"], "3.02E+00");
     EXPECT_EQ(j["state"]["SimTime"], 10);
+    // A stopped run reports no plume, but the bound and the rate it suggests.
+    EXPECT_EQ(j["results"]["suggested_source_decay_rate"], (nlohmann::json{{"value", 3.02}, {"unit", "1/yr"}}));
+    EXPECT_EQ(j["results"]["source_decay_bound"]["value"], j["state"]["KsMax"]);
+    EXPECT_FALSE(j["results"].contains("concentration_at_point"));
 }
 
 // A plume longer than the domain stops the run with its message; the profile then is not
@@ -114,15 +136,92 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndOneLine)
     }
 }
 
-TEST_F(CommandLineTest, DefaultRunPrintsTheResultsAndLabels)
+// The default site's references (Le 198 ft, 697 ft, 174,400 sq ft = 4.00 acres) as a readable
+// block; the JSON carries them by readable name with their units, beside the window's labels.
+TEST_F(CommandLineTest, DefaultRunPrintsAReadableBlock)
 {
     CliResult r = cli({"run"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Le = 198\n"), std::string::npos);
-    EXPECT_NE(r.out.find("PlumeLen = 697\n"), std::string::npos);
-    EXPECT_NE(r.out.find("PlotWidth = 300\n"), std::string::npos);
-    EXPECT_NE(r.out.find("frmoutnum.lblle = 198.00 ft\n"), std::string::npos);
-    EXPECT_NE(r.out.find("frmoutarea.lblgrx = 8.13 ft\n"), std::string::npos);
+    EXPECT_EQ(r.out.rfind("Outcome: completed\n"
+                          "Ethanol zone length (Le): 198 ft\n"
+                          "Concentration at Le: 9.60E+01 mg/L\n"
+                          "Virtual source concentration: 4.50E+03 mg/L\n"
+                          "Plume length: 697 ft\n"
+                          "Plot width: 300 ft\n"
+                          "Plume area: 174,400 sq ft (4.00 acres)\n"
+                          "Application folder: ",
+                          0),
+              0u)
+        << r.out;
+
+    r = cli({"run", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    const auto& results = j["results"];
+    EXPECT_EQ(results["ethanol_zone_length"], (nlohmann::json{{"value", 198}, {"unit", "ft"}}));
+    EXPECT_EQ(results["plume_length"], (nlohmann::json{{"value", 697}, {"unit", "ft"}}));
+    EXPECT_EQ(results["plume_area"], (nlohmann::json{{"value", 174400}, {"unit", "sq ft"}}));
+    EXPECT_EQ(results["plot_width"]["unit"], "ft");
+    EXPECT_NEAR(results["virtual_source_concentration"]["value"].get<double>(), 4498.43, 5e-3);
+    EXPECT_EQ(results["concentration_at_le"]["unit"], "mg/L");
+    EXPECT_FALSE(results.contains("concentration_at_point"));  // not this run's
+    EXPECT_FALSE(results.contains("source_decay_bound"));      // the source does not decay
+    EXPECT_EQ(j["inputs"]["alpha_x"], (nlohmann::json{{"value", "15"}, {"unit", "ft"}}));
+    EXPECT_FALSE(j["inputs"].contains("time"));  // a steady state does not read it
+    EXPECT_EQ(j["labels"]["frmoutnum.lblle"], "198.00 ft");
+    EXPECT_EQ(j["labels"]["frmoutarea.lblgrx"], "8.13 ft");
+}
+
+// Readable names and the window's controls name the same inputs and options.
+TEST_F(CommandLineTest, ReadableNamesAndControlNamesRunTheSameSite)
+{
+    CliResult readable = cli({"run", "--json", "model=coc-only", "coc_only_result=point", "x=150", "alpha_x=20"});
+    CliResult controls = cli({"run", "--json", "chkDomenico=1", "frmCOC=concentration", "txtx=150", "txtalfax=20"});
+    ASSERT_EQ(readable.status, 0) << readable.err;
+    ASSERT_EQ(controls.status, 0) << controls.err;
+    const auto a = nlohmann::json::parse(readable.out);
+    const auto b = nlohmann::json::parse(controls.out);
+    EXPECT_EQ(a["results"], b["results"]);
+    EXPECT_EQ(a["results"].size(), 1u);
+    EXPECT_EQ(a["results"]["concentration_at_point"]["unit"], "mg/L");
+    EXPECT_EQ(a["results"]["concentration_at_point"]["value"], a["state"]["CObs"]);
+}
+
+// Impossible values are refused on the command line and from a project, naming the input and
+// its range, before the application folder is touched.
+TEST_F(CommandLineTest, ImpossibleValuesAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"run", "decaying_source=yes", "simulation=transient", "source_decay_rate=-1"},
+         "source_decay_rate (Source Decay Rate) must be 0 or more, not -1"},
+        {{"run", "txtCOCLamda=-1"}, "coc_decay_rate (COC Biodegradation Rate, 1st Order) must be 0 or more, not -1"},
+        {{"run", "txtEthConc=-1"}, "ethanol_source_concentration"},
+        {{"run", "txtYs=-1"}, "source_width"},
+        {{"run", "model=coc-only", "coc_only_result=point", "txtCOCConc=-1"}, "coc_source_concentration"},
+        {{"profile", "chkDomenico=1", "frmCOC=concentration", "txtalfax=-1"}, "alpha_x"},
+        {{"run", "--units", "si", "source_thickness=-3"}, "source_thickness (Source Thickness in the Vertical "
+                                                          "Direction) must be 0 or more, not -3"},
+        {{"batch", "x.csv", "domain_length=-5"}, "domain_length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TempFolder fresh;
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--workdir", fresh.path().string()});
+        args.insert(args.begin(), "kestrava-cli");
+        std::vector<const char*> argv;
+        for (const auto& a : args)
+            argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        EXPECT_EQ(runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err), 2);
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_TRUE(out.str().empty());
+        EXPECT_TRUE(std::filesystem::is_empty(fresh.path()));
+    }
 }
 
 TEST_F(CommandLineTest, BatchPrintsEachRecordAndFailsCleanlyOnAMissingFile)
@@ -135,11 +234,14 @@ TEST_F(CommandLineTest, BatchPrintsEachRecordAndFailsCleanlyOnAMissingFile)
     EXPECT_EQ(j["records"][0]["label"], "Default site");
     EXPECT_EQ(j["records"][0]["area"], 174400);  // the default site's two-zone plume
     EXPECT_EQ(j["records"][0]["status"], "OK");
+    CliResult text = cli({"batch", shipped});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Record 1: Default site, 174,400 sq ft (4.00 acres), OK\n"), std::string::npos) << text.out;
 
     r = cli({"batch", (folder.path() / "absent.csv").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(". Please check and correct the input filename and try again."), std::string::npos);
-    EXPECT_EQ(r.out.find("record 1:"), std::string::npos);  // no record for a batch that did not run
+    EXPECT_EQ(r.out.find("Record 1:"), std::string::npos);  // no record for a batch that did not run
 }
 
 // The default site's references: Le 198 ft and a plume of 697 ft and 174400 sq ft; in SI
@@ -156,10 +258,10 @@ TEST_F(CommandLineTest, ASavedSiteRunsInItsOwnUnitsAndTakesOverrides)
 
     CliResult r = cli({"run", "--project", file});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("units = SI\n"), std::string::npos);
-    EXPECT_NE(r.out.find("Le = 60.3504\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("PlumeLen = 212.4456\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frmoutnum.lblle = 60.35 m\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Units: SI (m, m/d, m²)\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Ethanol zone length (Le): 60.3504 m\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Plume length: 212.4456 m\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Plume area: 16,202 m² (1.62 ha)\n"), std::string::npos) << r.out;
 
     // The same site shown in US units gives the US references.
     r = cli({"run", "--project", file, "--units", "us", "--json"});
@@ -167,7 +269,7 @@ TEST_F(CommandLineTest, ASavedSiteRunsInItsOwnUnitsAndTakesOverrides)
     auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["state"]["Le"], 198);
     EXPECT_EQ(j["state"]["PlumeArea"], 174400);
-    EXPECT_EQ(j["results"]["PlumeArea"]["unit"], "sft");
+    EXPECT_EQ(j["results"]["plume_area"]["unit"], "sq ft");
 
     // An override is read in the command's units: twice the velocity gives a longer plume than the
     // saved site, the same as typing it without a project.
@@ -178,18 +280,21 @@ TEST_F(CommandLineTest, ASavedSiteRunsInItsOwnUnitsAndTakesOverrides)
     ASSERT_EQ(direct.status, 0) << direct.err;
     EXPECT_GT(j["state"]["PlumeLen"].get<double>(), 697);
     EXPECT_EQ(j["state"]["PlumeLen"], nlohmann::json::parse(direct.out)["state"]["PlumeLen"]);
-    EXPECT_DOUBLE_EQ(j["results"]["PlumeArea"]["value"].get<double>(),
+    EXPECT_DOUBLE_EQ(j["results"]["plume_area"]["value"].get<double>(),
                      nlohmann::json::parse(direct.out)["state"]["PlumeArea"].get<double>() * 0.3048 * 0.3048);
-    EXPECT_EQ(j["results"]["PlumeArea"]["unit"], "m²");
+    EXPECT_EQ(j["results"]["plume_area"]["unit"], "m²");
 }
 
 TEST_F(CommandLineTest, SiUnitsWithoutAProject)
 {
     CliResult r = cli({"run", "--units", "si"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Le = 60.3504\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("PlumeArea = 16202.290176\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frmoutnum.lblarea = 16202 (or, 1.62E+04) m² = 1.62 ha\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Ethanol zone length (Le): 60.3504 m\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Plume area: 16,202 m² (1.62 ha)\n"), std::string::npos) << r.out;
+    r = cli({"run", "--units", "si", "--json"});
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_DOUBLE_EQ(j["results"]["plume_area"]["value"].get<double>(), 16202.290176);
+    EXPECT_EQ(j["labels"]["frmoutnum.lblarea"], "16202 (or, 1.62E+04) m² = 1.62 ha");
 }
 
 // µg/L: the overrides are read in µg/L (5 µg/L is the default 0.005 mg/L target, so the run is
@@ -198,17 +303,19 @@ TEST_F(CommandLineTest, MicrogramsPerLitre)
 {
     CliResult r = cli({"run", "--concentration", "ug/L", "txtCOCMCL=5"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("concentrationUnit = µg/L\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Le = 198\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("PlumeArea = 174400\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frmoutnum.lblcl = 9.60E+04 µg/L\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Concentrations in: µg/L\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Ethanol zone length (Le): 198 ft\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Plume area: 174,400 sq ft (4.00 acres)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Concentration at Le: 9.60E+04 µg/L\n"), std::string::npos) << r.out;
     CliResult j = cli({"run", "--concentration", "ug/L", "--units", "si", "--json"});
     ASSERT_EQ(j.status, 0) << j.err;
     const auto json = nlohmann::json::parse(j.out);
     EXPECT_EQ(json["concentrationUnit"], "µg/L");
-    EXPECT_EQ(json["results"]["Cv"]["unit"], "µg/L");
-    EXPECT_DOUBLE_EQ(json["results"]["Cv"]["value"].get<double>(), json["state"]["Cv"].get<double>() * 1000);
-    EXPECT_DOUBLE_EQ(json["results"]["Le"]["value"].get<double>(), 198 * 0.3048);
+    EXPECT_EQ(json["results"]["virtual_source_concentration"]["unit"], "µg/L");
+    EXPECT_DOUBLE_EQ(json["results"]["virtual_source_concentration"]["value"].get<double>(),
+                     json["state"]["Cv"].get<double>() * 1000);
+    EXPECT_DOUBLE_EQ(json["results"]["ethanol_zone_length"]["value"].get<double>(), 198 * 0.3048);
+    EXPECT_EQ(json["labels"]["frmoutnum.lblcl"], "9.60E+04 µg/L");
 }
 
 TEST_F(CommandLineTest, ABadProjectFileIsReportedAndNothingRuns)
@@ -239,9 +346,9 @@ TEST_F(CommandLineTest, BothSolutionsSideBySide)
     EXPECT_NEAR(j["state"]["CObs"].get<double>(), 14.5689, 5e-5);
     ASSERT_TRUE(j["exact"]["computed"].get<bool>());
     // 30-digit mpmath value of the default site at (100, 0, 0) (tests/model/data/exact-reference.json).
-    const double exact = j["exact"]["results"]["CObs"];
+    const double exact = j["exact"]["results"]["concentration_at_point"];
     EXPECT_NEAR(exact / 14.604475090298777, 1, 1e-8);
-    EXPECT_NEAR(j["exact"]["relativeDifference"]["CObs"].get<double>(),
+    EXPECT_NEAR(j["exact"]["relativeDifference"]["concentration_at_point"].get<double>(),
                 (exact - j["state"]["CObs"].get<double>()) / j["state"]["CObs"].get<double>(), 1e-15);
 
     CliResult twoZone = cli({"run", "--json", "--solution", "exact"});
@@ -251,18 +358,19 @@ TEST_F(CommandLineTest, BothSolutionsSideBySide)
     EXPECT_EQ(k["state"]["PlumeLen"], 697);
     EXPECT_EQ(k["state"]["PlumeArea"], 174400);
     ASSERT_TRUE(k["exact"]["computed"].get<bool>());
-    EXPECT_GT(k["exact"]["results"]["PlumeLen"].get<double>(), k["exact"]["results"]["Le"].get<double>());
-    EXPECT_GT(k["exact"]["results"]["PlumeArea"].get<double>(), 0);
+    EXPECT_GT(k["exact"]["results"]["plume_length"].get<double>(),
+              k["exact"]["results"]["ethanol_zone_length"].get<double>());
+    EXPECT_GT(k["exact"]["results"]["plume_area"].get<double>(), 0);
 }
 
 TEST_F(CommandLineTest, ZeroOrderRunsDomenicoAloneAndSaysSo)
 {
     CliResult r = cli({"run", "--solution", "both", "optdecay=0"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("exact = not computed: The exact solution exists for first-order decay only"),
+    EXPECT_NE(r.out.find("Exact solution: not computed: The exact solution exists for first-order decay only"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("PlumeLen = "), std::string::npos);
+    EXPECT_NE(r.out.find("Plume length: "), std::string::npos);
 }
 
 // The exact solution follows a completed run only: a run that stopped (source decay too high for
@@ -292,9 +400,11 @@ TEST_P(ExactAfterUnfinishedRun, IsNotRun)
 
     args.erase(args.begin() + 1);  // the text report says it too
     CliResult text = cli(args);
-    EXPECT_NE(text.out.find("exact = not computed: Not run: Domenico's run did not complete."), std::string::npos)
+    EXPECT_NE(text.out.find("Exact solution: not computed: Not run: Domenico's run did not complete."),
+              std::string::npos)
         << text.out;
-    EXPECT_EQ(text.out.find("exact.PlumeLen"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Exact plume_length"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Plume length:"), std::string::npos) << text.out;  // no result of a run that did not complete
 }
 
 INSTANTIATE_TEST_SUITE_P(

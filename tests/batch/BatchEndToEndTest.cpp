@@ -11,12 +11,15 @@
 #include "batch/ResultsFile.h"
 #include "core/NumberFormat.h"
 #include "export/Workbook.h"
+#include "export/OpenpyxlSheet.h"
 #include "support/RecordingFrontend.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace kestrava {
 namespace {
@@ -29,7 +32,7 @@ struct EndToEndCase {
     bool cocOnly;
     bool firstOrder;  // both substances; zero order otherwise
     std::filesystem::path reference;
-    int messages;     // the checks' messages the batch shows
+    int listed;       // datasets the batch's one list of source decay rates names (0: no list)
 };
 
 std::ostream& operator<<(std::ostream& os, const EndToEndCase& c) { return os << c.name; }
@@ -47,8 +50,14 @@ TEST_P(BatchEndToEnd, OutputMatchesTheReference)
     Session session{rs, ui, folder.path()};
     const BatchRequest request{(kSource / c.input).string(), "1000000"};
     c.cocOnly ? RunBatchCocOnly(session, request) : RunBatchTwoZone(session, request);
-    EXPECT_EQ(static_cast<int>(ui.pendingMessages()), c.messages);
-    ui.discardMessages();
+    if (c.listed > 0) {
+        const std::string list = ui.takeMessage().prompt;
+        EXPECT_EQ(list.rfind("The source decay rate of " + std::to_string(c.listed) + " of " +
+                                 std::to_string(rs.BatchCount) + " datasets was too high:", 0),
+                  0u)
+            << list;
+    }
+    EXPECT_EQ(ui.pendingMessages(), 0u);
 
     const std::string output = readTextFile(folder / "output.txt");
     const std::string reference = readTextFile(kSource / c.reference);
@@ -68,6 +77,19 @@ TEST_P(BatchEndToEnd, OutputMatchesTheReference)
         EXPECT_EQ(cells.at({row, 4}).text, r.status);
     }
     EXPECT_EQ(cells.count({rs.BatchCount + 2, 1}), 0u);
+
+    // Every label, area and status reads whole in a spreadsheet: each column (as openpyxl reads
+    // its width, in characters) is wider than its longest entry, so nothing shows as "####".
+    const auto sheet = kestrava::testing::readWithOpenpyxl(folder / "OutMult.xlsx");
+    std::map<int, std::size_t> longest;
+    for (const auto& [position, cell] : cells) {
+        const std::string shown = cell.kind == FieldValue::Kind::Number ? formatGeneral(cell.number, '.') : cell.text;
+        longest[position.second] = std::max(longest[position.second], shown.size());
+    }
+    for (const auto& [column, characters] : longest) {
+        ASSERT_TRUE(sheet.columnWidths.contains(column)) << "column " << column << " keeps the default width";
+        EXPECT_GT(sheet.columnWidths.at(column), static_cast<double>(characters)) << "column " << column;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,8 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndToEndCase{"ShippedInputCocOnly", "data/input.csv", true, true,
                      "tests/batch/data/shipped-input.coc-only.output.txt", 0},
         EndToEndCase{"ShippedInputTwoZoneZeroOrder", "data/input.csv", false, false,
-                     // the decaying source meets a negative bound first and a positive one at step 8
-                     "tests/batch/data/shipped-input.two-zone-zero-order.output.txt", 3},
+                     // the decaying source meets a negative bound first and a positive one at step 8;
+                     // the service station's bound is not positive
+                     "tests/batch/data/shipped-input.two-zone-zero-order.output.txt", 2},
         EndToEndCase{"LabelFormsAndRates", "tests/batch/data/label-forms-and-rates.csv", false, true,
                      "tests/batch/data/label-forms-and-rates.two-zone.output.txt", 2}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -134,7 +134,7 @@ TEST(BatchDatasetFields, TextInACalculatedFieldIsATypeMismatchNamingTheField)
     BatchDatasetFields second = reader.nextDataset();
     RunError e = runErrorOf([&] { convertDataset(second, true); });
     EXPECT_EQ(e.number(), 13);
-    EXPECT_EQ(e.description(), "Type mismatch: field 5 (longitudinal dispersivity) of dataset 2 on line 3 of the "
+    EXPECT_EQ(e.description(), "Type mismatch: field 5 (alpha_x) of dataset 2 on line 3 of the "
                                "batch file holds \"fifteen\"");
 }
 

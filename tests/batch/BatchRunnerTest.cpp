@@ -30,7 +30,6 @@ constexpr std::string_view kRateChanged = "Source Decay Rate has been changed to
 // the grid of the short plume.
 const std::map<int, std::string> kNoSecondZone = {{15, "99"}, {18, "100"}};
 // The message of a second-zone bound that is not positive.
-constexpr std::string_view kNoSecondZoneTitle = "Error!";
 
 class BatchRunnerTest : public BatchFixture {};
 
@@ -133,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"TwoZoneSourceNotDecaying", false, 1.0f, {}, {}, Expect::Ok},
         StatusCase{"TwoZoneRateWithinLimit", false, 1.0f, {{20, "0.05"}}, {}, Expect::Ok},
         StatusCase{"TwoZoneRateAboveLimit", false, 1.0f, {{20, "0.5"}}, {kRateTooHigh}, Expect::LoweredToLimit},
-        StatusCase{"TwoZoneNoSecondZone", false, 1.0f, kNoSecondZone, {kNoSecondZoneTitle}, Expect::NoSecondZoneBound},
+        StatusCase{"TwoZoneNoSecondZone", false, 1.0f, kNoSecondZone, {kRateTooHigh}, Expect::NoSecondZoneBound},
         StatusCase{"TwoZoneZeroOrderRateAboveLimit", false, 0.0f, {{16, "2"}, {20, "0.5"}}, {kRateTooHigh},
                    Expect::LoweredToLimit},
         StatusCase{"CocOnlySourceNotDecaying", true, 1.0f, {}, {}, Expect::Ok},
@@ -150,17 +149,47 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BatchRunnerTest, StatusTextOfALoweredRate)
 {
     runTwoZone(writeInput(batchFile({site("7", {{20, "0.5"}})})));
-    expectMessageTitled(kRateTooHigh);
+    EXPECT_EQ(ui.takeMessage().prompt, "The source decay rate of 1 of 1 dataset was too high:\n"
+                                       "dataset 1 (7): run with 8.79E-02 1/yr instead of 5.00E-01 1/yr\n"
+                                       "Every dataset's status is in output.txt.");
+    EXPECT_EQ(ui.controlText("txtDecaySrCOC"), "");  // the main window's rate is the single site's
     EXPECT_EQ(rs.BatchStatus, "Source Decay Rate has been changed to 8.79E-02");
     EXPECT_EQ(output(), "7," + formatGeneral(rs.PlumeArea, '.') + ",\"Source Decay Rate has been changed to 8.79E-02\"\r\n");
 }
 
 // A dataset that computes no limit of its own compares with none: the negative limit of the
 // dataset before must not give it a negative source decay rate.
+// However many datasets' rates are too high, the batch shows one box at its end, listing at most
+// twenty of them by number and label with the rate each ran with; the progress window stays up
+// from the first dataset to the last, counting datasets.
+TEST_F(BatchRunnerTest, RatesTooHighAreListedOnceAtTheEnd)
+{
+    std::vector<testing::DatasetFields> sites;
+    for (int i = 1; i <= 25; ++i) {
+        std::string label = std::to_string(i);
+        label.insert(label.begin(), 'S');  // ("S" + text trips a false -Wrestrict of g++ 12)
+        sites.push_back(site(label, {{20, "0.5"}}));
+    }
+    runTwoZone(writeInput(batchFile(sites)));
+    const Message list = ui.takeMessage();
+    EXPECT_EQ(list.title, kRateTooHigh);
+    EXPECT_EQ(ui.pendingMessages(), 0u);
+    EXPECT_EQ(list.prompt.rfind("The source decay rate of 25 of 25 datasets was too high:\ndataset 1 (S1): run with ", 0),
+              0u)
+        << list.prompt;
+    EXPECT_NE(list.prompt.find("\ndataset 20 (S20): run with "), std::string::npos) << list.prompt;
+    EXPECT_EQ(list.prompt.find("dataset 21 "), std::string::npos) << list.prompt;
+    EXPECT_NE(list.prompt.find("\n... and 5 more\n"), std::string::npos) << list.prompt;
+    // The batch's own progress: 0, 1, ..., 25 of 25 datasets, then the results workbook's.
+    const std::vector<double> first(ui.progressValues.begin(), ui.progressValues.begin() + 26);
+    for (int i = 0; i <= 25; ++i)
+        EXPECT_EQ(first[static_cast<std::size_t>(i)], i);
+}
+
 TEST_F(BatchRunnerTest, LimitOfAnEarlierDatasetIsNotUsed)
 {
     runTwoZone(writeInput(batchFile({site("1", kNoSecondZone), defaultSite("2")})));
-    expectMessageTitled(kNoSecondZoneTitle);
+    expectMessageTitled(kRateTooHigh);
     const auto both = records(2);
     EXPECT_NE(both[0].status, "OK");
     EXPECT_EQ(both[1].status, "OK");
@@ -195,7 +224,7 @@ TEST_F(BatchRunnerTest, EmptyFileNameAsksForTheName)
     EXPECT_EQ(m.title, kApplicationTitle);
     EXPECT_EQ(m.buttons, Buttons::Ok);
     EXPECT_EQ(ui.focusedControl, "txtrunfile");
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(output(), "old records\r\n");  // a batch that reads no input changes no file
     EXPECT_TRUE(ui.shownWindows.empty());
 }
 
@@ -211,7 +240,7 @@ TEST_F(BatchRunnerTest, EmptyCountStillShowsTheEmptyResults)
 
 struct FailureCase {
     const char* name;
-    std::string contents;  // empty: the file does not exist
+    std::string contents;
     int number;
     int recordsKept;
 };
@@ -226,7 +255,7 @@ TEST_P(BatchFailure, KeepsTheCompletedRecordsAndTheNextBatchRuns)
 {
     const FailureCase& c = GetParam();
     writeInput("records of an earlier batch\r\n", "output.txt");
-    const std::string file = c.contents.empty() ? (folder / "absent.csv").string() : writeInput(c.contents);
+    const std::string file = writeInput(c.contents);
     EXPECT_EQ(runErrorOf([&] { runTwoZone(file); }).number(), c.number);
     const std::string kept = output();
     EXPECT_EQ(readResultRecords(kept, c.recordsKept).size(), static_cast<std::size_t>(c.recordsKept));
@@ -244,7 +273,6 @@ TEST_P(BatchFailure, KeepsTheCompletedRecordsAndTheNextBatchRuns)
 INSTANTIATE_TEST_SUITE_P(
     Batch, BatchFailure,
     ::testing::Values(
-        FailureCase{"MissingFile", "", 53, 0},
         FailureCase{"CountLargerThanTheDatasets", batchFile({defaultSite("1"), defaultSite("2")}, 3), 62, 2},
         FailureCase{"TextInANumericField", batchFile({defaultSite("1"), site("2", {{9, "wide"}})}), 13, 1},
         FailureCase{"ZeroPorosity", batchFile({defaultSite("1"), defaultSite("2"), site("3", {{3, "0"}})}), 11, 2},
@@ -257,6 +285,106 @@ INSTANTIATE_TEST_SUITE_P(
                                }(),
                                defaultSite("3")}),
                     13, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A value outside its input's range anywhere in the file refuses the whole batch before anything
+// is written: the previous output.txt stays, no dataset is computed. A 0 porosity or retardation
+// factor is the published model's division by zero at its dataset, as before (above).
+struct OutOfRangeCase {
+    const char* name;
+    int field;
+    const char* text;
+    const char* says;
+};
+
+class BatchOutOfRange : public BatchFixture, public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+TEST_P(BatchOutOfRange, RefusesTheBatchBeforeAnythingIsWritten)
+{
+    const OutOfRangeCase& c = GetParam();
+    writeInput("records of an earlier batch\r\n", "output.txt");
+    const std::string file = writeInput(batchFile({defaultSite("1"), defaultSite("2"), site("3", {{c.field, c.text}})}));
+    const RunError e = runErrorOf([&] { runTwoZone(file); });
+    EXPECT_EQ(e.number(), 5);
+    EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+    EXPECT_NE(e.description().find("field " + std::to_string(c.field) + " of dataset 3 on line 4 of the batch file"),
+              std::string::npos)
+        << e.description();
+    EXPECT_EQ(output(), "records of an earlier batch\r\n");
+    EXPECT_TRUE(ui.shownWindows.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "OutMult.xlsx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchOutOfRange,
+    ::testing::Values(OutOfRangeCase{"NegativeSourceDecay", 20, "-1", "source_decay_rate (Source Decay Rate)"},
+                      OutOfRangeCase{"NegativeCocRate", 16, "-1", "coc_decay_rate or"},
+                      OutOfRangeCase{"NegativeWidth", 9, "-100", "source_width"},
+                      OutOfRangeCase{"NegativeEthanolSource", 10, "-4000", "ethanol_source_concentration"},
+                      OutOfRangeCase{"NegativeDispersivity", 5, "-15", "alpha_x"},
+                      OutOfRangeCase{"PorosityAboveOne", 3, "1.5", "must be greater than 0 and at most 1, not 1.5"},
+                      OutOfRangeCase{"RetardationBelowOne", 17, "0.5", "coc_retardation (Retardation Factor of COC)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A batch whose input cannot be read, or whose count and headings are wrong, changes no file:
+// output.txt and the results workbook keep the earlier batch's results.
+struct UnreadableInput {
+    const char* name;
+    // Makes the input in `folder` and returns the name the batch is given.
+    std::string (*make)(const std::filesystem::path& folder);
+    int number;
+    const char* says;
+};
+
+std::ostream& operator<<(std::ostream& os, const UnreadableInput& c) { return os << c.name; }
+
+class BatchUnreadableInput : public BatchFixture, public ::testing::WithParamInterface<UnreadableInput> {};
+
+TEST_P(BatchUnreadableInput, ChangesNoFile)
+{
+    writeInput("records of an earlier batch\r\n", "output.txt");
+    writeInput("an earlier results workbook", "OutMult.xlsx");
+    const std::string file = GetParam().make(folder.path());
+    const RunError e = runErrorOf([&] { runTwoZone(file); });
+    EXPECT_EQ(e.number(), GetParam().number);
+    EXPECT_NE(e.description().find(GetParam().says), std::string::npos) << e.description();
+    EXPECT_EQ(output(), "records of an earlier batch\r\n");
+    EXPECT_EQ(readTextFile(folder / "OutMult.xlsx"), "an earlier results workbook");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    EXPECT_TRUE(ui.shownWindows.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchUnreadableInput,
+    ::testing::Values(
+        UnreadableInput{"MissingFile", [](const std::filesystem::path& f) { return (f / "absent.csv").string(); }, 53,
+                        "absent.csv"},
+        UnreadableInput{"Folder", [](const std::filesystem::path& f) { return f.string(); }, 75,
+                        "is a folder, not a file"},
+        UnreadableInput{"Device", [](const std::filesystem::path&) { return std::string("/dev/zero"); }, 75,
+                        "the batch file /dev/zero is a device, not a file"},
+        UnreadableInput{"Utf16WithoutMark",
+                        [](const std::filesystem::path& f) {
+                            std::string utf16;
+                            for (char c : batchFile({defaultSite("1")}))
+                                utf16 += std::string{c, '\0'};
+                            std::ofstream(f / "sites.csv", std::ios::binary) << utf16;
+                            return (f / "sites.csv").string();
+                        },
+                        321, "looks like UTF-16 (little-endian) text without a byte-order mark"},
+        UnreadableInput{"EmptyFile",
+                        [](const std::filesystem::path& f) {
+                            std::ofstream(f / "sites.csv", std::ios::binary) << " \r\n";
+                            return (f / "sites.csv").string();
+                        },
+                        62, "is empty"},
+        UnreadableInput{"CountThatIsText",
+                        [](const std::filesystem::path& f) {
+                            std::ofstream(f / "sites.csv", std::ios::binary) << "many," << testing::kHeadings << "\r\n";
+                            return (f / "sites.csv").string();
+                        },
+                        13, "many"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BatchRunnerTest, ResultsWorkbookHoldsExactlyTheCurrentBatch)
@@ -319,8 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaidCase{"ZeroPorosity", batchFile({defaultSite("1"), defaultSite("2"), site("3", {{3, "0"}})}), 11,
                  "Division by zero (dataset 3 on line 4 of the batch file)"},
         SaidCase{"NegativeSpacing", batchFile({defaultSite("1"), site("2", {{18, "-10"}})}), 5,
-                 "the grid spacing along the flow is -10 ft; it must be a number above 0 (dataset 2 on line 3 of the "
-                 "batch file)"},
+                 "grid_dx (Grid Spacing: Longitudinal), field 18 of dataset 2 on line 3 of the batch file, must be 0 "
+                 "or more, not -10"},
         SaidCase{"EmptyFile", "", 62, "input.csv is empty"},
         SaidCase{"BlankFile", "\r\n  \r\n", 62, "input.csv is empty"},
         SaidCase{"DomainBeyondTheLengthSearch", batchFile({defaultSite("1")}), 6,

@@ -72,6 +72,10 @@ const FormatCase kCases[] = {
     {"shortest_short", [] { return formatShortest(4.572, '.'); }, "4.572"},
     {"shortest_tiny", [] { return formatShortest(1e-300, '.'); }, "1e-300"},
     {"shortest_comma_locale", [] { return formatShortest(12.5, ','); }, "12,5"},
+    // The shortest text a reader accepts: here, reading back the same single-precision value.
+    {"shortest_single", [] { return formatShortest(double(175.2f), [](const std::string& t) { return std::stof(t) == 175.2f; }, '.'); }, "175.2"},
+    {"shortest_single_tiny", [] { return formatShortest(double(3e-6f), [](const std::string& t) { return std::stof(t) == 3e-6f; }, '.'); }, "3e-06"},
+    {"shortest_nothing_accepted", [] { return formatShortest(0.1, [](const std::string&) { return false; }, '.'); }, "0.10000000000000001"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, NumberFormatTest, ::testing::ValuesIn(kCases),

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -109,6 +110,145 @@ TEST(ReplacementFile, AReadOnlyTargetIsAnAccessErrorNamingItAndStaysAsItWas)
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"OutMult.xlsx"});
     }
+}
+
+// The counter of the temporary name ".NAME.PID-N.tmp".
+unsigned counterOf(const fs::path& temporary)
+{
+    const std::string name = temporary.filename().string();
+    const auto dash = name.rfind('-');
+    return static_cast<unsigned>(std::stoul(name.substr(dash + 1, name.size() - dash - 1 - 4)));
+}
+
+fs::path temporaryName(const fs::path& target, unsigned counter)
+{
+    return target.parent_path() /
+           ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter) + ".tmp");
+}
+
+// Links (and a file) planted at the names the next temporary files would take receive nothing:
+// the temporary is created exclusively under a name nothing holds.
+TEST(ReplacementFile, ALinkPlantedAtTheNextTemporaryNameReceivesNothing)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "elsewhere");
+    const fs::path precious = folder / "elsewhere" / "precious.txt";
+    write(precious, "keep me");
+    const fs::path target = folder / "output.txt";
+    unsigned next = 0;
+    {
+        const ReplacementFile probe(target);
+        next = counterOf(probe.temporary()) + 1;
+    }
+    fs::create_symlink(precious, temporaryName(target, next));
+    fs::create_symlink(folder / "elsewhere" / "absent.txt", temporaryName(target, next + 1));  // a dangling link
+    write(temporaryName(target, next + 2), "another writer's");
+    {
+        ReplacementFile file(target);
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(file.temporary()))) << file.temporary();
+        std::ofstream(file.writablePath(), std::ios::binary) << "results";
+        file.commit();
+    }
+    EXPECT_EQ(read(target), "results");
+    EXPECT_EQ(read(precious), "keep me");
+    EXPECT_FALSE(fs::exists(folder / "elsewhere" / "absent.txt"));
+    EXPECT_EQ(read(temporaryName(target, next + 2)), "another writer's");
+}
+
+// The name to write through is the file this object created, even when its name is taken over
+// by a link once it is created.
+TEST(ReplacementFile, WritesReachItsOwnFileAfterItsNameIsReplacedByALink)
+{
+    TempFolder folder;
+    const fs::path precious = folder / "precious.txt";
+    write(precious, "keep me");
+    ReplacementFile file(folder / "output.txt");
+    if (file.writablePath() == file.temporary())
+        GTEST_SKIP() << "/proc is not mounted: the temporary is written by its name";
+    const fs::path moved = folder / "moved.tmp";
+    fs::rename(file.temporary(), moved);
+    fs::create_symlink(precious, file.temporary());
+    std::ofstream(file.writablePath(), std::ios::binary) << "results";
+    EXPECT_EQ(read(precious), "keep me");
+    EXPECT_EQ(read(moved), "results");
+}
+
+// Files of one set: written to their temporaries, renamed only together.
+struct SetCase {
+    const char* name;
+    bool workbookCompletes;  // its writer commits it (else it failed part-way)
+    // What goes wrong after that, before the set is committed.
+    std::function<void(ReplacementFile& workbook)> mishap;
+    bool replaced;
+};
+
+class ReplacementSetTest : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(ReplacementSetTest, ReplacesEveryFileOrNone)
+{
+    TempFolder folder;
+    write(folder / "Uncertainty.csv", "old csv");
+    write(folder / "Uncertainty.xlsx", "old workbook");
+    std::string said;
+    {
+        ReplacementSet set;
+        ReplacementFile csv(folder / "Uncertainty.csv", &set);
+        ReplacementFile workbook(folder / "Uncertainty.xlsx", &set);
+        write(csv.writablePath(), "new csv");
+        csv.commit();
+        write(workbook.writablePath(), "new workbook");
+        if (GetParam().workbookCompletes)
+            workbook.commit();
+        EXPECT_EQ(read(folder / "Uncertainty.csv"), "old csv") << "a member is renamed before the set is";
+        GetParam().mishap(workbook);
+        try {
+            set.commit();
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.number(), 75);
+            said = e.description();
+        }
+    }
+    if (GetParam().replaced) {
+        EXPECT_EQ(said, "");
+        EXPECT_EQ(read(folder / "Uncertainty.csv"), "new csv");
+        EXPECT_EQ(read(folder / "Uncertainty.xlsx"), "new workbook");
+    } else {
+        EXPECT_NE(said.find("Uncertainty.csv and Uncertainty.xlsx are as they were"), std::string::npos) << said;
+        EXPECT_EQ(read(folder / "Uncertainty.csv"), "old csv");
+        EXPECT_EQ(read(folder / "Uncertainty.xlsx"), "old workbook");
+    }
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"Uncertainty.csv", "Uncertainty.xlsx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacementSetTest,
+    ::testing::Values(
+        SetCase{"AllComplete", true, [](ReplacementFile&) {}, true},
+        SetCase{"AMemberNotComplete", false, [](ReplacementFile&) {}, false},
+        // The second rename fails after the first has happened (its temporary file is gone):
+        // the first file gets its previous version back.
+        SetCase{"TheSecondRenameFails", true, [](ReplacementFile& workbook) { fs::remove(workbook.temporary()); }, false},
+        SetCase{"ATargetMadeReadOnly", true,
+                [](ReplacementFile& workbook) {
+                    fs::permissions(workbook.target(), fs::perms::owner_write, fs::perm_options::remove);
+                },
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A set given up (a failure or a stop while its files are written) removes what it holds.
+TEST(ReplacementSet, NotCommittedLeavesTheTargetsAndNoTemporary)
+{
+    TempFolder folder;
+    write(folder / "output.txt", "old records");
+    {
+        ReplacementSet set;
+        ReplacementFile records(folder / "output.txt", &set);
+        ReplacementFile workbook(folder / "OutMult.xlsx", &set);
+        write(records.writablePath(), "new records");
+        records.commit();
+    }
+    EXPECT_EQ(read(folder / "output.txt"), "old records");
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"output.txt"});
 }
 
 pid_t finishedProcess()

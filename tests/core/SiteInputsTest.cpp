@@ -100,8 +100,9 @@ TEST(SiteInputs, RangesRefuseNegativeRatesConcentrationsSizesAndDispersivities)
         if (mustNotBeNegative) {
             EXPECT_FALSE(input.range.contains(-1));
             EXPECT_FALSE(input.range.contains(-1e-30));
-            // Zero stays: the published model answers it (a division by zero it reports itself).
-            EXPECT_TRUE(input.range.contains(0));
+            // Zero stays where the published model answers it (a division by zero it reports
+            // itself); the longitudinal dispersivity divides the velocity and must be above 0.
+            EXPECT_EQ(input.range.contains(0), input.name != "alpha_x");
         }
         EXPECT_FALSE(input.range.contains(std::numeric_limits<double>::quiet_NaN()));
     }
@@ -118,6 +119,7 @@ TEST(SiteInputs, RangesSayWhatTheyAccept)
     constexpr double inf = std::numeric_limits<double>::infinity();
     const RangeText cases[] = {
         {{0, true, inf, true}, "0 or more"},
+        {{0, false, inf, true}, "above 0"},
         {{0, false, 1, true}, "greater than 0 and at most 1"},
         {{1, true, inf, true}, "1 or more"},
         {{}, "any number"},

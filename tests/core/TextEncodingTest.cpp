@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace kestrava {
@@ -63,6 +64,28 @@ TEST(EscapeInvalidUtf8, KeepsValidTextAndWritesOtherBytesAsHex)
     EXPECT_EQ(escapeInvalidUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(escapeInvalidUtf8("/data/caf\xE9/x"), "/data/caf\\xE9/x");
     EXPECT_EQ(escapeInvalidUtf8("\xE2\x82"), "\\xE2\\x82");
+}
+
+// UTF-16 saved without its mark reads as text with a zero byte between the characters: named
+// for what it looks like. Text in the other encodings holds no zero bytes.
+TEST(UnmarkedUtf16, SaysWhatTheBytesLookLike)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string_view> looksLike;
+    } cases[] = {
+        {"little-endian digits and letters", std::string("3\0,\0S\0i\0t\0e\0", 12), "UTF-16 (little-endian)"},
+        {"big-endian digits and letters", std::string("\0" "3\0,\0S\0i\0t\0e", 12), "UTF-16 (big-endian)"},
+        {"little-endian with an umlaut", std::string("M\0\xFC\0l\0l\0e\0r\0", 12), "UTF-16 (little-endian)"},
+        {"marked: read as UTF-16", std::string("\xFF\xFE" "3\0,\0", 6), std::nullopt},
+        {"UTF-8", "3,Site\r\n", std::nullopt},
+        {"Windows-1252", "M\xFCller", std::nullopt},
+        {"one character", std::string("3\0", 2), std::nullopt},
+        {"a zero byte now and then", std::string("3,Site\0,a,b,c,d\r\n", 18), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unmarkedUtf16(c.bytes), c.looksLike) << c.name;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "support/DefaultRunState.h"
 #include "OpenpyxlSheet.h"
+#include "core/NumberFormat.h"
 #include "core/RunError.h"
 #include "export/Workbook.h"
 #include "model/PointSolution.h"
@@ -80,6 +81,13 @@ TEST_F(ConcVsDistanceExport, DefaultProfileSplitsAtLeAndIsContinuousThere)
     const auto sheet = testing::readWithOpenpyxl(workbook());
     testing::expectSameCells(expected, sheet.cells, "openpyxl");
     testing::expectSameCells(expected, readWorksheet(workbook()), "readWorksheet");
+    // Each distance with every digit it has (as the shortest text that reads back the same), and
+    // each concentration in "0.00E+00", is narrower than its column: none shows as "####".
+    for (const auto& [position, cell] : expected) {
+        const std::size_t characters = position.second == 1 ? formatShortest(cell.number, '.').size() : 9;
+        EXPECT_GT(sheet.columnWidths.at(position.second), static_cast<double>(characters))
+            << "row " << position.first << ": " << cell.number;
+    }
 
     // Samples 28 (191.7 ft) and 29 (198.6 ft) straddle Le = 198 ft, where Cl = 95.978 mg/L: the
     // first zone lies above Cl without decay, the second decays from the virtual source at about

@@ -69,6 +69,8 @@ OpenpyxlSheet readWithOpenpyxl(const std::filesystem::path& workbook, const std:
     }
     for (const auto& row : dump.at("rowHeights"))
         result.rowHeights[row.at(0).get<int>()] = row.at(1).get<double>();
+    for (const auto& column : dump.at("columnWidths"))
+        result.columnWidths[column.at(0).get<int>()] = column.at(1).get<double>();
     for (const auto& series : dump.at("chartCaches"))
         result.chartCaches.emplace_back(series.at(0).get<std::vector<double>>(), series.at(1).get<std::vector<double>>());
     return result;

@@ -24,6 +24,7 @@ struct OpenpyxlSheet {
     std::vector<std::tuple<int, int, std::string>> filled;  // row, column, "RRGGBB"
     std::vector<OpenpyxlChart> charts;
     std::map<int, double> rowHeights;  // rows of a set height, in points
+    std::map<int, double> columnWidths;  // columns of a set width, in characters
     // The x and y values cached in the chart parts, series by series: what a spreadsheet program
     // that does not recalculate on opening draws.
     std::vector<std::pair<std::vector<double>, std::vector<double>>> chartCaches;

@@ -7,6 +7,7 @@
 // at steady state). The grid spacings follow by hand: 731.85 / 90 = 8.1317 -> 8.13 ft,
 // 300 / 45 = 6.667 -> 6.67 ft; COC only 529.2 / 90 = 5.88 -> 6 ft, 6.667 -> 7 ft.
 #include "export/PlumeGridExport.h"
+#include "export/PlumeGridLayout.h"
 
 #include "support/DefaultRunState.h"
 #include "OpenpyxlSheet.h"
@@ -22,6 +23,7 @@
 
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -128,6 +130,14 @@ TEST_F(PlumeGridExport, DefaultTwoZoneGridHasTheExactLayoutAndEndsAtThePlumeLeng
     EXPECT_EQ(expected.at({kCenterRow, 87}), FieldValue::ofNumber(target));
     EXPECT_EQ(expected.at({kCenterRow, 88}), FieldValue::ofNumber(0));
     EXPECT_EQ(expected.at({2, 2}), FieldValue::ofNumber(0));  // 300 ft off the axis
+
+    // Widths a spreadsheet shows the numbers in, not "####": the offsets ("0.0", up to
+    // "-300.0") fit column A; the distances stand upright in row 1, so each of their columns is
+    // at least as wide as a line of the default 11-point font is high (about 2.2 characters).
+    const auto sheet = testing::readWithOpenpyxl(workbook());
+    EXPECT_GT(sheet.columnWidths.at(plumegrid::kOffsetColumn), 7.0);
+    for (int column = plumegrid::columnOf(1); column <= plumegrid::columnOf(plumegrid::kColumns); ++column)
+        EXPECT_GE(sheet.columnWidths.at(column), 2.2) << "column " << column;
 }
 
 TEST_F(PlumeGridExport, DefaultCocOnlyGridSpacesInWholeFeet)
@@ -382,7 +392,9 @@ INSTANTIATE_TEST_SUITE_P(
                     static_cast<int>(ErrorNumber::DivisionByZero)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PlumeGridExport, UnwritableFolderIsAFileAccessErrorAfterTheComputation)
+// The workbook's temporary is created before the grid is computed: a folder that cannot hold it
+// costs no computation.
+TEST_F(PlumeGridExport, UnwritableFolderIsAFileAccessErrorBeforeTheComputation)
 {
     Session elsewhere{rs, ui, folder / "missing"};
     try {
@@ -393,7 +405,7 @@ TEST_F(PlumeGridExport, UnwritableFolderIsAFileAccessErrorAfterTheComputation)
         EXPECT_NE(e.description().find(std::string(kPlumeWorkbook)), std::string::npos) << e.description();
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
-    EXPECT_EQ(ui.progressValues.back(), 91);
+    EXPECT_TRUE(std::find(ui.progressValues.begin(), ui.progressValues.end(), 91) == ui.progressValues.end());
 }
 
 }  // namespace

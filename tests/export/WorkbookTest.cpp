@@ -272,11 +272,13 @@ TEST(WorkbookWriter, SaveFailuresAreFileAccessErrorsNamingTheFileAndLeaveNothing
         {"folder missing", folder / "missing" / "Book.xlsx"},
         {"target is a folder", folder / "Occupied.xlsx"},
     };
+    // The temporary is created with the writer (exclusively, beside the target), so a missing
+    // folder is reported there, a folder at the target's name when the workbook replaces it.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkbookWriter book(c.target);
-        book.setNumber(1, 1, 1);
         try {
+            WorkbookWriter book(c.target);
+            book.setNumber(1, 1, 1);
             book.save();
             ADD_FAILURE() << "save() succeeded";
         } catch (const RunError& e) {
@@ -374,6 +376,44 @@ TEST(ReadWorksheet, AZipBombIsRefusedBeforeItIsUnpacked)
     } catch (const RunError& e) {
         EXPECT_EQ(e.number(), 75);
         EXPECT_NE(e.description().find("part xl/workbook.xml is larger than the 64 MB"), std::string::npos)
+            << e.description();
+    }
+}
+
+// A shared string is stored once but copied into every cell naming it: a workbook of a few
+// kilobytes whose 20,000 cells share one string of 1 MB would expand to 20 GB. Refused as
+// unreadable once the cells' texts pass what a workbook of this program holds.
+TEST(ReadWorksheet, ASharedStringBombIsRefusedBeforeItExpands)
+{
+    TempFolder folder;
+    const auto file = folder / "OutMult.xlsx";
+    const std::string script =
+        "import sys, zipfile\n"
+        "ns = 'xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"'\n"
+        "rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+        "row = '<row>' + '<c t=\"s\"><v>0</v></c>' * 100 + '</row>'\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+        "    z.writestr('xl/workbook.xml', f'<workbook {ns} xmlns:r=\"{rel}\"><sheets>'\n"
+        "               '<sheet name=\"sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+        "    z.writestr('xl/_rels/workbook.xml.rels',\n"
+        "               '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">'\n"
+        "               f'<Relationship Id=\"rId1\" Type=\"{rel}/worksheet\" Target=\"worksheets/sheet1.xml\"/>'\n"
+        "               f'<Relationship Id=\"rId2\" Type=\"{rel}/sharedStrings\" Target=\"sharedStrings.xml\"/>'\n"
+        "               '</Relationships>')\n"
+        "    z.writestr('xl/sharedStrings.xml', f'<sst {ns}><si><t>' + 'x' * (1 << 20) + '</t></si></sst>')\n"
+        "    z.writestr('xl/worksheets/sheet1.xml', f'<worksheet {ns}><sheetData>' + row * 200 + "
+        "'</sheetData></worksheet>')\n";
+    std::ofstream(folder / "make.py") << script;
+    const std::string command =
+        std::string(KESTRAVA_PYTHON) + " '" + (folder / "make.py").string() + "' '" + file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_LT(std::filesystem::file_size(file), 8000u) << "the bomb is small";
+    try {
+        readWorksheet(file);
+        ADD_FAILURE() << "no RunError";
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_NE(e.description().find("its cells' texts come to more than the 64 MB"), std::string::npos)
             << e.description();
     }
 }

@@ -6,7 +6,8 @@ Usage: dump_sheet.py WORKBOOK [SHEET]   (SHEET defaults to "sheet1", matched wit
 
 Output: {"sheets": [names], "cells": [[row, column, value], ...], "filled": [[row, column,
 "RRGGBB"], ...], "charts": [{"type": ..., "logBaseY": ..., "series": [[x ref, y ref], ...]}],
-"rowHeights": [[row, points], ...], "chartCaches": [[[x values], [y values]] per series of
+"rowHeights": [[row, points], ...], "columnWidths": [[column, characters], ...] (columns of a set
+width), "chartCaches": [[[x values], [y values]] per series of
 every chart part, read from the chart XML itself]}
 """
 import json
@@ -51,8 +52,12 @@ def main():
                     return [float(p.find("c:v", ns).text) for p in ordered]
                 caches.append([cached("xVal"), cached("yVal")])
     heights = [[row, dim.height] for row, dim in sorted(sheet.row_dimensions.items()) if dim.height is not None]
+    widths = []
+    for dim in sheet.column_dimensions.values():
+        if dim.customWidth and dim.min is not None:
+            widths.extend([column, dim.width] for column in range(dim.min, dim.max + 1))
     json.dump({"sheets": book.sheetnames, "cells": cells, "filled": filled, "charts": charts,
-               "rowHeights": heights, "chartCaches": caches}, sys.stdout)
+               "rowHeights": heights, "columnWidths": sorted(widths), "chartCaches": caches}, sys.stdout)
 
 
 if __name__ == "__main__":

@@ -2,11 +2,16 @@
 // distributions' quantiles against closed forms, percentiles and the exceedance probability.
 #include "model/Uncertainty.h"
 
+#include "core/StopRequest.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace kestrava {
 namespace {
@@ -111,35 +116,105 @@ TEST(Percentiles, InterpolateBetweenOrderStatistics)
     EXPECT_TRUE(std::isnan(percentilesOf({}).P50));
 }
 
-// A failing or stopping realisation is counted and listed, never dropped; the exceedance
-// probability counts completed realisations only.
+constexpr double kBeyond = std::numeric_limits<double>::infinity();
+
+// Censored values (plumes longer than the domain) sort above every known one. Worked by hand with
+// numpy's rule, rank h = (n − 1)·p: a percentile whose rank reaches a censored value, or lies
+// between the last known value and the first censored one, is "> domain" (+inf).
+struct CensoredCase {
+    const char* name;
+    std::vector<double> values;
+    double censoredAt;
+    Percentiles expected;
+};
+
+class CensoredPercentiles : public ::testing::TestWithParam<CensoredCase> {};
+
+TEST_P(CensoredPercentiles, AreBeyondTheDomainOnlyWhereTheyFallAmongThem)
+{
+    const CensoredCase& c = GetParam();
+    const Percentiles p = percentilesOf(c.values, c.censoredAt);
+    EXPECT_EQ(p.P5, c.expected.P5);
+    EXPECT_EQ(p.P10, c.expected.P10);
+    EXPECT_EQ(p.P50, c.expected.P50);
+    EXPECT_EQ(p.P90, c.expected.P90);
+    EXPECT_EQ(p.P95, c.expected.P95);
+    EXPECT_DOUBLE_EQ(p.mean, c.expected.mean);
+    EXPECT_EQ(p.censored, c.expected.censored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CensoredPercentiles,
+    ::testing::Values(
+        // 1..11 with none censored: as before (P95 at rank 9.5 → 10.5).
+        CensoredCase{"NoneCensored", {11, 3, 1, 2, 4, 5, 6, 7, 8, 9, 10}, 50, {1.5, 2, 6, 10, 10.5, 6, 0}},
+        // 1..10 and one beyond a 20-ft domain: P90 at rank 9.0 is the known 10; P95 at rank 9.5
+        // lies between 10 and the censored value. The mean takes it at 20: (55 + 20)/11.
+        CensoredCase{"OneCensoredAboveP90", {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, kBeyond}, 20, {1.5, 2, 6, 10, kBeyond, 75.0 / 11, 1}},
+        // Half beyond: the median at rank 4.5 of 10 lies between the last known (5) and the first censored.
+        CensoredCase{"HalfCensored", {1, 2, 3, 4, 5, kBeyond, kBeyond, kBeyond, kBeyond, kBeyond}, 100,
+                     {1.45, 1.9, kBeyond, kBeyond, kBeyond, 51.5, 5}},
+        CensoredCase{"AllCensored", {kBeyond, kBeyond}, 30, {kBeyond, kBeyond, kBeyond, kBeyond, kBeyond, 30, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every realisation reaches the caller, in order and once, as the run goes; a failing, stopping
+// or beyond-domain realisation is counted and listed, never dropped. A plume beyond the domain
+// reaches every distance within it and enters the length's percentiles as censored.
 TEST(RunUncertainty, CountsEveryOutcomeAndTheReceptorProbability)
 {
     UncertaintyPlan plan;
-    plan.runs = 400;
-    plan.inputs = {{"x", {.kind = DistributionKind::Uniform, .min = 0, .max = 4}}};
-    const UncertaintyResults r = RunUncertainty(plan, [](const std::vector<double>& v) -> RealisationResult {
-        if (v[0] < 1)
-            throw std::runtime_error("below one");
-        if (v[0] < 2)
-            return {RealisationStatus::Stopped, "between one and two", 0, 0, 0};
-        return {RealisationStatus::Completed, "", 0, 100 * v[0], 0};
-    });
-    int failed = 0, stopped = 0;
-    for (const Realisation& x : r.realisations) {
-        EXPECT_EQ(x.index, &x - r.realisations.data() + 1);
+    plan.runs = 9000;  // more than one block of realisations
+    plan.inputs = {{"x", {.kind = DistributionKind::Uniform, .min = 0, .max = 5}}};
+    UncertaintyHooks hooks;
+    std::vector<Realisation> seen;
+    hooks.realisation = [&](const Realisation& r) { seen.push_back(r); };
+    const UncertaintyResults r = RunUncertainty(
+        plan,
+        [](const std::vector<double>& v) -> RealisationResult {
+            if (v[0] < 1)
+                throw std::runtime_error("below one");
+            if (v[0] < 2)
+                return {RealisationStatus::Stopped, "between one and two", 0, 0, 0, 0};
+            if (v[0] >= 4)
+                return {RealisationStatus::BeyondDomain, "Plume has reached the end of the domain", 7, kBeyond, 0, 400};
+            return {RealisationStatus::Completed, "", 0, 100 * v[0], 0, 0};
+        },
+        hooks);
+    ASSERT_EQ(seen.size(), 9000u);
+    const auto drawn = DrawRealisations(plan);
+    int failed = 0, stopped = 0, beyond = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Realisation& x = seen[i];
+        EXPECT_EQ(x.index, static_cast<int>(i) + 1);
+        EXPECT_EQ(x.values, drawn[i]) << i;
         failed += x.result.status == RealisationStatus::Failed && x.result.reason == "below one";
         stopped += x.result.status == RealisationStatus::Stopped && x.result.reason == "between one and two";
+        beyond += x.result.status == RealisationStatus::BeyondDomain;
     }
     EXPECT_EQ(r.failed, failed);
     EXPECT_EQ(r.stopped, stopped);
-    EXPECT_EQ(r.completed + r.failed + r.stopped, 400);
-    EXPECT_GT(failed, 50);
-    EXPECT_GT(stopped, 50);
-    // Completed lengths are uniform on [200, 400]: P(length >= 300) = 1/2, within 4 standard
-    // errors for about 200 realisations.
-    EXPECT_NEAR(ExceedanceProbability(r, 300), 0.5, 4 * std::sqrt(0.25 / r.completed));
+    EXPECT_EQ(r.beyondDomain, beyond);
+    EXPECT_EQ(r.completed + r.failed + r.stopped + r.beyondDomain, 9000);
+    EXPECT_EQ(r.cancelled, 0);
+    EXPECT_GT(r.failed, 1500);
+    EXPECT_GT(r.beyondDomain, 1500);
+    EXPECT_EQ(r.domainLength, 400);
+    EXPECT_EQ(r.PlumeLen.censored, r.beyondDomain);
+    EXPECT_EQ(r.PlumeLenValues.size(), static_cast<std::size_t>(r.completed + r.beyondDomain));
+    EXPECT_EQ(r.PlumeAreaValues.size(), static_cast<std::size_t>(r.completed));
+    // x ~ U(0, 5): 3/5 of the realisations have a length, 200·(x/2) ft for x in [2, 4) and beyond
+    // the 400-ft domain for x >= 4, so P(length >= 300) = (1/5 + 1/5)/(3/5) = 2/3, within 4
+    // standard errors.
+    const double n = static_cast<double>(r.completed + r.beyondDomain);
+    EXPECT_NEAR(ExceedanceProbability(r, 300), 2.0 / 3, 4 * std::sqrt(2.0 / 9 / n));
     EXPECT_EQ(ExceedanceProbability(r, 0), 1.0);
+    EXPECT_EQ(ExceedanceProbability(r, 400), r.beyondDomain / n);
+    EXPECT_TRUE(std::isnan(ExceedanceProbability(r, 401))) << "beyond the domain nothing is known";
+    // The top third of the lengths is beyond the domain: P90 and P95 are "> domain", P50 is not.
+    EXPECT_TRUE(std::isinf(r.PlumeLen.P90));
+    EXPECT_TRUE(std::isinf(r.PlumeLen.P95));
+    EXPECT_LT(r.PlumeLen.P50, 400);
+    EXPECT_EQ(r.notCompleted.size(), kListedNotCompleted);
 }
 
 TEST(RunUncertainty, AStopRequestCancelsWhatHasNotStarted)
@@ -149,11 +224,48 @@ TEST(RunUncertainty, AStopRequestCancelsWhatHasNotStarted)
     plan.inputs = {{"x", {.kind = DistributionKind::Uniform, .min = 0, .max = 1}}};
     UncertaintyHooks hooks;
     hooks.stopRequested = [] { return true; };
+    int seen = 0;
+    hooks.realisation = [&](const Realisation&) { ++seen; };
     const UncertaintyResults r = RunUncertainty(
         plan, [](const std::vector<double>&) { return RealisationResult{}; }, hooks);
     EXPECT_EQ(r.cancelled, 100);
     EXPECT_EQ(r.completed, 0);
+    EXPECT_EQ(seen, 0);
     EXPECT_TRUE(std::isnan(r.PlumeLen.P50));
+}
+
+// A stop heard inside a realisation (RunCancelled) cancels it and every one after it.
+TEST(RunUncertainty, AStopHeardInARealisationCancelsTheRest)
+{
+    UncertaintyPlan plan;
+    plan.runs = 10000;
+    plan.inputs = {{"x", {.kind = DistributionKind::Uniform, .min = 0, .max = 1}}};
+    std::atomic<int> evaluated{0};
+    const UncertaintyResults r = RunUncertainty(plan, [&](const std::vector<double>&) -> RealisationResult {
+        if (evaluated.fetch_add(1) == 10)
+            throw RunCancelled();
+        return {};
+    });
+    EXPECT_GT(r.cancelled, 10000 - 4096 - 1) << "the blocks after the stop are not started";
+    EXPECT_EQ(r.completed + r.cancelled, 10000);
+}
+
+TEST(RunUncertainty, RefusesMoreRealisationsThanTheLimitBeforeDrawingAny)
+{
+    UncertaintyPlan plan;
+    plan.runs = kMaxRealisations + 1;
+    plan.inputs = {{"x", {.kind = DistributionKind::Uniform, .min = 0, .max = 1}}};
+    bool evaluated = false;
+    try {
+        RunUncertainty(plan, [&](const std::vector<double>&) {
+            evaluated = true;
+            return RealisationResult{};
+        });
+        ADD_FAILURE() << "ran";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("10000000"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(evaluated);
 }
 
 }  // namespace

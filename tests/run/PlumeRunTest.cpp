@@ -9,6 +9,8 @@
 #include "export/Workbook.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,7 +285,7 @@ TEST_F(PlumeRunTest, FailuresInsideTheSequencesReachTheFailureReport)
     }
 }
 
-TEST_F(PlumeRunTest, LoadingTheWindowResetsTheProfileWorkbook)
+TEST_F(PlumeRunTest, LoadingTheWindowInAFreshFolderWritesTheProfilePlaceholder)
 {
     const SheetCells cells = readWorksheet(folder / std::string(kProfileWorkbook));
     for (int row = 1; row <= 101; ++row) {
@@ -308,6 +310,46 @@ TEST_F(PlumeRunTest, ProfileAfterATwoZoneRunUsesItsVirtualSource)
     // dx = Round(697 / 100, 2) held in single precision
     EXPECT_NEAR(cells.at({2, 1}).number, 6.97 / 2, 1e-6);
     EXPECT_NEAR(cells.at({101, 1}).number, 6.97 * 99.5, 1e-4);
+}
+
+std::string bytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A profile stays until a new profile replaces it: another start, a run that fails, stops or
+// completes, and a batch that cannot read its input leave it as it is.
+TEST_F(PlumeRunTest, TheProfileSurvivesOtherRequests)
+{
+    ASSERT_EQ(run(), RunOutcome::Completed);
+    ASSERT_EQ(ConcVsDistanceRequest(session, in), RunOutcome::Completed);
+    const auto profile = folder / std::string(kProfileWorkbook);
+    const std::string written = bytesOf(profile);
+    ASSERT_NE(readWorksheet(profile).at({2, 2}).number, 99999);
+
+    LoadMainWindow(session, in);
+    EXPECT_EQ(bytesOf(profile), written) << "another start";
+
+    MainWindowInputs failing = in;
+    failing.set("txtvel", "0");
+    EXPECT_EQ(RunRequest(session, failing), RunOutcome::Failed);
+    ui.discardMessages();
+    EXPECT_EQ(bytesOf(profile), written) << "a run that failed";
+
+    MainWindowInputs batch = in;
+    batch.optrunsingle = false;
+    batch.set("txtrunfile", (folder / "absent.csv").string());
+    EXPECT_EQ(RunRequest(session, batch), RunOutcome::Failed);
+    ui.discardMessages();
+    EXPECT_EQ(bytesOf(profile), written) << "a batch without its input";
+
+    ASSERT_EQ(run(), RunOutcome::Completed);
+    EXPECT_EQ(bytesOf(profile), written) << "a run that completed";
+
+    in.chkDomenico = true;  // the COC-only profile replaces it
+    ASSERT_EQ(ConcVsDistanceRequest(session, in), RunOutcome::Completed);
+    EXPECT_NE(bytesOf(profile), written);
 }
 
 TEST_F(PlumeRunTest, CocOnlyProfileFindsItsOwnLengthAndLeavesNoPlumeLength)

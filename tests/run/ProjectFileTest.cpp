@@ -2,13 +2,17 @@
 // with a message naming the file and the fault; sections of other units are kept.
 #include "run/ProjectFile.h"
 
+#include "core/InputFile.h"
 #include "core/RunState.h"
 #include "support/RunErrorOf.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace kestrava::testing {
 namespace {
@@ -30,6 +34,8 @@ Project siteProject()
     p.inputs.ethFirstOrder = false;
     p.inputs.cocFirstOrder = false;
     p.cocOnlyRunMode = kRunCocOnlyArea;
+    p.solution = Solution::Both;
+    p.site = {"Main Street station", "A. Hydrogeologist, P.G.", "Two 10,000-gal USTs removed 2019;\nE10 release."};
     return p;
 }
 
@@ -44,7 +50,8 @@ TEST(ProjectFile, SaveAndLoadGiveTheSameProject)
     const Project saved = siteProject();
     saveProject(saved, folder / "site.kestrava.json");
     EXPECT_EQ(loadProject(folder / "site.kestrava.json"), saved);
-    EXPECT_FALSE(std::filesystem::exists(folder / "site.kestrava.json.saving"));
+    // Nothing but the project is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 TEST(ProjectFile, DefaultsRoundTripAndNameTheirUnits)
@@ -52,12 +59,20 @@ TEST(ProjectFile, DefaultsRoundTripAndNameTheirUnits)
     const std::string text = projectToJson(Project{});
     const auto j = nlohmann::json::parse(text);
     EXPECT_EQ(j["format"], "kestrava-project");
-    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["version"], 2);
     EXPECT_EQ(j["units"], "US");
-    EXPECT_EQ(j["inputs"]["txtK"]["value"], "3650");
-    EXPECT_EQ(j["inputs"]["txtK"]["unit"], "ft/yr");
-    EXPECT_FALSE(j["inputs"]["txtn"].contains("unit"));
+    EXPECT_EQ(j["inputs"]["hydraulic_conductivity"]["value"], "3650");
+    EXPECT_EQ(j["inputs"]["hydraulic_conductivity"]["unit"], "ft/yr");
+    EXPECT_FALSE(j["inputs"]["porosity"].contains("unit"));
+    EXPECT_EQ(j["inputs"]["batch_file"]["value"], "");
+    EXPECT_FALSE(j["inputs"].contains("txtK"));
+    EXPECT_FALSE(j.contains("batchFile"));
     EXPECT_EQ(j["options"]["dataset"], "single");
+    EXPECT_EQ(j["options"]["model"], "two-zone");
+    EXPECT_EQ(j["options"]["simulation"], "steady");
+    EXPECT_EQ(j["options"]["ethanol_decay"], "first");
+    EXPECT_EQ(j["options"]["decaying_source"], "no");
+    EXPECT_FALSE(j["options"].contains("coc_only_result"));  // not chosen yet
     EXPECT_EQ(projectFromJson(text, "defaults"), Project{});
 }
 
@@ -71,9 +86,9 @@ TEST(ProjectFile, MicrogramsPerLitreRoundTripAndNameTheirUnit)
     const std::string text = projectToJson(p);
     const auto j = nlohmann::json::parse(text);
     EXPECT_EQ(j["concentrationUnit"], "µg/L");
-    EXPECT_EQ(j["inputs"]["txtCOCMCL"]["unit"], "µg/L");
-    EXPECT_EQ(j["inputs"]["txtCOCGamma"]["unit"], "µg/L/yr");
-    EXPECT_EQ(j["inputs"]["txtalfax"]["unit"], "m");
+    EXPECT_EQ(j["inputs"]["coc_target_concentration"]["unit"], "µg/L");
+    EXPECT_EQ(j["inputs"]["coc_zero_order_rate"]["unit"], "µg/L/yr");
+    EXPECT_EQ(j["inputs"]["alpha_x"]["unit"], "m");
     EXPECT_EQ(projectFromJson(text, "ug"), p);
     EXPECT_FALSE(nlohmann::json::parse(projectToJson(siteProject())).contains("concentrationUnit"));
 
@@ -137,7 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"truncated", R"({"format":"kestrava-project","version":1,"inputs":{)", "not valid JSON"},
         BadFile{"foreign_json", R"({"name":"my-package","version":"1.0.0"})", "not a Kestrava project file"},
         BadFile{"array", "[1,2]", "not a Kestrava project file"},
-        BadFile{"newer", R"({"format":"kestrava-project","version":2})", "newer version"},
+        BadFile{"newer", R"({"format":"kestrava-project","version":3})", "newer version"},
+        BadFile{"input_twice",
+                R"({"format":"kestrava-project","version":2,"inputs":{"txtK":"1","hydraulic_conductivity":"2"}})",
+                "input \"txtK\" is given twice (also as \"hydraulic_conductivity\")"},
+        BadFile{"option_word", R"({"format":"kestrava-project","version":2,"options":{"model":"coc only"}})",
+                "option \"model\" must be \"two-zone\" or \"coc-only\", not \"coc only\""},
+        BadFile{"batch_file_number", R"({"format":"kestrava-project","version":2,"inputs":{"batch_file":7}})",
+                "batch_file"},
         BadFile{"version_text", R"({"format":"kestrava-project","version":"1"})", "version"},
         BadFile{"units", R"({"format":"kestrava-project","version":1,"units":"imperial"})", "\"units\""},
         BadFile{"concentration_unit",
@@ -151,10 +173,80 @@ INSTANTIATE_TEST_SUITE_P(
                 "cocOnly"},
         BadFile{"unknown_option", R"({"format":"kestrava-project","version":1,"options":{"turbo":true}})",
                 "turbo"},
+        BadFile{"solution", R"({"format":"kestrava-project","version":1,"options":{"solution":"fast"}})",
+                "\"solution\""},
+        BadFile{"site_kind", R"({"format":"kestrava-project","version":1,"site":{"notes":7}})", "notes"},
+        BadFile{"site_entry", R"({"format":"kestrava-project","version":1,"site":{"client":"x"}})", "client"},
         BadFile{"batch_file", R"({"format":"kestrava-project","version":1,"batchFile":7})", "batchFile"},
         BadFile{"number_overflow", R"({"format":"kestrava-project","version":1,"inputs":{"txtLd":1e400}})",
-                "number too large"}),
+                "number too large"},
+        // A key given twice would silently keep its last value.
+        BadFile{"duplicate_section", R"({"format":"kestrava-project","version":1,"units":"SI","units":"US"})",
+                "the key \"units\" appears twice; keep one of them"},
+        BadFile{"duplicate_input",
+                R"({"format":"kestrava-project","version":1,"inputs":{"txtK":"3650","txtn":"0.2","txtK":"36"}})",
+                "the key \"txtK\" appears twice in \"inputs\""},
+        BadFile{"duplicate_in_a_distribution",
+                R"({"format":"kestrava-project","version":1,"uncertainty":{"distributions":)"
+                R"({"txtK":{"type":"uniform","min":1,"max":2,"max":3}}}})",
+                "the key \"max\" appears twice in \"txtK\""},
+        BadFile{"duplicate_in_an_array_of_objects",
+                R"({"format":"kestrava-project","version":1,"x":{"wells":[{"id":1},{"id":2,"id":3}]}})",
+                "the key \"id\" appears twice in \"wells\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The solution and the site's details are read from the file's own entries (and the solution is
+// written only when it is not Domenico's, so older files read as before).
+TEST(ProjectFile, SolutionAndSiteDetailsAreReadAndWritten)
+{
+    const Project p = projectFromJson(R"({"format":"kestrava-project","version":1,"options":{"solution":"exact"},
+                                          "site":{"name":"Elm St.","preparedBy":"J. Doe","notes":"MW-3 dry"}})",
+                                      "site.kestrava.json");
+    EXPECT_EQ(p.solution, Solution::Exact);
+    EXPECT_EQ(p.site, (SiteDetails{"Elm St.", "J. Doe", "MW-3 dry"}));
+    const std::string plain = projectToJson(Project{});
+    EXPECT_EQ(plain.find("solution"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("\"site\""), std::string::npos) << plain;
+    EXPECT_EQ(projectFromJson(plain, "x").solution, Solution::Domenico);
+}
+
+// Distributions move with their boxes when the units change: 1 ft = 0.3048 m, 1 yr = 365.25 d,
+// 1 mg/L = 1000 µg/L (reference values worked by hand, not by the code under test).
+TEST(ProjectFile, UncertaintyConvertsWithTheBoxes)
+{
+    UncertaintySettings us;
+    Distribution alfax{.kind = DistributionKind::Triangular, .mode = 26, .min = 13, .max = 52};
+    Distribution K{.kind = DistributionKind::LogNormal, .mean = 8.2, .sd = 0.5, .min = 100};
+    Distribution lambda{.kind = DistributionKind::Uniform, .min = 0.1, .max = 1};
+    Distribution target{.kind = DistributionKind::Normal, .mean = 0.005, .sd = 0.001, .min = 0.001};
+    us.plan.inputs = {{"txtCOCLamda", lambda}, {"txtCOCMCL", target}, {"txtK", K}, {"txtalfax", alfax}};
+    us.receptorDistance = 800;
+    const UncertaintySettings si = convertUncertainty(us, UnitSystem::SI, UnitSystem::SI);
+    EXPECT_EQ(si, us);
+
+    const UncertaintySettings m = convertUncertainty(us, UnitSystem::US, UnitChoice{UnitSystem::SI, ConcentrationUnit::UgPerL});
+    const Distribution& lambdaM = m.plan.inputs[0].distribution;
+    const Distribution& targetM = m.plan.inputs[1].distribution;
+    const Distribution& KM = m.plan.inputs[2].distribution;
+    const Distribution& alfaxM = m.plan.inputs[3].distribution;
+    EXPECT_EQ(lambdaM, lambda);  // 1/yr in both
+    EXPECT_DOUBLE_EQ(alfaxM.min, 3.9624);
+    EXPECT_DOUBLE_EQ(alfaxM.mode, 7.9248);
+    EXPECT_DOUBLE_EQ(alfaxM.max, 15.8496);
+    EXPECT_DOUBLE_EQ(targetM.mean, 5);
+    EXPECT_DOUBLE_EQ(targetM.sd, 1);
+    EXPECT_DOUBLE_EQ(targetM.min, 1);
+    EXPECT_TRUE(std::isinf(targetM.max));
+    // ln(K m/d) = ln(K ft/yr) + ln(0.3048 / 365.25): mu shifts, sigma stays, the bound scales.
+    EXPECT_NEAR(KM.mean, 8.2 + std::log(0.3048 / 365.25), 1e-12);
+    EXPECT_DOUBLE_EQ(KM.sd, 0.5);
+    EXPECT_NEAR(KM.min, 100 * 0.3048 / 365.25, 1e-15);
+    EXPECT_EQ(m.receptorDistance, 800);  // the section holds it in feet in every system
+
+    const UncertaintySettings back = convertUncertainty(m, UnitChoice{UnitSystem::SI, ConcentrationUnit::UgPerL}, UnitSystem::US);
+    EXPECT_NEAR(back.plan.inputs[3].distribution.max, 52, 1e-12);
+    EXPECT_NEAR(back.plan.inputs[2].distribution.mean, 8.2, 1e-12);
+}
 
 // A project whose section "x" holds arrays nested `levels` deep below the top-level object.
 std::string nestedProject(int levels)
@@ -177,22 +269,150 @@ TEST(ProjectFile, NestingIsBoundedBeforeAnythingRecursesOverIt)
     }
 }
 
-TEST(ProjectFile, MissingFileAndFolderAreRunErrors)
+// What is no project file of ours is refused by its name before it is read whole.
+TEST(ProjectFile, ReadsOnlyAFileOfBoundedSize)
 {
     TempFolder folder;
-    EXPECT_EQ(runErrorOf([&] { loadProject(folder / "none.kestrava.json"); }).number(), 53);
-    EXPECT_EQ(runErrorOf([&] { loadProject(folder.path()); }).number(), 75);
+    writeFile(folder / "large.kestrava.json", std::string(kMaxProjectFileBytes + 1, ' '));
+    writeFile(folder / "utf16.kestrava.json", std::string("{\0\"\0f\0o\0r\0m\0a\0t\0\"\0", 18));
+    const struct {
+        std::filesystem::path file;
+        int number;
+        std::string says;
+    } cases[] = {
+        {folder / "none.kestrava.json", 53, "File not found"},
+        {folder.path(), 75, folder.path().string() + " is a folder, not a file"},
+        {"/dev/zero", 75, "the project file /dev/zero is a device, not a file"},
+        {folder / "large.kestrava.json", 75, "is larger than the 16 MB it may hold"},
+        {folder / "utf16.kestrava.json", 321, "looks like UTF-16 (little-endian) text without a byte-order mark"},
+    };
+    for (const auto& c : cases) {
+        const RunError e = runErrorOf([&] { loadProject(c.file); });
+        EXPECT_EQ(e.number(), c.number) << c.file;
+        EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+    }
 }
 
-TEST(ProjectFile, AFailedSaveKeepsTheOldFile)
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A save refused (a read-only file) or failing keeps the old file and leaves no temporary.
+TEST(ProjectFile, AReadOnlyProjectIsRefusedNamingIt)
 {
     TempFolder folder;
     const auto file = folder / "site.kestrava.json";
     writeFile(file, "old");
-    std::filesystem::create_directory(folder / "site.kestrava.json.saving");  // the temporary cannot be made
-    EXPECT_EQ(runErrorOf([&] { saveProject(Project{}, file); }).number(), 75);
-    std::ifstream in(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const RunError e = runErrorOf([&] { saveProject(siteProject(), file); });
+    EXPECT_EQ(e.number(), 75);
+    EXPECT_NE(e.description().find(file.string() + " (it is read-only"), std::string::npos) << e.description();
+    EXPECT_EQ(fileText(file), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// A save writes a temporary no one else can have named in advance: a link planted at the name an
+// earlier version wrote through (NAME.saving) receives nothing.
+TEST(ProjectFile, APlantedLinkAtATemporaryNameReceivesNothing)
+{
+    TempFolder folder;
+    const auto file = folder / "site.kestrava.json";
+    writeFile(folder / "victim", "not to be written");
+    std::filesystem::create_symlink(folder / "victim", folder / "site.kestrava.json.saving");
+    saveProject(siteProject(), file);
+    EXPECT_EQ(fileText(folder / "victim"), "not to be written");
+    EXPECT_EQ(loadProject(file), siteProject());
+}
+
+// A project opened through a link is saved into the file the link points at; the link stays.
+struct LinkedProject {
+    const char* name;
+    // Makes the link(s) in `folder`; returns the name the project is saved by.
+    std::filesystem::path (*make)(const std::filesystem::path& folder);
+};
+
+class ProjectSavedThroughALink : public ::testing::TestWithParam<LinkedProject> {};
+
+TEST_P(ProjectSavedThroughALink, ReplacesTheFileItPointsAt)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "sites");
+    const auto real = folder / "sites" / "real.kestrava.json";
+    const std::filesystem::path opened = GetParam().make(folder.path());
+    const std::filesystem::path link = std::filesystem::read_symlink(opened);
+
+    saveProject(siteProject(), opened);
+    EXPECT_TRUE(std::filesystem::is_symlink(opened));
+    EXPECT_EQ(std::filesystem::read_symlink(opened), link);
+    EXPECT_EQ(loadProject(real), siteProject());
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "sites"))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary left: " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ProjectSavedThroughALink,
+    ::testing::Values(
+        LinkedProject{"Relative",
+                      [](const std::filesystem::path& folder) {
+                          writeFile(folder / "sites" / "real.kestrava.json", "old");
+                          std::filesystem::create_symlink("sites/real.kestrava.json", folder / "site.kestrava.json");
+                          return folder / "site.kestrava.json";
+                      }},
+        LinkedProject{"Absolute",
+                      [](const std::filesystem::path& folder) {
+                          writeFile(folder / "sites" / "real.kestrava.json", "old");
+                          std::filesystem::create_symlink(folder / "sites" / "real.kestrava.json",
+                                                          folder / "site.kestrava.json");
+                          return folder / "site.kestrava.json";
+                      }},
+        LinkedProject{"LinkToALink",
+                      [](const std::filesystem::path& folder) {
+                          writeFile(folder / "sites" / "real.kestrava.json", "old");
+                          std::filesystem::create_symlink("real.kestrava.json", folder / "sites" / "current");
+                          std::filesystem::create_symlink("sites/current", folder / "site.kestrava.json");
+                          return folder / "site.kestrava.json";
+                      }},
+        LinkedProject{"LinkToAFileNotYetThere",
+                      [](const std::filesystem::path& folder) {
+                          std::filesystem::create_symlink("sites/real.kestrava.json", folder / "site.kestrava.json");
+                          return folder / "site.kestrava.json";
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProjectFile, LinksInALoopAreRefused)
+{
+    TempFolder folder;
+    std::filesystem::create_symlink("b", folder / "a");
+    std::filesystem::create_symlink("a", folder / "b");
+    const RunError e = runErrorOf([&] { saveProject(Project{}, folder / "a"); });
+    EXPECT_EQ(e.number(), 75);
+    EXPECT_NE(e.description().find("links in a loop"), std::string::npos) << e.description();
+}
+
+// The faces that run a file as it is name a box that holds no number.
+TEST(ProjectFile, ATextThatIsNoNumberIsNamedWithItsInput)
+{
+    const struct {
+        const char* box;
+        const char* text;
+        const char* name;
+    } cases[] = {{"txtZs", "5 ft", "source_thickness"}, {"txtvel", "91,25", "velocity"}, {"txtx", "", "x"}};
+    for (const auto& c : cases) {
+        Project project;
+        project.inputs.set(c.box, c.text);
+        const RunError e = runErrorOf([&] { checkNumberTexts(project, "site.kestrava.json"); });
+        EXPECT_EQ(e.number(), 321);
+        EXPECT_NE(e.description().find(std::string("site.kestrava.json: input \"") + c.name + "\" takes a number, not \"" +
+                                       c.text + "\""),
+                  std::string::npos)
+            << e.description();
+    }
+    Project fine;
+    fine.inputs.set("txtrunfile", "sites.csv");  // a file name, not a number
+    fine.inputs.set("txtK", " 1e3 ");
+    checkNumberTexts(fine, "site.kestrava.json");
 }
 
 TEST(ProjectFile, DecimalMarksOfTheWindowAndOfTheFile)
@@ -207,6 +427,105 @@ TEST(ProjectFile, DecimalMarksOfTheWindowAndOfTheFile)
     EXPECT_EQ(file["txtx"], "abc,d");
     EXPECT_EQ(file["txtrunfile"], "/data/a,b.csv");
     EXPECT_EQ(withWindowMark(file, ','), window);
+}
+
+// A version-1 file (controls and the options' own names, as saved before) opens as the same site
+// as its version-2 counterpart (readable names), and is saved as version 2.
+TEST(ProjectFile, VersionOneFilesOpenAsTheSameSite)
+{
+    const std::string dir = KESTRAVA_SOURCE_DIR "/tests/run/data/";
+    const Project v1 = loadProject(dir + "site-version1.kestrava.json");
+    const Project v2 = loadProject(dir + "site-version2.kestrava.json");
+    EXPECT_EQ(v1, v2);
+    EXPECT_EQ(v1.inputs["alpha_x"], "4.572");
+    EXPECT_EQ(v1.inputs["txtrunfile"], "/data/sites.csv");
+    EXPECT_TRUE(v1.inputs.chkDomenico);
+    EXPECT_FALSE(v1.inputs.cocFirstOrder);
+    EXPECT_TRUE(v1.inputs.opttrans);
+    EXPECT_EQ(v1.cocOnlyRunMode, kRunCocOnlyConcentration);
+    ASSERT_TRUE(v1.uncertainty);
+    ASSERT_EQ(v1.uncertainty->plan.inputs.size(), 2u);
+    const auto saved = nlohmann::json::parse(projectToJson(v1));
+    EXPECT_EQ(saved["version"], 2);
+    EXPECT_EQ(saved["options"]["coc_only_result"], "point");
+    EXPECT_EQ(saved["uncertainty"]["distributions"].count("source_width"), 1u);
+    EXPECT_EQ(projectFromJson(projectToJson(v1), "again"), v1);
+}
+
+// The realisations draw the inputs in the order of their control names whatever names the file
+// uses, so a seed draws the same values from a version-1 and a version-2 file.
+TEST(ProjectFile, DistributionsDrawInTheOrderOfTheirControls)
+{
+    const Project p = projectFromJson(R"({"format":"kestrava-project","version":2,"uncertainty":{"distributions":{
+        "alpha_x": {"type": "fixed", "value": 15}, "txtCOCLamda": {"type": "fixed", "value": 2},
+        "hydraulic_conductivity": {"type": "fixed", "value": 3650}}}})",
+                                      "order");
+    ASSERT_TRUE(p.uncertainty);
+    std::vector<std::string> names;
+    for (const UncertainInput& input : p.uncertainty->plan.inputs)
+        names.push_back(input.name);
+    // txtCOCLamda < txtK < txtalfax
+    EXPECT_EQ(names, (std::vector<std::string>{"coc_decay_rate", "hydraulic_conductivity", "alpha_x"}));
+    const RunError twice = runErrorOf([] {
+        projectFromJson(R"({"format":"kestrava-project","version":2,"uncertainty":{"distributions":{
+            "alpha_x": {"type": "fixed", "value": 15}, "txtalfax": {"type": "fixed", "value": 2}}}})",
+                        "twice");
+    });
+    EXPECT_NE(twice.description().find("two distributions of alpha_x"), std::string::npos) << twice.description();
+}
+
+// Distributions keep every realisation inside the inputs' ranges: a porosity that may pass 1 or
+// a retardation factor that may fall below 1 is refused when the file is read.
+TEST(ProjectFile, DistributionsStayWithinTheInputsRanges)
+{
+    struct Case {
+        const char* distribution;
+        const char* says;  // empty: accepted
+    };
+    const Case cases[] = {
+        {R"("porosity": {"type": "normal", "mean": 0.3, "sd": 0.05, "min": 0.1})", "greater than 0 and at most 1"},
+        {R"("porosity": {"type": "normal", "mean": 0.3, "sd": 0.05, "min": 0.1, "max": 0.5})", ""},
+        {R"("coc_retardation": {"type": "uniform", "min": 0.5, "max": 2})", "1 or more"},
+        {R"("coc_retardation": {"type": "uniform", "min": 1, "max": 2})", ""},
+        {R"("source_decay_rate": {"type": "uniform", "min": -0.1, "max": 0.2})", "the rate must not be negative"},
+        {R"("source_width": {"type": "uniform", "min": 0, "max": 20})", "must stay above 0"},
+        {R"("y": {"type": "uniform", "min": -20, "max": 20})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distribution);
+        const std::string text = std::string(R"({"format":"kestrava-project","version":2,"uncertainty":{"distributions":{)") +
+                                 c.distribution + "}}}";
+        if (std::string(c.says).empty()) {
+            EXPECT_NO_THROW(projectFromJson(text, "ranges"));
+            continue;
+        }
+        const RunError e = runErrorOf([&] { projectFromJson(text, "ranges"); });
+        EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+    }
+}
+
+TEST(ProjectFile, OverridesNameInputsAndOptionsByReadableNames)
+{
+    Project p;
+    applyOverride(p, "hydraulic_conductivity", "7300");
+    applyOverride(p, "simulation", "transient");
+    applyOverride(p, "ethanol_decay", "zero");
+    applyOverride(p, "model", "coc-only");
+    applyOverride(p, "coc_only_result", "point");
+    applyOverride(p, "decaying_source", "yes");
+    EXPECT_EQ(p.inputs["txtK"], "7300");
+    EXPECT_TRUE(p.inputs.opttrans);
+    EXPECT_FALSE(p.inputs.optsteady);
+    EXPECT_FALSE(p.inputs.ethFirstOrder);
+    EXPECT_TRUE(p.inputs.chkDomenico);
+    EXPECT_TRUE(p.inputs.ChkDecaySr);
+    EXPECT_EQ(p.cocOnlyRunMode, kRunCocOnlyConcentration);
+    try {
+        applyOverride(p, "coc_decay", "second");
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "coc_decay takes first | zero, not 'second'");
+    }
 }
 
 TEST(ProjectFile, OverridesNameControlsAndOptions)

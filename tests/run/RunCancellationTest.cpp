@@ -86,6 +86,7 @@ TEST_P(RunCancellationTest, EndsQuietlyWithTheStateAndFilesAsBefore)
     EXPECT_EQ(RunRequest(session, in), RunOutcome::Cancelled);
 
     EXPECT_TRUE(ui.stopped) << "the case never requested the stop";
+    EXPECT_FALSE(ui.stopRequest().requested()) << "the stop outlived the run it stopped";
     EXPECT_EQ(ui.pendingMessages(), 0u);
     EXPECT_FALSE(ui.progressVisible);
     EXPECT_FALSE(ui.busy);

@@ -230,7 +230,8 @@ TEST_F(RunRequestTest, CalculateGivesTheSeepageVelocityInScientificFormat)
     EXPECT_THROW(CalculateVelocity(in), RunError);
 }
 
-// The desktop window's load resets the profile workbook and leaves the run state to the runs.
+// The desktop window's load writes the profile placeholder where none is and leaves the run
+// state to the runs.
 TEST_F(RunRequestTest, TheWindowsLoadLeavesTheRunStateAlone)
 {
     const RunState before = rs;
@@ -238,6 +239,76 @@ TEST_F(RunRequestTest, TheWindowsLoadLeavesTheRunStateAlone)
     LoadMainWindowFiles(session);
     EXPECT_EQ(rs, before);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / kProfileWorkbook));
+}
+
+}  // namespace
+}  // namespace kestrava::testing
+
+namespace kestrava::testing {
+namespace {
+
+// Impossible inputs that the published solutions would turn into results that look computed (a
+// source decay rate of -1 gave 2.04E+44 mg/L from 100 mg/L, a COC rate of -1 a plume of 16,593 ft,
+// a negative ethanol source Le = 1 ft, a negative width or source C = 0): refused before the run
+// reads or writes anything, naming the input and its range.
+struct ImpossibleInput {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> boxes;
+    bool pointConcentration;
+    const char* says;
+};
+
+class ImpossibleInputs : public RunFixture, public ::testing::WithParamInterface<ImpossibleInput> {};
+
+TEST_P(ImpossibleInputs, AreRefusedBeforeTheRun)
+{
+    const ImpossibleInput& c = GetParam();
+    MainWindowInputs bad = in;
+    for (const auto& [box, text] : c.boxes)
+        bad.set(box, text);
+    if (c.pointConcentration) {
+        bad.chkDomenico = true;
+        bad.choices = RunChoices{kRunCocOnlyConcentration, 1, 1.0f};
+    }
+    bad.ChkDecaySr = true;
+    bad.opttrans = true;
+    bad.optsteady = false;
+    rs.Le = rs.PlumeLen = rs.CObs = 7;
+    EXPECT_EQ(RunRequest(session, bad), RunOutcome::Failed);
+    const Message m = ui.takeMessage();
+    EXPECT_NE(m.prompt.find(c.says), std::string::npos) << m.prompt;
+    EXPECT_EQ(rs.Le, 7);
+    EXPECT_EQ(rs.PlumeLen, 7);
+    EXPECT_EQ(rs.CObs, 7);
+    EXPECT_FALSE(std::filesystem::exists(folder / "OutArea-1.xlsx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, ImpossibleInputs,
+    ::testing::Values(
+        ImpossibleInput{"SourceDecayRate", {{"txtDecaySrCOC", "-1"}}, false,
+                        "source_decay_rate (Source Decay Rate) must be 0 or more, not -1"},
+        ImpossibleInput{"CocRate", {{"txtCOCLamda", "-1"}}, false,
+                        "coc_decay_rate (COC Biodegradation Rate, 1st Order) must be 0 or more, not -1"},
+        ImpossibleInput{"EthanolSource", {{"txtEthConc", "-1"}}, false,
+                        "ethanol_source_concentration (Ethanol Concentration at Source) must be 0 or more, not -1"},
+        ImpossibleInput{"SourceWidth", {{"txtYs", "-1"}}, false,
+                        "source_width (Source Width in the Lateral Direction) must be 0 or more, not -1"},
+        ImpossibleInput{"CocSource", {{"txtCOCConc", "-1"}}, true,
+                        "coc_source_concentration (COC Concentration at Source) must be 0 or more, not -1"},
+        ImpossibleInput{"DispersivityAtAPoint", {{"txtalfax", "-1"}}, true,
+                        "alpha_x (Longitudinal Dispersivity) must be above 0, not -1"},
+        ImpossibleInput{"Time", {{"txttime", "-5"}}, false, "time (Simulation Time) must be 0 or more, not -5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The inputs a run does not read are not its to refuse: a negative zero-order rate beside a
+// first-order run, a negative time in a steady state.
+TEST_F(RunRequestTest, UnreadInputsAreNotChecked)
+{
+    in.set("txtCOCGamma", "-2");
+    in.set("txttime", "-1");
+    EXPECT_EQ(run(), RunOutcome::Completed);
+    EXPECT_EQ(rs.Le, 198);
 }
 
 }  // namespace

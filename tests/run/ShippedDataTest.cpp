@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace kestrava::testing {
 namespace {
@@ -63,6 +65,20 @@ TEST_F(ShippedData, BuildTreeProgramWithoutSourceDataIsAFileAccessError)
 TEST(ShippedDataOfThisProgram, TestsInTheBuildTreeFindTheShippedInput)
 {
     EXPECT_TRUE(fs::is_regular_file(locateShippedData(thisProgramsDataPlaces()) / "input.csv"));
+}
+
+// The shipped help explains the Solution choice, in a section the contents link to, naming each of
+// the window's three choices.
+TEST(ShippedDataOfThisProgram, TheHelpExplainsTheSolutionChoice)
+{
+    std::ifstream in(locateShippedData(thisProgramsDataPlaces()) / "Kestrava1.0Help.html");
+    const std::string help{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(help.find("<a href=\"#solution\">"), std::string::npos);
+    const auto section = help.find("name=\"solution\"");
+    ASSERT_NE(section, std::string::npos);
+    const std::string text = help.substr(section, help.find("<h2>", section) - section);
+    for (const char* choice : {"<b>Domenico (as published)</b>", "<b>exact</b>", "<b>both</b>", "zero-order"})
+        EXPECT_NE(text.find(choice), std::string::npos) << choice;
 }
 
 }  // namespace

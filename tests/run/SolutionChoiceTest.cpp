@@ -1,8 +1,10 @@
 // The window's Run with its "Solution" choice: Domenico's labels as before, the exact results in
 // place of them or beside them, points and zero order in messages.
 #include "run/SolutionChoice.h"
+#include "run/ResultLabels.h"
 
 #include "RunFixture.h"
+#include "model/PlumeArea.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,27 @@ TEST_F(SolutionChoiceTest, BothPutsTheExactResultsAfterDomenicos)
     EXPECT_EQ(ui.label("frmoutnum", "lblle").rfind("198.00 ft | exact ", 0), 0u) << ui.label("frmoutnum", "lblle");
     EXPECT_EQ(ui.label("frmoutnum", "lblarea").rfind("174400 (or, 1.74E+05) sft = 4.00 acre | exact ", 0), 0u);
     EXPECT_EQ(rs.PlumeLen, 697);  // the run state keeps Domenico's results
+}
+
+// Every window names the solution its numbers come from. With the exact solution the numeric
+// window shows the exact values; the plume window, whose figure is Domenico's grid, gives
+// Domenico's area beside the exact one, each named, never the exact area alone under
+// Domenico's figure nor Domenico's alone beside exact numbers.
+TEST_F(SolutionChoiceTest, EveryWindowNamesItsSolution)
+{
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Domenico), RunOutcome::Completed);
+    EXPECT_EQ(ui.label("frmoutnum", "lblsolution"), "Solution: Domenico (as published)");
+    EXPECT_EQ(ui.label("frmoutarea", "lblsolution"), "Solution: Domenico (as published)");
+
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Exact), RunOutcome::Completed);
+    const ExactRun exact = RunExactSolution(in, kRunTwoZone);
+    ASSERT_TRUE(exact.computed);
+    const std::string exactArea = AreaLabelText(static_cast<float>(exact.results.PlumeArea));
+    EXPECT_EQ(ui.label("frmoutnum", "lblarea"), exactArea);
+    EXPECT_EQ(ui.label("frmoutnum", "lblsolution"), "Solution: exact (numerically integrated)");
+    const std::string plume = ui.label("frmoutarea", "lblarea");
+    EXPECT_EQ(plume.rfind("174400 (or, 1.74E+05) sft = 4.00 acre | exact " + exactArea + " (", 0), 0u) << plume;
+    EXPECT_NE(ui.label("frmoutarea", "lblsolution").find("figure and grid spacings are Domenico's"), std::string::npos);
 }
 
 TEST_F(SolutionChoiceTest, APointRunTellsTheExactConcentration)
@@ -75,10 +98,11 @@ TEST_F(SolutionChoiceTest, AStopDuringTheExactRunLeavesDomenicosRun)
     EXPECT_EQ(stopping.label("frmoutnum", "lbllc"), "697.00 ft");
     EXPECT_EQ(rs.PlumeLen, 697);
 
-    const ExactRun exact = RunExactSolution(in, kRunTwoZone, {}, &stopping);  // the request still stands
-    EXPECT_TRUE(exact.cancelled);
-    EXPECT_FALSE(exact.computed);
-    EXPECT_FALSE(RunExactSolution(in, kRunTwoZone).cancelled);  // no front end, no stop
+    // The stop ended with the exact run it stopped: the next exact run computes.
+    EXPECT_FALSE(stopping.stopRequest().requested());
+    const ExactRun exact = RunExactSolution(in, kRunTwoZone, {}, &stopping);
+    EXPECT_FALSE(exact.cancelled);
+    EXPECT_TRUE(exact.computed);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // 1 yr = 365.25 d, computed independently in Python (3650 * 0.3048 / 365.25 = 3.0459137577002053).
 #include "run/Units.h"
 
+#include "core/TextToNumber.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace kestrava::testing {
 namespace {
@@ -109,6 +114,28 @@ TEST(Units, TypedTextsSurviveARoundTripThroughEveryChoice)
     EXPECT_EQ(model["txtalfax"], "15");
 }
 
+// A value the window writes into a box (the calculated velocity, single precision) is written
+// with the digits it has: a run reads back exactly that value, in either system and with either
+// decimal mark, with no more digits than a single-precision value has.
+TEST(Units, BoxTextsReadBackAsTheValueWritten)
+{
+    for (const float value : {175.2f, 73.0f, 0.1f, 12345.678f, 3.3333333f})
+        for (const UnitChoice units : {UnitChoice{UnitSystem::US}, UnitChoice{UnitSystem::SI}})
+            for (const char mark : {'.', ','}) {
+                const std::string text = boxText(value, Quantity::Speed, units, mark);
+                MainWindowInputs in = MainWindowInputs::defaults();
+                in.set("txtvel", text);
+                EXPECT_EQ(toSingle(inputsInModelUnits(in, units, mark)["txtvel"], mark), value) << text;
+                // Nine significant digits tell any two single-precision values apart.
+                const std::string mantissa = text.substr(0, text.find_first_of("eE"));
+                const auto first = mantissa.begin() + static_cast<long>(mantissa.find_first_of("123456789"));
+                const auto digits = std::count_if(first, mantissa.end(), [](unsigned char c) { return std::isdigit(c); });
+                EXPECT_LE(digits, 9) << text;
+            }
+    EXPECT_EQ(boxText(175.2f, Quantity::Speed, UnitSystem::US, '.'), "175.2");
+    EXPECT_EQ(boxText(73.0f, Quantity::Speed, UnitSystem::US, '.'), "73");
+}
+
 TEST(Units, TextsThatAreNotNumbersAreLeftForTheRunToReport)
 {
     EXPECT_EQ(convertText("abc", Quantity::Length, UnitSystem::US, UnitSystem::SI, '.'), "abc");
@@ -143,6 +170,13 @@ TEST(Units, OutputLabelsInSi)
                           Case{"frmoutnum.lblarea", "174400 (or, 1.74E+05) sft = 4.00 acre",
                                "16202 (or, 1.62E+04) m² = 1.62 ha"},
                           Case{"frmoutnum.lblcl", "9.60E+01 mg/L", "9.60E+01 mg/L"},
+                          // Both solutions side by side: each value converts, the difference stays.
+                          Case{"frmoutarea.lblarea",
+                               "311000 (or, 3.11E+05) sft = 7.14 acre | exact 303800 (or, 3.04E+05) sft = 6.97 acre "
+                               "(-2.32 %)",
+                               "28893 (or, 2.89E+04) m² = 2.89 ha | exact 28224 (or, 2.82E+04) m² = 2.82 ha (-2.32 %)"},
+                          Case{"frmoutnum.lbllc", "697.00 ft | exact 682.00 ft (-2.15 %)",
+                               "212.45 m | exact 207.87 m (-2.15 %)"},
                           Case{"lblle", "N/A ft", "N/A ft"}}) {
         EXPECT_EQ(labelInUnits(c.control, c.us, UnitSystem::SI, '.'), c.si) << c.control;
         EXPECT_EQ(labelInUnits(c.control, c.us, UnitSystem::US, '.'), c.us) << c.control;
@@ -151,8 +185,8 @@ TEST(Units, OutputLabelsInSi)
 
 TEST(Units, CaptionsNameTheSystemsUnit)
 {
-    EXPECT_EQ(relabel("Hydarulic Conductivity (ft/yr)", Quantity::Speed, UnitSystem::SI),
-              "Hydarulic Conductivity (m/d)");
+    EXPECT_EQ(relabel("Hydraulic Conductivity (ft/yr)", Quantity::Speed, UnitSystem::SI),
+              "Hydraulic Conductivity (m/d)");
     EXPECT_EQ(relabel("Grid Spacing: Longitudinal (ft)", Quantity::Length, UnitSystem::SI),
               "Grid Spacing: Longitudinal (m)");
     EXPECT_EQ(relabel("Effective Porosity", Quantity::None, UnitSystem::SI), "Effective Porosity");

@@ -2,12 +2,14 @@
 
 #include "run/ApplicationFolder.h"
 #include "ui/frmkestrava.h"
+#include "ui/frmrun.h"
 
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
 namespace kestrava::testing {
 
@@ -97,6 +99,43 @@ void TestDesktop::startAndEnterMainWindow()
     app_->startupWindow().nextButton()->click();
 }
 
+std::shared_ptr<TestDesktop::CancelPress> TestDesktop::cancelAtFirstProgress()
+{
+    return cancelWhen([](const FrontendEvent& e) {
+        const auto* progress = std::get_if<event::ProgressValue>(&e);
+        return progress && progress->value > 0;
+    });
+}
+
+std::shared_ptr<TestDesktop::CancelPress> TestDesktop::cancelWhen(std::function<bool(const FrontendEvent&)> when)
+{
+    auto press = std::make_shared<CancelPress>();
+    ui::DesktopApplication& app = *app_;
+    auto onWindowThread = [&app, press](double value) {
+        if (press->pressed)
+            return;
+        app.frontend().flushPending();  // the progress window as the run has reported it so far
+        QPushButton* cancel = app.progressWindow().cancelButton();
+        press->pressed = true;
+        press->value = value;
+        press->barFormat = app.progressWindow().bar()->format();
+        press->cancelShown = cancel->isVisible() && cancel->isEnabled();
+        press->windowShown = app.progressWindow().isVisible();
+        cancel->click();
+    };
+    app.hooks().observeRunEvent = [&app, press, onWindowThread, when = std::move(when)](const FrontendEvent& e) {
+        if (press->pressed || !when(e))
+            return;
+        const auto* progress = std::get_if<event::ProgressValue>(&e);
+        const double value = progress ? progress->value : 0;
+        if (QThread::currentThread() == app.thread())
+            onWindowThread(value);
+        else
+            QMetaObject::invokeMethod(&app, [&] { onWindowThread(value); }, Qt::BlockingQueuedConnection);
+    };
+    return press;
+}
+
 bool TestDesktop::runShippedBatch()
 {
     startAndEnterMainWindow();
@@ -104,13 +143,13 @@ bool TestDesktop::runShippedBatch()
     in.optrunsingle = false;
     main().setInputs(in);
     control<QPushButton>("cmdrun")->click();
-    if (!waitForRun(300000))
+    if (!waitForRun())
         return false;
     messages().clear();
     return true;
 }
 
-bool TestDesktop::waitForRun(int timeoutMs)
+bool TestDesktop::waitForRun()
 {
     // A real event loop, left when the run-finished signal arrives: the run's calls to the window
     // thread are served as they come (QTest::qWaitFor sleeps between event passes, which holds a
@@ -119,7 +158,6 @@ bool TestDesktop::waitForRun(int timeoutMs)
         return true;
     QEventLoop loop;
     QObject::connect(app_.get(), &ui::DesktopApplication::runFinished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     return !app_->runInProgress();
 }

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,10 +59,23 @@ public:
     // Start-up, then Next >> on the start-up window: the main window as the user first sees it.
     void startAndEnterMainWindow();
     // Waits, in a real event loop, until the run started by the last command has ended (its
-    // run-finished signal). False when it is still going after timeoutMs.
-    bool waitForRun(int timeoutMs = 120000);
+    // run-finished signal), however long that takes on this machine (ctest's timeout is the
+    // guard against a run that never ends). True once no run is in progress.
+    bool waitForRun();
+    // Presses Cancel in the progress window when the next run first reports work done (a
+    // progress value above 0): the run's thread waits until the press has been handled, so the
+    // stop is requested at that point of the run whatever the speed of the machine. Once.
+    struct CancelPress {
+        std::atomic<bool> pressed{false};  // read by the run's threads
+        QString barFormat;       // the progress bar's format when Cancel was pressed
+        double value = 0;        // the progress value that triggered the press
+        bool cancelShown = false; // the Cancel button was shown and enabled at that moment
+        bool windowShown = false; // and the progress window
+    };
+    std::shared_ptr<CancelPress> cancelAtFirstProgress();
+    // The same at the first event of the run for which `when` holds (called on the run's threads).
+    std::shared_ptr<CancelPress> cancelWhen(std::function<bool(const FrontendEvent&)> when);
     // The main window's batch run of the shipped input file, to its end, its messages cleared.
-    // False when it is still going after five minutes.
     bool runShippedBatch();
 
     ui::frmmain& main();

@@ -2,7 +2,9 @@
 // run, the velocity that follows its inputs, message boxes above the progress window and output
 // windows that say which run they show.
 #include "UiTestSupport.h"
+#include "core/NumberFormat.h"
 #include "core/RunState.h"
+#include "core/TextToNumber.h"
 #include "run/ProjectFile.h"
 #include "ui/frmCOC.h"
 #include "ui/frmmain.h"
@@ -24,8 +26,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
+#include <charconv>
 #include <fstream>
 
 using kestrava::Icon;
@@ -50,6 +52,29 @@ std::string bytes(const std::filesystem::path& file)
 }
 
 QString label(QWidget& window, const char* name) { return window.findChild<QLabel*>(name)->text(); }
+
+// A batch file of `rows` datasets: the default site, and every `fastEvery`-th dataset (none for 0)
+// with a source decaying at 5 /yr, far above what its plume admits.
+std::filesystem::path writeBatch(const std::filesystem::path& folder, int rows, int fastEvery)
+{
+    const auto file = folder / "sites.csv";
+    std::ofstream out(file, std::ios::binary);
+    out << rows << ",Site\r\n";
+    for (int i = 1; i <= rows; ++i) {
+        const bool fast = fastEvery > 0 && i % fastEvery == 0;
+        out << "\"Site " << i << "\",3650,0.2,0.005,15,1.5,0.0001,10,100,4000,3,5.11,1,100,0.005,2.26,1,10,5,"
+            << (fast ? "5" : "0") << ",100\r\n";
+    }
+    return file;
+}
+
+void selectBatch(TestDesktop& d, const std::filesystem::path& file)
+{
+    kestrava::MainWindowInputs in = d.main().inputs();
+    in.optrunsingle = false;
+    in.set("txtrunfile", file.string());
+    d.main().setInputs(in);
+}
 
 }  // namespace
 
@@ -94,6 +119,40 @@ private slots:
         QVERIFY(recent);
         QVERIFY(recent->text().endsWith(file + ".kestrava.json"));
         QCOMPARE(d.messages().pending(), std::size_t(0));
+    }
+
+    // Save replaces the project as every output is replaced: nothing is written through a name
+    // planted beside it, a project opened through a link updates the file the link names (the
+    // link stays), and a file made read-only is refused by name and keeps its contents.
+    void saveReplacesTheFileTheProjectWasOpenedFrom()
+    {
+        namespace fs = std::filesystem;
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        const fs::path real = d.folder() / "real.kestrava.json";
+        const fs::path link = d.folder() / "site.kestrava.json";
+        kestrava::saveProject(kestrava::Project{}, real);
+        fs::create_symlink("real.kestrava.json", link);
+        std::ofstream(d.folder() / "victim", std::ios::binary) << "not to be written";
+        fs::create_symlink("victim", d.folder() / "site.kestrava.json.saving");
+        QVERIFY(d.main().openProject(QString::fromStdString(link.string())));
+
+        type(d, "txtalfax", "20");
+        QVERIFY(d.main().saveProject());
+        QVERIFY(fs::is_symlink(link));
+        QCOMPARE(fs::read_symlink(link), fs::path("real.kestrava.json"));
+        QCOMPARE(kestrava::loadProject(real).inputs["txtalfax"], std::string("20"));
+        QCOMPARE(bytes(d.folder() / "victim"), std::string("not to be written"));
+
+        fs::permissions(real, fs::perms::owner_read | fs::perms::group_read);
+        const std::string before = bytes(real);
+        type(d, "txtalfax", "25");
+        QVERIFY(!d.main().saveProject());
+        const kestrava::Message m = d.messages().take();
+        QCOMPARE(m.title, std::string("Save Project"));
+        QVERIFY2(m.prompt.find(real.string() + " (it is read-only") != std::string::npos, m.prompt.c_str());
+        QCOMPARE(bytes(real), before);
+        QVERIFY(d.main().isModified());
     }
 
     void aChangedProjectAsksBeforeItIsReplaced_data()
@@ -153,7 +212,7 @@ private slots:
         const kestrava::MainWindowInputs us = d.main().inputs();
         d.main().findChild<QAction*>("mnuunitssi")->trigger();
         QCOMPARE(label(d.main(), "Label9"), QString("Longitudinal Dispersivity (m)"));
-        QCOMPARE(label(d.main(), "Label2"), QString("Hydarulic Conductivity (m/d)"));
+        QCOMPARE(label(d.main(), "Label2"), QString("Hydraulic Conductivity (m/d)"));
         QCOMPARE(text(d, "txtalfax"), QString("4.572"));
         QCOMPARE(text(d, "txtLd"), QString("304800"));
         QCOMPARE(text(d, "txtCOCMCL"), QString("0.005"));
@@ -180,7 +239,10 @@ private slots:
         QTest::newRow("blank") << "txtalfay" << "" << "Transverse Dispersivity: is blank. Please type a number.";
         QTest::newRow("text") << "txtCOCConc" << "lots" << "COC Concentration at Source: \"lots\" is not a number. Please type a number.";
         QTest::newRow("negative dispersivity") << "txtalfax" << "-1"
-                                               << "Longitudinal Dispersivity must be 0 or more (found -1).";
+                                               << "Longitudinal Dispersivity must be above 0 (found -1).";
+        // Not "Division by zero ... Possible error in the input file" from inside the run.
+        QTest::newRow("no longitudinal dispersivity") << "txtalfax" << "0"
+                                                      << "Longitudinal Dispersivity must be above 0 (found 0).";
         QTest::newRow("retardation") << "txtCOCRF" << "0.8" << "Retardation Factor of COC must be 1 or more (found 0.8).";
     }
 
@@ -215,9 +277,9 @@ private slots:
         TestDesktop d;
         d.startAndEnterMainWindow();
         type(d, "txtn", "0.25");
-        QCOMPARE(text(d, "txtvel"), QString("7.30E+01"));
+        QCOMPARE(text(d, "txtvel"), QString("73"));
         type(d, "txtK", "7300");
-        QCOMPARE(text(d, "txtvel"), QString("1.46E+02"));
+        QCOMPARE(text(d, "txtvel"), QString("146"));
         type(d, "txtvel", "50");
         type(d, "txtalfax", "10");
         QCOMPARE(text(d, "txtvel"), QString("50"));
@@ -226,7 +288,50 @@ private slots:
         type(d, "txtgrad", "0.01");
         QCOMPARE(text(d, "txtvel"), QString("50"));
         type(d, "txtn", "0.2");
-        QCOMPARE(text(d, "txtvel"), QString("3.65E+02"));
+        QCOMPARE(text(d, "txtvel"), QString("365"));
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+    }
+
+    // Calculate writes the velocity with every digit it has: the run reads back the velocity
+    // calculated (a text rounded to 1.75E+02 moved the plume), in US and SI units, the box shows
+    // the whole text, and switching back gives the US text again.
+    void calculatedVelocityKeepsItsDigits()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QLineEdit>("txtK")->setText("7300");
+        d.control<QLineEdit>("txtgrad")->setText("0.006");
+        d.control<QLineEdit>("txtn")->setText("0.25");
+        d.control<QPushButton>("cmdcalcvel")->click();
+        // K × i ÷ n in single precision, written by the standard library's shortest form.
+        const float velocity = 7300.0f * 0.006f / 0.25f;
+        char shortest[32];
+        const auto written = std::to_chars(shortest, shortest + sizeof shortest, velocity);
+        const QString us = QString::fromLatin1(shortest, static_cast<int>(written.ptr - shortest));
+        QCOMPARE(us, QString("175.2"));
+        QCOMPARE(text(d, "txtvel"), us);
+
+        auto readBack = [&] {
+            return kestrava::toSingle(d.main().inputsInModelUnits()["txtvel"], kestrava::decimalMark());
+        };
+        auto shownWhole = [&](const char* name) {
+            QLineEdit* box = d.control<QLineEdit>(name);
+            return box->cursorPosition() == 0 &&
+                   box->fontMetrics().horizontalAdvance(box->text()) <= box->width() - 8;
+        };
+        QCOMPARE(readBack(), velocity);
+        QVERIFY(shownWhole("txtvel"));
+
+        d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        const QString si = text(d, "txtvel");
+        QVERIFY2(si.startsWith("0.14620"), qPrintable(si));  // 175.2 × 0.3048 ÷ 365.25 m/d
+        QCOMPARE(readBack(), velocity);
+        QVERIFY2(shownWhole("txtvel"), qPrintable(si));
+        d.control<QPushButton>("cmdcalcvel")->click();  // calculated in SI: the same text
+        QCOMPARE(text(d, "txtvel"), si);
+
+        d.main().findChild<QAction*>("mnuunitsus")->trigger();
+        QCOMPARE(text(d, "txtvel"), us);
         QCOMPARE(d.messages().pending(), std::size_t(0));
     }
 
@@ -296,6 +401,98 @@ private slots:
         QVERIFY(d.app().batchWindow().runTag().startsWith("Multiple datasets from "));
     }
 
+    // Restore Defaults never replaces a site unasked: the defaults replace nothing to ask about,
+    // unsaved changes bring the save question, and a saved site that is not the defaults the
+    // question whether to replace it.
+    void restoreDefaultsAsksBeforeReplacingASite()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        QAction* restore = d.main().findChild<QAction*>("mnudefaults");
+        restore->trigger();  // the defaults already: nothing asked
+        QCOMPARE(d.messages().pending(), std::size_t{0});
+        QVERIFY(d.saveQuestions.isEmpty());
+
+        type(d, "txtalfax", "20");
+        d.saveAnswer = SaveAnswer::Cancel;
+        restore->trigger();
+        QCOMPARE(d.saveQuestions.size(), 1);
+        QCOMPARE(text(d, "txtalfax"), QString("20"));
+
+        d.nextSaveFile = QString::fromStdString((d.folder() / "site").string());
+        QVERIFY(d.main().saveProjectAs());
+        d.messages().acceptNext = false;
+        restore->trigger();
+        const kestrava::Message question = d.messages().take();
+        QCOMPARE(QString::fromStdString(question.title), QString("Restore Defaults"));
+        QVERIFY2(question.prompt.find("site.kestrava.json") != std::string::npos, question.prompt.c_str());
+        QCOMPARE(text(d, "txtalfax"), QString("20"));
+
+        d.messages().acceptNext = true;
+        restore->trigger();
+        QCOMPARE(QString::fromStdString(d.messages().take().title), QString("Restore Defaults"));
+        QCOMPARE(text(d, "txtalfax"), QString("15"));
+        QCOMPARE(d.saveQuestions.size(), 1);
+    }
+
+    // A batch leaves the single site alone: the plume and numeric windows keep the single run
+    // they show (its caption, figure and area), the main window's source decay rate stays as
+    // typed, and the rates the batch lowered come as one list at its end, naming each dataset.
+    void batchLeavesTheSingleSiteAlone()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        d.main().outputMenu()->hide();
+        const QString plumeTag = d.app().plumeWindow().runTag();
+        const QString area = label(d.app().plumeWindow(), "lblarea");
+        const QString numericArea = label(d.app().numericWindow(), "lblarea");
+        QVERIFY(d.app().plumeWindow().runTagIsCurrent());
+        const QString decayRate = text(d, "txtDecaySrCOC");
+
+        selectBatch(d, writeBatch(d.folder(), 4, 2));
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+
+        const kestrava::Message m = d.messages().take();
+        QCOMPARE(QString::fromStdString(m.title), QString("Error! Source Decay Rate is too High!"));
+        const QString prompt = QString::fromStdString(m.prompt);
+        QVERIFY2(prompt.startsWith("The source decay rate of 2 of 4 datasets was too high:\ndataset 2 (Site 2): run "
+                                   "with "),
+                 qPrintable(prompt));
+        QVERIFY2(prompt.contains(" 1/yr instead of 5.00E+00 1/yr\ndataset 4 (Site 4): run with "), qPrintable(prompt));
+        QCOMPARE(d.messages().pending(), std::size_t{0});  // one box, not one per dataset
+
+        QCOMPARE(text(d, "txtDecaySrCOC"), decayRate);
+        QCOMPARE(d.app().plumeWindow().runTag(), plumeTag);
+        QVERIFY(d.app().plumeWindow().runTagIsCurrent());
+        QCOMPARE(label(d.app().plumeWindow(), "lblarea"), area);
+        QCOMPARE(label(d.app().numericWindow(), "lblarea"), numericArea);
+        QVERIFY(d.app().batchWindow().runTagIsCurrent());
+        QVERIFY(d.app().batchWindow().runTag().startsWith("Multiple datasets from "));
+    }
+
+    // However many datasets a batch has, the progress window stays up with Cancel while it runs:
+    // here at the second of 30,000 datasets, where Cancel stops the batch.
+    void longBatchShowsProgressWithCancel()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        selectBatch(d, writeBatch(d.folder(), 30000, 0));
+        const auto press = d.cancelWhen([](const kestrava::FrontendEvent& e) {
+            const auto* dataset = std::get_if<kestrava::event::ShowSimulationNumber>(&e);
+            return dataset && dataset->number == 2;
+        });
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QVERIFY(press->pressed);
+        QVERIFY(press->windowShown);
+        QVERIFY(press->cancelShown);
+        QCOMPARE(QString::fromStdString(d.messages().take().title), QString("Run Cancelled"));
+        QVERIFY(!d.app().progressWindow().isVisible());
+    }
+
     // A right file name the desktop cannot open: said plainly, not "Please input the correct file name.".
     void noApplicationForAWorkbookIsSaidPlainly()
     {
@@ -311,10 +508,9 @@ private slots:
         QCOMPARE(label(d.app().plumeWindow(), "Label3"), QString("'Double Click' on the Figure to Open the Workbook"));
     }
 
-    // Cancel during a run of a fine grid: the run stops, the workbooks keep their bytes, the run
-    // state is as before the run and the windows say so. The run takes milliseconds, so Cancel is
-    // pressed the moment the progress window shows (the run has begun and forgotten any earlier
-    // stop request), and a run that ended before the press was heard is run again.
+    // Cancel during a run: the run stops, the workbooks keep their bytes, the run state is as
+    // before the run and the windows say so. Cancel is pressed when the run first reports work
+    // done, while the run waits for the press to be handled: no race with the run's speed.
     void cancelStopsTheRunAndKeepsTheFiles()
     {
         TestDesktop d;
@@ -323,43 +519,30 @@ private slots:
         QVERIFY(d.waitForRun());
         d.main().outputMenu()->hide();
         const auto workbook = d.folder() / "OutArea-1.xlsx";
+        const std::string before = bytes(workbook);
+        const double areaBefore = d.app().state().PlumeArea;
 
-        // 2,790 columns of 30,001 rows: the slowest grid of this plume within the cell limit.
-        d.control<QLineEdit>("txtcolsp")->setText("0.25");
-        d.control<QLineEdit>("txtrowsp")->setText("0.01");
         auto& progress = d.app().progressWindow();
-        QPushButton* cancel = progress.cancelButton();
-        QString formatWhenCancelled;
-        QTimer watch;
-        watch.setInterval(1);
-        QObject::connect(&watch, &QTimer::timeout, cancel, [&] {
-            if (!cancel->isVisible() || !formatWhenCancelled.isEmpty())
-                return;
-            formatWhenCancelled = progress.bar()->format();
-            cancel->click();
-        });
-        for (int attempt = 1;; ++attempt) {
-            QVERIFY2(attempt <= 20, "every run ended before its Cancel was heard");
-            const std::string before = bytes(workbook);
-            const double areaBefore = d.app().state().PlumeArea;
-            formatWhenCancelled.clear();
-            watch.start();
-            d.control<QPushButton>("cmdrun")->click();
-            QVERIFY(d.waitForRun());
-            watch.stop();
-            if (d.messages().pending() == 0) {  // completed before the press was heard
-                d.main().outputMenu()->hide();
-                continue;
-            }
-            QCOMPARE(formatWhenCancelled, QString("%p%"));
-            const kestrava::Message m = d.messages().take();
-            QCOMPARE(QString::fromStdString(m.title), QString("Run Cancelled"));
-            QCOMPARE(d.app().state().PlumeArea, areaBefore);
-            QCOMPARE(bytes(workbook), before);
-            QVERIFY(!cancel->isVisible());
-            QVERIFY(!d.app().plumeWindow().runTagIsCurrent());
-            break;
-        }
+        const auto press = d.cancelAtFirstProgress();
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QVERIFY(press->pressed);
+        QVERIFY(press->cancelShown);
+        QCOMPARE(press->barFormat, QString("%p%"));
+        const kestrava::Message m = d.messages().take();
+        QCOMPARE(QString::fromStdString(m.title), QString("Run Cancelled"));
+        QCOMPARE(d.app().state().PlumeArea, areaBefore);
+        QCOMPARE(bytes(workbook), before);
+        QVERIFY(!progress.cancelButton()->isVisible());
+        QVERIFY(!d.app().plumeWindow().runTagIsCurrent());
+
+        // The stop ended with the run it stopped: the next run completes.
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(d.messages().pending(), std::size_t{0});
+        d.main().outputMenu()->hide();
+        QVERIFY(d.app().plumeWindow().runTagIsCurrent());
+        QCOMPARE(d.app().state().PlumeArea, areaBefore);
     }
 };
 

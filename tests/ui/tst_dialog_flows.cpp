@@ -238,7 +238,7 @@ private slots:
         selectMultipleDatasets(d);
         d.main().decayDialog()->findChild<QPushButton*>("CmdMultDone")->click();
         d.control<QPushButton>("cmdrun")->click();
-        QVERIFY(d.waitForRun(300000));
+        QVERIFY(d.waitForRun());
 
         QVERIFY(d.app().batchWindow().isVisible());
         QTableWidget* table = d.app().batchWindow().results()->table();
@@ -284,7 +284,7 @@ private slots:
         selectMultipleDatasets(d);
         d.main().decayDialog()->findChild<QPushButton*>("CmdMultDone")->click();
         d.control<QPushButton>("cmdrun")->click();
-        QVERIFY(d.waitForRun(300000));
+        QVERIFY(d.waitForRun());
 
         QTableWidget* table = d.app().batchWindow().results()->table();
         QCOMPARE(table->rowCount(), 100);

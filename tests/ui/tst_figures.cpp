@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(exact != nullptr, exactDrawn);
         bool domenicoFound = false;
         for (QAbstractSeries* series : profile.chart()->series())
-            domenicoFound = domenicoFound || series->name() == "COC on the centerline";
+            domenicoFound = domenicoFound || series->name() == "COC on the centerline (Domenico)";
         QCOMPARE(domenicoFound, domenicoDrawn);
         QLineSeries* le = reference(profile, "leMarker");
         QVERIFY(le);
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(d.messages().take(), refusal);
         auto& profile = *d.app().profileWindow().profile();
         QVERIFY(!reference(profile, "exactProfile"));
-        QCOMPARE(profile.chart()->series().front()->name(), QString("COC on the centerline"));
+        QCOMPARE(profile.chart()->series().front()->name(), QString("COC on the centerline (Domenico)"));
     }
 
     // A profile of a COC-only run has no Le: the marker of an earlier two-zone run is not kept.

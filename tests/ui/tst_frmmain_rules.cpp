@@ -234,7 +234,7 @@ private slots:
         click(desktop, "ChkDecaySr");
         desktop.control<QLineEdit>("txtn")->setText("0.25");
         desktop.control<QPushButton>("cmdcalcvel")->click();
-        QCOMPARE(desktop.control<QLineEdit>("txtvel")->text(), QString("7.30E+01"));
+        QCOMPARE(desktop.control<QLineEdit>("txtvel")->text(), QString("73"));
         QCOMPARE(state.Ks, 0.15f);
         QCOMPARE(state.Vel, 0.0f);
         QCOMPARE(state.RunMode, 0);

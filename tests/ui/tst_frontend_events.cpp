@@ -7,13 +7,14 @@
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
-#include <atomic>
+#include <latch>
 
 using kestrava::testing::TestDesktop;
 
@@ -34,7 +35,7 @@ private slots:
         };
 
         kestrava::Frontend& ui = d.app().frontend();
-        std::atomic<bool> reported{false};
+        std::latch reported(1);
         std::unique_ptr<QThread> run(QThread::create([&] {
             ui.showProgress();
             ui.setProgressMaximum(1000);
@@ -42,15 +43,19 @@ private slots:
                 ui.setProgressValue(i);
                 ui.setLabel("frmoutnum", "lblle", std::to_string(i) + " ft");
             }
-            reported = true;
+            reported.count_down();
             ui.showMessage({"done", "Error", kestrava::Buttons::Ok, kestrava::Icon::None});
             ui.setProgressValue(1);  // after the box: reaches the window later
         }));
         run->start();
-        // The window thread is held up (as by painting) until the run has reported everything.
-        while (!reported)
-            QThread::msleep(1);
-        QVERIFY(QTest::qWaitFor([&] { return run->isFinished(); }, 20000));
+        // The window thread is held up (as by painting) until the run has reported everything;
+        // then it serves the run's calls until the run has ended (the box waits for it).
+        reported.wait();
+        QEventLoop untilFinished;
+        QObject::connect(run.get(), &QThread::finished, &untilFinished, &QEventLoop::quit);
+        if (!run->isFinished())
+            untilFinished.exec();
+        QVERIFY(run->wait());
 
         QCOMPARE(d.messages().take().prompt, std::string("done"));
         QCOMPARE(valueWhileShown, 1000);

@@ -11,6 +11,9 @@
 #include "ui/ProfileChartView.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QChart>
 #include <QLegendMarker>
 #include <QLineEdit>
@@ -44,13 +47,27 @@ QString pdfText(const std::filesystem::path& file)
     }
     QProcess process;
     process.start(tool, {"-layout", "-enc", "UTF-8", QString::fromStdString(file.string()), "-"});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+    // However long it takes on a busy machine (ctest's timeout guards against a hang).
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
         QTest::qFail(qPrintable("pdftotext failed: " + process.readAllStandardError()), __FILE__, __LINE__);
         return {};
     }
     // One space between words whatever the layout, and ligatures (the figures' "fl" may be one
     // glyph) as their letters, so that captions compare as written.
     return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).simplified();
+}
+
+// "612 x 792 pts (letter)": the first page's size as pdfinfo (poppler-utils) reads it.
+QString pageSize(const std::filesystem::path& file)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable("pdfinfo"), {QString::fromStdString(file.string())});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Page size:"))
+            return line.mid(10).trimmed();
+    return {};
 }
 
 QByteArray bytes(const std::filesystem::path& file)
@@ -88,12 +105,12 @@ private slots:
         QTest::addColumn<bool>("si");
         QTest::addColumn<QStringList>("expected");  // texts of the report beside the windows' own labels
         QTest::newRow("US units") << false
-                                  << QStringList{"Hydarulic Conductivity (ft/yr) 3650", "Units: US (ft, ft/yr, sq ft",
+                                  << QStringList{"Hydraulic Conductivity (ft/yr) 3650", "Units: US (ft, ft/yr, sq ft",
                                                  "MCL or, Target Ground Water Conc. (mg/L) 0.005",
                                                  "Distance along the flow direction (ft)",
                                                  "Distance from the source along the centerline (ft)"};
         QTest::newRow("SI units") << true
-                                  << QStringList{"Hydarulic Conductivity (m/d) 3.0459137577", "Units: SI (m, m/d",
+                                  << QStringList{"Hydraulic Conductivity (m/d) 3.0459137577", "Units: SI (m, m/d",
                                                  "Longitudinal Dispersivity (m) 4.572",
                                                  "Distance along the flow direction (m)",
                                                  "Distance from the source along the centerline (m)"};
@@ -142,6 +159,87 @@ private slots:
         // A two-zone steady run reads no observation point and no simulation time.
         QVERIFY(!text.contains("Observation Point"));
         QVERIFY(!text.contains("Simulation Time"));
+    }
+
+    // A report written after a new Run holds that run's profile, computed for it, not the profile
+    // an earlier run left in the profile window (here an SI run's, in a US report).
+    void reportComputesTheProfileOfTheRunItReports()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        runDefaultSiteAndProfile(d);
+        d.main().findChild<QAction*>("mnuunitsus")->trigger();
+        d.control<QLineEdit>("txtvel")->setText("100");
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        d.main().outputMenu()->hide();
+        QVERIFY(d.app().profileWindow().runTag().startsWith("Out of date"));
+        QVERIFY(!d.app().profileIsOfLastRun());
+
+        const auto file = d.folder() / "after a new run.pdf";
+        d.nextSaveFile = path(file);
+        QVERIFY(d.app().saveReport());
+        QVERIFY(d.waitForRun());
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+        QVERIFY(d.app().profileIsOfLastRun());
+        const QString text = pdfText(file);
+        QVERIFY2(!text.contains("Out of date"), qPrintable(text));
+        QVERIFY(!text.contains("m/d"));
+        QVERIFY(text.contains("velocity 100 ft/yr"));
+        QVERIFY(text.contains("Distance from the source along the centerline (ft)"));
+    }
+
+    // The report names the site, who prepared it, its notes and the solution of every part; its
+    // figures have captions, its pages numbers, its page the locale's size (Letter in the US);
+    // the site's details and the solution are kept in the project and come back with it.
+    void reportNamesSiteSolutionAndPages()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.main().findChild<QAction*>("mnusite")->trigger();
+        auto* dialog = d.main().findChild<QDialog*>("frmsite");
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->findChild<QLineEdit*>("txtSiteName")->setText("Elm Street station");
+        dialog->findChild<QLineEdit*>("txtPreparedBy")->setText("J. Doe, P.G.");
+        dialog->findChild<QPlainTextEdit*>("txtSiteNotes")->setPlainText("Former UST area; MW-3 dry in August.");
+        dialog->accept();
+        QVERIFY(d.main().windowTitle().startsWith("Elm Street station - Kestrava"));
+
+        d.control<QComboBox>("cboSolution")->setCurrentIndex(1);  // exact
+        runDefaultSiteAndProfile(d);
+        QCOMPARE(label(d.app().numericWindow(), "lblsolution"), QString("Solution: exact (numerically integrated)"));
+        const QString plumeArea = label(d.app().plumeWindow(), "lblarea");
+        QVERIFY2(plumeArea.startsWith("174400 (or, 1.74E+05) sft = 4.00 acre | exact "), qPrintable(plumeArea));
+
+        const auto file = d.folder() / "elm.pdf";
+        d.nextSaveFile = path(file);
+        QVERIFY(d.app().saveReport());
+        QLocale::setDefault(before);
+        QCOMPARE(pageSize(file), QString("612 x 792 pts (letter)"));
+        const QString text = pdfText(file);
+        for (const QString& shown :
+             QStringList{"Kestrava report: Elm Street station", "Prepared by: J. Doe, P.G.",
+                         "Former UST area; MW-3 dry in August.", "Solution: exact (numerically integrated)",
+                         "Results (solution: exact (numerically integrated))",
+                         "Area of the plume " + label(d.app().numericWindow(), "lblarea"),
+                         "Figure 1. Plume area: the grid cells at or above the target concentration, from Domenico's",
+                         "Figure 2. COC concentration along the centre line of the plume from the exact solution",
+                         "Assumptions and limitations", "Ground water flows uniformly", "Page 1", "Page 2"})
+            QVERIFY2(text.contains(shown.normalized(QString::NormalizationForm_KC)), qPrintable(shown));
+
+        const auto project = d.folder() / "elm.kestrava.json";
+        d.nextSaveFile = path(project);
+        QVERIFY(d.main().saveProjectAs());
+        d.control<QComboBox>("cboSolution")->setCurrentIndex(0);
+        d.main().setSite({});
+        d.saveAnswer = kestrava::ui::SaveAnswer::Discard;
+        QVERIFY(d.main().openProject(path(project)));
+        QCOMPARE(d.control<QComboBox>("cboSolution")->currentIndex(), 1);
+        QCOMPARE(d.main().site().preparedBy, std::string("J. Doe, P.G."));
+        QVERIFY(d.main().windowTitle().startsWith("Elm Street station - "));
     }
 
     // µg/L in the window: the concentration boxes and captions convert, the model still runs in
@@ -225,7 +323,7 @@ private slots:
                                   "Results of the datasets", "Default site 198.00 ft 697.00 ft 174400"})
             QVERIFY2(text.contains(shown), shown);
         QVERIFY(!text.contains("Plume figure"));
-        QVERIFY(!text.contains("Hydarulic Conductivity"));
+        QVERIFY(!text.contains("Hydraulic Conductivity"));
     }
 
     // Before any run there is nothing to report; Cancel writes nothing; a folder that does not
@@ -297,7 +395,7 @@ private slots:
         d.nextSaveFile = path(d.folder() / "inputs");
         d.main().findChild<QAction*>("mnuprint")->trigger();
         QVERIFY(QString::fromStdString(d.messages().take().prompt).startsWith("No printer is installed."));
-        QVERIFY(pdfText(d.folder() / "inputs.pdf").contains("Hydarulic Conductivity (ft/yr)"));
+        QVERIFY(pdfText(d.folder() / "inputs.pdf").contains("Hydraulic Conductivity (ft/yr)"));
     }
 };
 

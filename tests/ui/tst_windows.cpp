@@ -19,10 +19,13 @@
 #include "ui/frmrun.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinterInfo>
@@ -85,7 +88,14 @@ private slots:
     {
         TestDesktop d;
         d.startAndEnterMainWindow();
-        QCOMPARE(d.main().centralWidget()->size(), QSize(860, 486));
+        // In the font the window asks for, every frame has its designed place; in another font
+        // (the font not installed) the frames only grow.
+        const bool designedFont = d.main().font().family() == "DejaVu Sans Condensed";
+        const QSize client = d.main().centralWidget()->size();
+        if (designedFont)
+            QCOMPARE(client, QSize(860, 486));
+        else
+            QVERIFY(client.width() >= 860 && client.height() >= 486);
         QCOMPARE(d.main().windowTitle(),
                  QString("Kestrava V1.0: A Screening Model for Estimating the Area of a Plume Produced from Gasoline "
                          "Containing Ethanol"));
@@ -94,8 +104,13 @@ private slots:
             {"frageneral", {8, 336, 337, 137}}, {"fraEth", {352, 88, 497, 129}}, {"fraCOC", {352, 224, 497, 153}},
             {"frarun", {352, 384, 497, 89}},
         };
-        for (const auto& [name, place] : frames)
-            QCOMPARE(d.control<QGroupBox>(name)->geometry(), place);
+        for (const auto& [name, place] : frames) {
+            const QRect shown = d.control<QGroupBox>(name)->geometry();
+            if (designedFont)
+                QCOMPARE(shown, place);
+            else
+                QVERIFY(shown.width() >= place.width() && shown.height() >= place.height());
+        }
 
         for (const auto& [name, text] : kestrava::MainWindowInputs::textBoxes())
             if (name != "txtrunfile")
@@ -127,24 +142,71 @@ private slots:
     }
 
     // At the window's size every caption of the frames shows in full: no label, option or check
-    // box narrower than its text needs.
+    // box narrower than its text needs, in the font the window asks for and in whatever font it
+    // gets instead (a wider family, a larger size): the frames grow with their captions.
+    void mainWindowCaptionsShowInFull_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("points");
+        QTest::newRow("the window's own font") << QString() << 0;
+        QTest::newRow("a wide fallback font") << QString("DejaVu Sans") << 11;
+        QTest::newRow("a serif font") << QString("DejaVu Serif") << 10;
+    }
     void mainWindowCaptionsShowInFull()
     {
+        QFETCH(QString, family);
+        QFETCH(int, points);
         TestDesktop d;
         d.startAndEnterMainWindow();
+        if (!family.isEmpty()) {
+            QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family + " is not installed"));
+            d.main().setFont(QFont(family, points));
+        }
         QVERIFY(QTest::qWaitForWindowExposed(&d.main()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        d.main().layout()->activate();
         QWidget* central = d.main().centralWidget();
+        if (!family.isEmpty())
+            QVERIFY(central->width() > 860);  // the wider font widened the window
         int checked = 0;
         for (QWidget* w : central->findChildren<QWidget*>()) {
             if (!qobject_cast<QLabel*>(w) && !qobject_cast<QRadioButton*>(w) && !qobject_cast<QCheckBox*>(w))
                 continue;
             if (!w->isVisible() || (qobject_cast<QLabel*>(w) && qobject_cast<QLabel*>(w)->text().isEmpty()))
                 continue;
+            if (!family.isEmpty() && qobject_cast<QLabel*>(w))
+                QCOMPARE(w->font().family(), family);  // the captions follow the window's font
             QVERIFY2(w->width() >= w->sizeHint().width(),
                      qPrintable(w->objectName() + QString(": %1 of %2 px").arg(w->width()).arg(w->sizeHint().width())));
             ++checked;
         }
         QVERIFY(checked > 30);
+        for (QLineEdit* box : central->findChildren<QLineEdit*>())
+            QVERIFY2(box->height() >= box->fontMetrics().height() + 4, qPrintable(box->objectName()));
+    }
+
+    // No caption, title or button of any window carries the old misspellings.
+    void captionsAreSpelledRight()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        QStringList texts;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            texts << top->windowTitle();
+            for (QLabel* l : top->findChildren<QLabel*>())
+                texts << l->text();
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                texts << b->text();
+            for (QGroupBox* g : top->findChildren<QGroupBox*>())
+                texts << g->title();
+        }
+        QVERIFY(texts.size() > 100);
+        QVERIFY(texts.contains("Hydraulic Conductivity (ft/yr)"));
+        QVERIFY(texts.contains("Concentration Vs. Distance Along the Centerline of the Plume"));
+        QVERIFY(texts.contains("Decay Conditions for Multiple Simulations"));
+        for (const QString& text : texts)
+            for (const char* typo : {"Hydarulic", "PLume", "Mutiple"})
+                QVERIFY2(!text.contains(typo), qPrintable(text));
     }
 
     void calculateVelocity()
@@ -153,7 +215,7 @@ private slots:
         d.startAndEnterMainWindow();
         d.control<QLineEdit>("txtn")->setText("0.25");
         d.control<QPushButton>("cmdcalcvel")->click();
-        QCOMPARE(d.control<QLineEdit>("txtvel")->text(), QString("7.30E+01"));
+        QCOMPARE(d.control<QLineEdit>("txtvel")->text(), QString("73"));
     }
 
     // A cancelled dialog keeps what the user typed (the box used to be emptied).

@@ -1,0 +1,107 @@
+// `kestrava-cli timeline` and `kestrava-cli discharge` as a script sees them: the series and its
+// verdict as JSON, the series workbook with its charts, the mass discharge with its unit, and the
+// source mass in place of the decay rate on `run`.
+#include "app/CommandLine.h"
+
+#include "export/Workbook.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kestrava::testing {
+namespace {
+
+struct Cli {
+    int status;
+    nlohmann::json json;
+    std::string err;
+};
+
+class TimelineCommand : public ::testing::Test {
+protected:
+    Cli cli(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "kestrava-cli");
+        args.insert(args.begin() + 2, {"--json", "--workdir", folder.path().string()});
+        std::vector<const char*> argv;
+        for (const auto& a : args)
+            argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+        return {status, status == 0 ? nlohmann::json::parse(out.str()) : nlohmann::json(), err.str()};
+    }
+    TempFolder folder;
+};
+
+TEST_F(TimelineCommand, StepsAndVerdictOfTheCocOnlySite)
+{
+    const Cli r = cli({"timeline", "--times", "1,2,5,10", "chkDomenico=1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<double> lengths{272, 389, 503, 504};  // the window's runs, one time at a time
+    ASSERT_EQ(r.json["steps"].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.json["steps"][i]["status"], "completed");
+        EXPECT_EQ(r.json["steps"][i]["plume_length"], lengths[i]);
+        EXPECT_TRUE(r.json["steps"][i]["plume_area"].is_number());
+        EXPECT_TRUE(r.json["steps"][i]["mass_discharge_at_receptor"].is_number());
+    }
+    EXPECT_EQ(r.json["verdict"]["trend"], "stable");
+    EXPECT_NE(r.json["verdict"]["rule"].get<std::string>().find("grid spacing"), std::string::npos);
+    EXPECT_EQ(r.json["verdict"]["time_of_largest_extent"], 10);
+
+    // The workbook: one row per time under its headings, read back.
+    const SheetCells cells = readWorksheet(folder.path() / "PlumeOverTime.xlsx");
+    EXPECT_EQ(cells.at({1, 4}).text, "Plume length (ft)");
+    EXPECT_EQ(cells.at({5, 1}).number, 10);
+    EXPECT_EQ(cells.at({5, 4}).number, 504);
+}
+
+TEST_F(TimelineCommand, AStepThatStopsSaysWhyAndTheSeriesGoesOn)
+{
+    const Cli r = cli({"timeline", "--times", "60,80,100", "chkDomenico=1", "ChkDecaySr=1", "txtDecaySrCOC=0.1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.json["steps"][1]["plume_length"], 103);
+    EXPECT_EQ(r.json["steps"][2]["status"], "stopped");
+    EXPECT_NE(r.json["steps"][2]["reason"].get<std::string>().find("SOURCE DECAY RATE"), std::string::npos);
+    EXPECT_EQ(r.json["verdict"]["trend"], "shrinking");
+    EXPECT_GT(r.json["verdict"]["no_plume_after"].get<double>(), 80);
+    EXPECT_LT(r.json["verdict"]["no_plume_after"].get<double>(), 100);
+}
+
+TEST_F(TimelineCommand, BadTimesAreUsageOrRunErrors)
+{
+    EXPECT_EQ(cli({"timeline", "--times", "1,x"}).status, 2);
+    const Cli decreasing = cli({"timeline", "--times", "5,1"});
+    EXPECT_EQ(decreasing.status, 1);
+    EXPECT_NE(decreasing.err.find("must increase"), std::string::npos) << decreasing.err;
+}
+
+TEST_F(TimelineCommand, DischargeInGramsPerDay)
+{
+    const Cli r = cli({"discharge", "--at", "100"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.json["results"]["mass_discharge"]["unit"], "g/day");
+    // Inside the ethanol zone: the source's release n·v·W·Z·C0 = 51678.2450304 g/yr.
+    EXPECT_NEAR(r.json["results"]["mass_discharge"]["value"].get<double>(), 51678.2450304 / 365.25, 1e-6);
+    EXPECT_TRUE(r.json["exact"]["computed"].get<bool>());
+    EXPECT_TRUE(r.json["results"]["dissolved_plume_mass"]["value"].is_number());
+    EXPECT_EQ(cli({"discharge"}).status, 2);  // --at is required
+}
+
+TEST_F(TimelineCommand, RunWithASourceMassReportsTheDerivedRate)
+{
+    const Cli r = cli({"run", "chkDomenico=1", "source_mass=5000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(r.json["results"]["source_decay_rate"]["value"].get<double>(), 51.6782450304 / 5000, 1e-15);
+    // The run state holds the rate in single precision, as a typed rate.
+    EXPECT_EQ(static_cast<float>(r.json["state"]["Ks"].get<double>()), static_cast<float>(51.6782450304 / 5000));
+    EXPECT_EQ(cli({"run", "source_mass=-1"}).status, 2);
+}
+
+}  // namespace
+}  // namespace kestrava::testing

@@ -1,0 +1,74 @@
+// The page's model against the native command line: the seed's cases and random sites give the
+// same results, run state, messages and labels, bit for bit.
+// Usage: node compare.mjs MODEL_JS KESTRAVA_CLI
+import { loadModel } from "./model.mjs";
+import { differences, runNative } from "./native.mjs";
+
+const [modelJs, cli] = process.argv.slice(2);
+const call = await loadModel(modelJs);
+const description = call("describe", {});
+
+const cases = [
+  ["default two-zone run", {}],
+  ["COC only, area", { options: { model: "coc-only" } }],
+  ["COC only, concentration at a point", { options: { model: "coc-only", coc_only_result: "point" } }],
+  ["zero-order ethanol", { options: { ethanol_decay: "zero" } }],
+  ["zero-order COC", { options: { coc_decay: "zero" } }],
+  ["transient, 5 years", { options: { simulation: "transient" }, inputs: { time: "5" } }],
+  ["decaying source 0.1/yr", { options: { decaying_source: "yes" }, inputs: { source_decay_rate: "0.1" } }],
+  ["decaying source too fast (stops)", { options: { decaying_source: "yes" }, inputs: { source_decay_rate: "5" } }],
+  ["SI units", { units: "SI" }],
+  ["µg/L", { concentrationUnit: "ug/L" }],
+  ["a text that is no number (fails)", { inputs: { alpha_x: "abc" } }],
+  ["link example", { inputs: { alpha_x: "20", coc_decay_rate: "1.5" } }],
+  ["short domain (stops at its end)", { inputs: { domain_length: "300" } }],
+];
+
+// Random sites around the default one (a fixed seed: the same sites on every run).
+let seed = 20240611;
+const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+const between = (lo, hi, digits = 3) => String(Number((lo + (hi - lo) * random()).toPrecision(digits)));
+for (let k = 0; k < 24; ++k) {
+  const cocOnly = random() < 0.3;
+  cases.push([
+    `random site ${k + 1}`,
+    {
+      inputs: {
+        hydraulic_conductivity: between(500, 8000),
+        hydraulic_gradient: between(0.001, 0.02),
+        velocity: between(20, 400),
+        alpha_x: between(3, 60),
+        alpha_y: between(0.3, 10),
+        source_thickness: between(2, 20),
+        source_width: between(20, 200),
+        grid_dx: between(2, 20, 2),
+        grid_dy: between(1, 10, 2),
+        ethanol_source_concentration: between(1000, 9000),
+        ethanol_decay_rate: between(1, 15),
+        ethanol_threshold_concentration: between(1, 10),
+        coc_source_concentration: between(5, 200),
+        coc_decay_rate: between(0.3, 5),
+        coc_target_concentration: between(0.001, 0.05),
+        coc_retardation: between(1, 3),
+      },
+      options: { model: cocOnly ? "coc-only" : "two-zone", simulation: random() < 0.3 ? "transient" : "steady" },
+      ...(random() < 0.2 ? { units: "SI" } : {}),
+    },
+  ]);
+}
+
+let failed = 0;
+for (const [name, site] of cases) {
+  const page = call("run", { ...site, figure: false });
+  const native = runNative(cli, site, description);
+  const diffs = differences(page, native, description);
+  if (diffs.length) {
+    ++failed;
+    console.log(`FAIL ${name}\n  ${diffs.join("\n  ")}`);
+  } else {
+    const r = native.results;
+    console.log(`ok   ${name}: ${native.outcome}` + (r ? `, length ${r.plume_length?.value}, area ${r.plume_area?.value}` : `: ${native.error}`));
+  }
+}
+console.log(`${cases.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
