@@ -23,7 +23,7 @@ void CliFrontend::handle(const FrontendEvent& e)
                        else
                            it->second = l.text;
                    },
-                   [&](const event::ShowWindow& w) { shownWindows.push_back(w.window); },
+                   [&](const event::ShowView& w) { shownWindows.emplace_back(toString(w.view)); },
                    [&](const event::OpenOutputMenu&) { outputMenuOpened = true; },
                    [&](const event::HideProgress&) {
                        clearProgressLine();

@@ -84,8 +84,8 @@ void ExportBatchResults(Session& session, const std::filesystem::path& records, 
     ui.hideSimulationNumber();
     ui.hideProgress();
     if (!set) {
-        ui.refreshViewer("frmoutmult");
-        ui.showWindow("frmoutmult");
+        ui.refreshViewer(OutputView::BatchResults);
+        ui.showView(OutputView::BatchResults);
     }
 }
 

@@ -298,8 +298,8 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, con
     }  // else lblsim and lblsimno stay visible; no workbook
     outputs.commit();
     if (completed) {
-        ui.refreshViewer("frmoutmult");
-        ui.showWindow("frmoutmult");
+        ui.refreshViewer(OutputView::BatchResults);
+        ui.showView(OutputView::BatchResults);
     }
     if (!notes.empty())
         ui.showMessage(rateNotesMessage(notes, rs.BatchCount));

@@ -7,6 +7,16 @@ std::string_view toString(Buttons buttons)
     return buttons == Buttons::Ok ? "OK" : "OKCancel";
 }
 
+std::string_view toString(OutputView view)
+{
+    switch (view) {
+    case OutputView::PlumeGrid: return "plume-grid";
+    case OutputView::Profile: return "profile";
+    case OutputView::BatchResults: break;
+    }
+    return "batch-results";
+}
+
 std::string_view toString(Icon icon)
 {
     switch (icon) {

@@ -34,6 +34,12 @@ std::string_view toString(Icon icon);
 
 // What the computations show, one event type per kind. A front end handles them all in one place;
 // only a message box waits for the user, everything else may be queued and coalesced.
+// The outputs a run writes and a face may show: the plume grid with its figure, the centre-line
+// profile, a batch's results. Each face decides what shows them.
+enum class OutputView { PlumeGrid, Profile, BatchResults };
+// "plume-grid", "profile", "batch-results"
+std::string_view toString(OutputView view);
+
 namespace event {
 // A message box, and what it says as data: its kind and the numbers it names.
 struct ShowMessage {
@@ -59,10 +65,10 @@ struct ShowSimulationNumber { int number = 0; };
 struct HideSimulationNumber {};
 // The hourglass pointer on the main window while a length search scans.
 struct Busy { bool busy = false; };
-// An output window's viewer re-reads its saved file (`frmoutarea`, `frmoutconc`, `frmoutmult`).
-struct RefreshViewer { std::string window; };
-// Shows an output window without blocking.
-struct ShowWindow { std::string window; };
+// A view of an output re-reads its saved file (the plume grid's, the profile's, the batch's).
+struct RefreshViewer { OutputView view; };
+// Brings a view of an output forward without blocking.
+struct ShowView { OutputView view; };
 // Opens the main window's "&Output" menu after a plume run has completed.
 struct OpenOutputMenu {};
 }  // namespace event
@@ -71,7 +77,7 @@ using FrontendEvent = std::variant<event::ShowMessage, event::SuggestSourceDecay
                                    event::ShowProgress, event::HideProgress, event::ProgressCaption,
                                    event::ProgressMaximum, event::ProgressValue, event::ShowSimulationNumber,
                                    event::HideSimulationNumber, event::Busy, event::RefreshViewer,
-                                   event::ShowWindow, event::OpenOutputMenu>;
+                                   event::ShowView, event::OpenOutputMenu>;
 
 // True for the one event that waits for the user (a modal message box).
 inline bool needsAnswer(const FrontendEvent& e) { return std::holds_alternative<event::ShowMessage>(e); }
@@ -113,8 +119,8 @@ public:
     void showSimulationNumber(int number) { handle(event::ShowSimulationNumber{number}); }
     void hideSimulationNumber() { handle(event::HideSimulationNumber{}); }
     void setBusy(bool busy) { handle(event::Busy{busy}); }
-    void refreshViewer(std::string_view window) { handle(event::RefreshViewer{std::string(window)}); }
-    void showWindow(std::string_view window) { handle(event::ShowWindow{std::string(window)}); }
+    void refreshViewer(OutputView view) { handle(event::RefreshViewer{view}); }
+    void showView(OutputView view) { handle(event::ShowView{view}); }
     void openOutputMenu() { handle(event::OpenOutputMenu{}); }
 
 private:

@@ -62,9 +62,9 @@ void ExportConcVsDistance(Session& session, float t, double C1, double C2, float
     }
 
     book.save();
-    ui.refreshViewer("frmoutconc");
+    ui.refreshViewer(OutputView::Profile);
     ui.hideProgress();
-    ui.showWindow("frmoutconc");
+    ui.showView(OutputView::Profile);
 }
 
 namespace {

@@ -163,7 +163,7 @@ FigureSpacing exportGrid(Session& session, Grid grid, double Cv, double C0, floa
     book.save();
     if (twoZone)
         ui.hideProgress();
-    ui.refreshViewer("frmoutarea");
+    ui.refreshViewer(OutputView::PlumeGrid);
     if (!twoZone)
         ui.hideProgress();
     return {dx, dy};

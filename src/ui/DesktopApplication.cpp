@@ -449,13 +449,13 @@ void DesktopApplication::timelineRequest()
 
 void DesktopApplication::showOutputWindow(const QString& name)
 {
-    frontend_.showWindow(name.toStdString());
+    frontend_.bringForward(name.toStdString());
 }
 
 void DesktopApplication::showPlumeWindow()
 {
     outarea_->refreshViewer();
-    frontend_.showWindow("frmoutarea");
+    frontend_.bringForward("frmoutarea");
 }
 
 void DesktopApplication::showHelp()

@@ -38,6 +38,25 @@ QWidget* QtFrontend::window(std::string_view name) const
     return it == windows_.end() ? nullptr : it->second.data();
 }
 
+std::string_view QtFrontend::windowOf(OutputView view)
+{
+    switch (view) {
+    case OutputView::PlumeGrid: return "frmoutarea";
+    case OutputView::Profile: return "frmoutconc";
+    case OutputView::BatchResults: break;
+    }
+    return "frmoutmult";
+}
+
+void QtFrontend::bringForward(std::string_view name) const
+{
+    if (QWidget* w = window(name)) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
 namespace {
 
 bool onWindowThreadNow()
@@ -94,7 +113,7 @@ bool QtFrontend::singleSiteWindow(const FrontendEvent& e) const
     if (const auto* l = std::get_if<event::SetLabel>(&e))
         return single(l->window);
     if (const auto* r = std::get_if<event::RefreshViewer>(&e))
-        return single(r->window);
+        return single(std::string(windowOf(r->view)));
     return false;
 }
 
@@ -113,7 +132,7 @@ void QtFrontend::record(const FrontendEvent& e)
                    },
                    [&](const event::RefreshViewer& r) {
                        if (!(batch_ && singleSiteWindow(e)))
-                           touched_.insert(r.window);
+                           touched_.insert(std::string(windowOf(r.view)));
                    },
                    [&](const event::ShowSimulationNumber& n) { dataset_ = n.number; },
                    [](const auto&) {},
@@ -251,16 +270,10 @@ void QtFrontend::apply(const FrontendEvent& e)
                            main_->unsetCursor();
                    },
                    [&](const event::RefreshViewer& r) {
-                       if (auto* output = qobject_cast<OutputWindow*>(window(r.window)))
+                       if (auto* output = qobject_cast<OutputWindow*>(window(windowOf(r.view))))
                            output->refreshViewer();
                    },
-                   [&](const event::ShowWindow& s) {
-                       if (QWidget* w = window(s.window)) {
-                           w->show();
-                           w->raise();
-                           w->activateWindow();
-                       }
-                   },
+                   [&](const event::ShowView& s) { bringForward(windowOf(s.view)); },
                    [&](const event::OpenOutputMenu&) {
                        if (main_)
                            main_->openOutputMenu();

@@ -35,6 +35,10 @@ public:
     // Windows found by their name for labels, viewers and showing.
     void addWindow(QWidget* window);
     QWidget* window(std::string_view name) const;
+    // The window that shows an output view (its object name).
+    static std::string_view windowOf(OutputView view);
+    // Shows a window by its object name and brings it forward, without blocking.
+    void bringForward(std::string_view name) const;
 
     void handle(const FrontendEvent& e) override;
     // Applies the queued events now; on the window thread (the run-finished handler calls it so

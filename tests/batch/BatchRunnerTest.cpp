@@ -70,8 +70,8 @@ TEST_F(BatchRunnerTest, ProgressAndWindowsOfABatch)
     EXPECT_FALSE(ui.simulationNumberVisible);
     EXPECT_FALSE(ui.progressVisible);
     ASSERT_GE(ui.events.size(), 2u);
-    EXPECT_EQ(ui.events[ui.events.size() - 2], "refresh:frmoutmult");
-    EXPECT_EQ(ui.events.back(), "show:frmoutmult");
+    EXPECT_EQ(ui.events[ui.events.size() - 2], "refresh:batch-results");
+    EXPECT_EQ(ui.events.back(), "show:batch-results");
 }
 
 enum class Expect { Ok, LoweredToLimit, SetToSingleZoneBound, NoSecondZoneBound };
@@ -235,7 +235,7 @@ TEST_F(BatchRunnerTest, EmptyCountStillShowsTheEmptyResults)
     EXPECT_EQ(ui.progressMaximum, 200);
     const SheetCells cells = readWorksheet(folder / "OutMult.xlsx");
     EXPECT_EQ(cells.count({2, 1}) + cells.count({2, 2}), 0u);
-    EXPECT_EQ(ui.shownWindows, std::vector<std::string>{"frmoutmult"});
+    EXPECT_EQ(ui.shownWindows, std::vector<std::string>{"batch-results"});
 }
 
 struct FailureCase {
@@ -267,7 +267,7 @@ TEST_P(BatchFailure, KeepsTheCompletedRecordsAndTheNextBatchRuns)
     EXPECT_EQ(records(1)[0].status, "OK");
     const std::string next = output();
     EXPECT_EQ(std::count(next.begin(), next.end(), '\n'), 1);
-    EXPECT_EQ(ui.shownWindows, std::vector<std::string>{"frmoutmult"});
+    EXPECT_EQ(ui.shownWindows, std::vector<std::string>{"batch-results"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -113,7 +113,7 @@ TEST_F(ConcVsDistanceExport, ProgressCountsTheSamplesThenTheWindowIsShown)
     EXPECT_EQ(ui.progressMaximum, 100);
     EXPECT_EQ(ui.progressValues, steps);
     EXPECT_EQ(ui.events,
-              (std::vector<std::string>{"showProgress", "refresh:frmoutconc", "hideProgress", "show:frmoutconc"}));
+              (std::vector<std::string>{"showProgress", "refresh:profile", "hideProgress", "show:profile"}));
 }
 
 // dx = Round(100 / 100, 2) = 1 ft; an undecaying first zone far above 0 and no COC in the second

@@ -165,14 +165,14 @@ TEST_F(PlumeGridExport, ProgressAndViewerFollowTheOrderOfEachGrid)
 
     rs.Le = 198;
     ExportTwoZoneGrid(session, 4498.43, rs.C0Coc, rs.CocMCL, rs.SimTime, 731.85);
-    EXPECT_EQ(ui.events, (Events{"showProgress", "hideProgress", "refresh:frmoutarea"}));
+    EXPECT_EQ(ui.events, (Events{"showProgress", "hideProgress", "refresh:plume-grid"}));
     EXPECT_EQ(ui.progressMaximum, 91);
     EXPECT_EQ(ui.progressValues, steps);
 
     ui.events.clear();
     ui.progressValues.clear();
     ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 529.2);
-    EXPECT_EQ(ui.events, (Events{"showProgress", "refresh:frmoutarea", "hideProgress"}));
+    EXPECT_EQ(ui.events, (Events{"showProgress", "refresh:plume-grid", "hideProgress"}));
     EXPECT_EQ(ui.progressValues, steps);
 }
 

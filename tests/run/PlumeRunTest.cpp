@@ -305,7 +305,7 @@ TEST_F(PlumeRunTest, ProfileAfterATwoZoneRunUsesItsVirtualSource)
 
     ASSERT_EQ(run(), RunOutcome::Completed);
     EXPECT_EQ(ConcVsDistanceRequest(session, in), RunOutcome::Completed);
-    EXPECT_EQ(ui.shownWindows.back(), "frmoutconc");
+    EXPECT_EQ(ui.shownWindows.back(), "profile");
     const SheetCells cells = readWorksheet(folder / std::string(kProfileWorkbook));
     // dx = Round(697 / 100, 2) held in single precision
     EXPECT_NEAR(cells.at({2, 1}).number, 6.97 / 2, 1e-6);

@@ -79,12 +79,12 @@ void RecordingFrontend::handle(const FrontendEvent& e)
                    [&](const event::HideSimulationNumber&) { simulationNumberVisible = false; },
                    [&](const event::Busy& b) { busy = b.busy; },
                    [&](const event::RefreshViewer& r) {
-                       refreshedViewers.push_back(r.window);
-                       events.push_back("refresh:" + r.window);
+                       refreshedViewers.emplace_back(toString(r.view));
+                       events.push_back("refresh:" + refreshedViewers.back());
                    },
-                   [&](const event::ShowWindow& w) {
-                       shownWindows.push_back(w.window);
-                       events.push_back("show:" + w.window);
+                   [&](const event::ShowView& w) {
+                       shownWindows.emplace_back(toString(w.view));
+                       events.push_back("show:" + shownWindows.back());
                    },
                    [&](const event::OpenOutputMenu&) {
                        outputMenuOpened = true;

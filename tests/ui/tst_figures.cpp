@@ -217,7 +217,7 @@ private slots:
         TestDesktop d;
         runDefaultSiteAndProfile(d);
         d.app().state().RunMode = kestrava::kRunCocOnlyArea;
-        d.app().frontend().refreshViewer("frmoutconc");
+        d.app().frontend().refreshViewer(kestrava::OutputView::Profile);
         auto& profile = *d.app().profileWindow().profile();
         QVERIFY(!reference(profile, "leMarker"));
         QVERIFY(reference(profile, "targetLine"));

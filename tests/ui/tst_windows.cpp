@@ -309,7 +309,7 @@ private slots:
                     writer.setNumber(row, column, (row == 47 && column <= 3) ? 0.005 : 0);
             writer.save();
         }
-        d.app().frontend().refreshViewer("frmoutarea");
+        d.app().frontend().refreshViewer(kestrava::OutputView::PlumeGrid);
         const auto& grid = d.app().plumeWindow().figure()->grid();
         QCOMPARE(grid.markedCount(), 2);
         QVERIFY(grid.marked[45][0] && grid.marked[45][1] && !grid.marked[45][2]);
@@ -333,7 +333,7 @@ private slots:
             writer.setText(3, 4, "Source Decay Rate has been changed to 1.35E-01");
             writer.save();
         }
-        d.app().frontend().refreshViewer("frmoutmult");
+        d.app().frontend().refreshViewer(kestrava::OutputView::BatchResults);
         QTableWidget* table = d.app().batchWindow().results()->table();
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->horizontalHeaderItem(0)->text(), QString("Label"));
