@@ -59,7 +59,7 @@ for (let k = 0; k < 24; ++k) {
 
 let failed = 0;
 for (const [name, site] of cases) {
-  const page = call("run", { ...site, figure: false });
+  const page = call("run", { ...site, figure: false, detail: true });
   const native = runNative(cli, site, description);
   const diffs = differences(page, native, description);
   if (diffs.length) {

@@ -16,6 +16,10 @@ export function nativeArgs(site, description) {
     args.push(`${input.control}=${value}`);
   }
   for (const [name, word] of Object.entries(site.options ?? {})) {
+    if (name === "solution") {
+      args.push("--solution", word);
+      continue;
+    }
     const option = description.options.find((o) => o.name === name);
     args.push(option.choices.find((c) => c.word === word).override);
   }
