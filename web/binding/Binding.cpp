@@ -6,6 +6,7 @@
 #include "core/MainWindowInputs.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
+#include "model/CheckedMath.h"
 #include "core/RunError.h"
 #include "core/SiteInputs.h"
 #include "core/StopRequest.h"
@@ -228,23 +229,46 @@ Project siteOf(const json& request)
 
 float boxSingle(const MainWindowInputs& in, const char* box) { return toSingle(in[box], '.'); }
 
-// What the page draws of a completed plume run: concentrations on a grid over the figure's
-// extent (as the plume workbook spans it: 1.05 × the length, half-width between L/5 and 1.25 L)
-// and the centre-line profile at the profile workbook's 101 distances.
-// The centre-line profile's distances, as the profile workbook takes them: sample 0 just off the
-// source, then the middles of 100 intervals over the plume length (1.1 × it for a first-order
-// COC-only plume).
-std::vector<double> profileDistances(const RunState& rs, bool twoZone)
+// The centre-line profile as the profile workbook samples it (export/ConcVsDistanceExport.cpp):
+// sample 0 just off the source, then the middles of 100 intervals; two zones over the plume
+// length, the first zone (up to the sample of Le) from the real source without biodegradation;
+// COC only over the length of a source that does not decay (1.1 × it at first order). Empty when
+// that length is not found within the domain.
+struct CenterlineSamples {
+    std::vector<double> x, C;
+};
+
+CenterlineSamples centerlineProfile(const RunState& rs, bool twoZone)
 {
-    const double profileLength = twoZone || !IsFirstOrder(CocDecay(rs)) ? rs.PlumeLen : 1.1 * rs.PlumeLen;
-    const float dx = narrowToSingle(roundHalfEven(profileLength / 100, 2));
-    std::vector<double> xs;
-    for (int k = 0; k <= 100; ++k)
-        xs.push_back(k == 0 ? dx / 100.0 : static_cast<double>(dx) * (k - 1) + static_cast<double>(dx) / 2);
-    return xs;
+    const Decay coc = CocDecay(rs);
+    double L = rs.PlumeLen, E = rs.Le, C1 = rs.C0Coc, C2 = rs.Cv;
+    float k1 = 0;
+    if (!twoZone) {
+        RunState constant = rs;
+        SilentFrontend quiet;
+        FindLength(constant, quiet, rs.RCoc, rs.SimTime, coc, rs.C0Coc, rs.CocMCL, 0);
+        L = E = IsFirstOrder(coc) ? 1.1 * constant.PlumeLen : constant.PlumeLen;
+        C2 = rs.C0Coc;
+        k1 = Rate(coc);
+    }
+    CenterlineSamples out;
+    if (!(L > 0))
+        return out;
+    const float dx = narrowToSingle(roundHalfEven(L / 100, 2));
+    const int n = toInt16(checked::div(E, dx));
+    const CocPointSolution concentration(rs);
+    for (int k = 0; k <= 100; ++k) {
+        const double x = k == 0 ? static_cast<double>(dx / 100) : static_cast<double>(dx) * (k - 1) + static_cast<double>(dx) / 2;
+        out.x.push_back(x);
+        out.C.push_back(k <= n ? concentration(rs.SimTime, k1, x, 0, C1) : concentration(rs.SimTime, Rate(coc), x, 0, C2));
+    }
+    return out;
 }
 
-json figureOf(const RunState& rs, bool twoZone, int columns, int rows)
+// What the page draws of a completed plume run: concentrations on a grid over the figure's
+// extent (as the plume workbook spans it: 1.05 × the length, half-width between L/5 and 1.25 L)
+// and the centre-line profile.
+json figureOf(const RunState& rs, bool twoZone, const CenterlineSamples& samples, int columns, int rows)
 {
     const double L = 1.05 * rs.PlumeLen;
     const double w = rs.PlotWidth > 1.25 * L ? 1.25 * L : (rs.PlotWidth < L / 5 ? L / 5 : rs.PlotWidth);
@@ -266,8 +290,8 @@ json figureOf(const RunState& rs, bool twoZone, int columns, int rows)
         c.push_back(std::move(row));
     }
     json profile = json::array();
-    for (const double x : profileDistances(rs, twoZone))
-        profile.push_back({{"x", x}, {"C", number(at(x, 0))}});
+    for (std::size_t k = 0; k < samples.x.size(); ++k)
+        profile.push_back({{"x", samples.x[k]}, {"C", number(samples.C[k])}});
     return {{"x", xs}, {"y", ys}, {"C", c}, {"target", number(rs.CocMCL)}, {"Le", twoZone ? number(rs.Le) : json(nullptr)},
             {"sourceHalfWidth", number(rs.Ys / 2)}, {"profile", profile}};
 }
@@ -414,8 +438,7 @@ json run(const json& request)
     if (project.solution != Solution::Domenico) {
         if (outcome == Outcome::Completed) {
             const int runMode = project.cocOnlyRunMode.value_or(kRunTwoZone);
-            const std::vector<double> profileX =
-                plume ? profileDistances(rs, !in.chkDomenico) : std::vector<double>{};
+            const std::vector<double> profileX = plume ? centerlineProfile(rs, !in.chkDomenico).x : std::vector<double>{};
             j["exact"] = exactJson(RunExactSolution(in, runMode, profileX, &ui), rs);
         } else {
             j["exact"] = {{"computed", false}, {"note", "Not run: Domenico's run did not complete."}};
@@ -449,7 +472,7 @@ json run(const json& request)
     // "figure": false leaves the figure out (the page's benchmark times the run alone).
     if (plume && request.value("figure", json::object()) != json(false)) {
         const json figure = request.value("figure", json::object());
-        j["figure"] = figureOf(rs, !in.chkDomenico, std::clamp(figure.value("columns", 160), 2, 2000),
+        j["figure"] = figureOf(rs, !in.chkDomenico, centerlineProfile(rs, !in.chkDomenico), std::clamp(figure.value("columns", 160), 2, 2000),
                                std::clamp(figure.value("rows", 81), 3, 2001));
     }
     return j;

@@ -451,10 +451,10 @@ async function saveProject(): Promise<void> {
 async function benchmark(): Promise<void> {
   const out = $("[data-benchmark]");
   out.textContent = "measuring…";
-  const r = await model.call<{ runs: number; msPerRun: number; modelMsPerRun: number }>("benchmark", { runs: 200 });
+  const r = await model.call<{ runs: number; msPerRun: number; modelMsPerRun: number }>("benchmark", { runs: 100 });
   out.dataset.modelMsPerRun = String(r.modelMsPerRun);
   out.dataset.msPerRun = String(r.msPerRun);
-  out.textContent = `default two-zone run with its area: the model ${(r.modelMsPerRun * 1000).toFixed(0)} µs, the page's whole run call ${(r.msPerRun * 1000).toFixed(0)} µs per run (best of five rounds of ${r.runs})`;
+  out.textContent = `default two-zone run with its area: the model ${(r.modelMsPerRun * 1000).toFixed(0)} µs, the page's whole run call ${(r.msPerRun * 1000).toFixed(0)} µs per run (the best round of ${r.runs} runs)`;
 }
 
 // ---- uncertainty -----------------------------------------------------------------------------
@@ -474,7 +474,8 @@ function addDistribution(input = "", spec: Record<string, unknown> = { type: "un
   const k = body.rows.length;
   const which = el("select", { "aria-label": `Input ${k + 1}`, "data-distribution-input": "" });
   for (const i of description.inputs)
-    if (i.readWhen !== "window" && i.readWhen !== "batch") which.append(el("option", { value: i.name }, i.caption));
+    // Conductivity, gradient and porosity included: drawn, they set the velocity K·i/n.
+    if (i.readWhen !== "batch") which.append(el("option", { value: i.name }, i.caption));
   if (input) which.value = input;
   const kind = el("select", { "aria-label": `Distribution ${k + 1}`, "data-distribution-type": "" });
   for (const t of Object.keys(distributionParameters)) kind.append(el("option", { value: t }, t));

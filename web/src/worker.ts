@@ -57,19 +57,23 @@ function call(m: KestravaModule, name: string, request: unknown): unknown {
 
 // The default two-zone run with its area, repeated: milliseconds per run, for the model alone
 // (the steps bench/bench_model.cpp times natively, in one call) and for the page's whole run call
-// (the site's texts in, the results' JSON out). The engine compiles hot WebAssembly again with its
-// optimising tier while it runs: a first round warms up, then the best of five rounds counts.
+// (the site's texts in, the results' JSON out). The engine first runs WebAssembly from a quick
+// baseline compilation and swaps in optimised code as it becomes hot, in the background: rounds
+// repeat until five in a row bring no better time (at most 60), and the best round counts.
 function benchmark(m: KestravaModule, runs: number): unknown {
   const modelRuns = m._kestrava_model_benchmark as (runs: number) => number;
   if (modelRuns(10) !== 174400) throw new Error("the benchmark's plume is not the default one");
   const request = { figure: false };
   const bestOf = (round: () => void) => {
-    round();
     let best = Infinity;
-    for (let k = 0; k < 5; ++k) {
+    for (let k = 0, sinceBetter = 0; k < 60 && sinceBetter < 5; ++k, ++sinceBetter) {
       const start = performance.now();
       round();
-      best = Math.min(best, (performance.now() - start) / runs);
+      const ms = (performance.now() - start) / runs;
+      if (ms < best) {
+        best = ms;
+        sinceBetter = 0;
+      }
     }
     return best;
   };
