@@ -6,7 +6,6 @@
 #include "core/MainWindowInputs.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
-#include "model/CheckedMath.h"
 #include "core/RunError.h"
 #include "core/SiteInputs.h"
 #include "core/StopRequest.h"
@@ -16,7 +15,8 @@
 #include "batch/BatchFrontend.h"
 #include "batch/BatchInput.h"
 #include "batch/ResultsFile.h"
-#include "export/CocPointSolution.h"
+#include "model/CenterlineProfile.h"
+#include "model/CocPointSolution.h"
 #include "model/PlumeArea.h"
 #include "model/PointSolution.h"
 #include "model/Searches.h"
@@ -70,10 +70,7 @@ public:
                        [&](const event::SetLabel& l) {
                            labels.emplace_back(l.window + "." + l.control, l.text);
                        },
-                       [&](const event::SetControlText& t) {
-                           if (t.control == "txtDecaySrCOC")
-                               suggestedRate = parseNumber(t.text, '.');
-                       },
+                       [&](const event::SuggestSourceDecayRate& t) { suggestedRate = parseNumber(t.text, '.'); },
                        [&](const event::ProgressMaximum& m) { maximum_ = m.maximum; },
                        [&](const event::ProgressValue& v) { progress(v.value); },
                        [](const auto&) {},
@@ -229,40 +226,30 @@ Project siteOf(const json& request)
 
 float boxSingle(const MainWindowInputs& in, const char* box) { return toSingle(in[box], '.'); }
 
-// The centre-line profile as the profile workbook samples it (export/ConcVsDistanceExport.cpp):
-// sample 0 just off the source, then the middles of 100 intervals; two zones over the plume
-// length, the first zone (up to the sample of Le) from the real source without biodegradation;
-// COC only over the length of a source that does not decay (1.1 × it at first order). Empty when
-// that length is not found within the domain.
+// The centre-line profile as the profile shows it (model/CenterlineProfile.h): two zones over
+// the plume length, the first zone (up to Le) from the real source without biodegradation; COC
+// only over the length of a source that does not decay (1.1 × it at first order). Empty when that
+// length is not found within the domain.
 struct CenterlineSamples {
     std::vector<double> x, C;
 };
 
 CenterlineSamples centerlineProfile(const RunState& rs, bool twoZone)
 {
-    const Decay coc = CocDecay(rs);
-    double L = rs.PlumeLen, E = rs.Le, C1 = rs.C0Coc, C2 = rs.Cv;
-    float k1 = 0;
-    if (!twoZone) {
-        RunState constant = rs;
-        SilentFrontend quiet;
-        FindLength(constant, quiet, rs.RCoc, rs.SimTime, coc, rs.C0Coc, rs.CocMCL, 0);
-        L = E = IsFirstOrder(coc) ? 1.1 * constant.PlumeLen : constant.PlumeLen;
-        C2 = rs.C0Coc;
-        k1 = Rate(coc);
+    RunState sampled = rs;
+    SilentFrontend quiet;
+    std::optional<CenterlineProfile> profile;
+    if (twoZone) {
+        profile = SampleCenterline(sampled, quiet, rs.SimTime, rs.C0Coc, rs.Cv, 0, rs.PlumeLen, rs.Le);
+    } else {
+        const Decay coc = CocDecay(rs);
+        const LengthSearch length = FindLength(sampled, quiet, rs.RCoc, rs.SimTime, coc, rs.C0Coc, rs.CocMCL, 0);
+        if (!length.found())
+            return {};
+        const double end = IsFirstOrder(coc) ? 1.1 * length.length : length.length;
+        profile = SampleCenterline(sampled, quiet, rs.SimTime, rs.C0Coc, rs.C0Coc, Rate(coc), end, end);
     }
-    CenterlineSamples out;
-    if (!(L > 0))
-        return out;
-    const float dx = narrowToSingle(roundHalfEven(L / 100, 2));
-    const int n = toInt16(checked::div(E, dx));
-    const CocPointSolution concentration(rs);
-    for (int k = 0; k <= 100; ++k) {
-        const double x = k == 0 ? static_cast<double>(dx / 100) : static_cast<double>(dx) * (k - 1) + static_cast<double>(dx) / 2;
-        out.x.push_back(x);
-        out.C.push_back(k <= n ? concentration(rs.SimTime, k1, x, 0, C1) : concentration(rs.SimTime, Rate(coc), x, 0, C2));
-    }
-    return out;
+    return {{profile->x.begin(), profile->x.end()}, {profile->c.begin(), profile->c.end()}};
 }
 
 // What the page draws of a completed plume run: concentrations on a grid over the figure's
@@ -412,7 +399,7 @@ json run(const json& request)
             }
         } else {
             const bool twoZone = !in.chkDomenico;
-            if (twoZone ? ComputeTwoZonePlume(rs, ui) : ComputeCocOnlyPlume(rs, ui)) {
+            if (ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed()) {
                 FindPlotWidth(rs, ui, twoZone ? rs.Cv : rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen, rs.Ks);
                 plume = true;
             } else {
