@@ -25,6 +25,7 @@
 #include "run/PlumeSequences.h"
 #include "run/ProjectFile.h"
 #include "run/ReadInputs.h"
+#include "run/ResultLabels.h"
 #include "run/ShownResults.h"
 #include "run/SolutionChoice.h"
 #include "run/UncertaintyRun.h"
@@ -399,7 +400,9 @@ json run(const json& request)
             }
         } else {
             const bool twoZone = !in.chkDomenico;
-            if (ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed()) {
+            const PlumeModel model = twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly;
+            if (const PlumeOutcome plumeRun = ComputePlume(rs, ui, model); plumeRun.stop.completed()) {
+                ShowLabels(ui, PlumeLabels(plumeRun.results, model));
                 FindPlotWidth(rs, ui, twoZone ? rs.Cv : rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen, rs.Ks);
                 plume = true;
             } else {

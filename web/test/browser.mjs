@@ -182,9 +182,14 @@ await check("Domenico and the exact solution side by side: results and profile a
   await cvsx.xlsx.readFile(join(folder, "CvsX-1.xlsx"));
   const workbookRows = cvsx.worksheets[0];
   if (profile.rowCount - 1 !== native.exact.profile.length) throw new Error(`profile rows ${profile.rowCount - 1}`);
+  // The exact solution integrates with the C library's exp and erfc, which may differ in the last
+  // bit between the native library and the WebAssembly one: its profile agrees to 2 ulp (its
+  // results above are bit for bit).
+  const ulp = (v) => Math.abs(v) * 2 ** -52;
   native.exact.profile.forEach((p, k) => {
     const [, x, c, exact] = profile.getRow(k + 2).values;
-    if (!Object.is(x, p.x) || !Object.is(exact, p.C)) throw new Error(`exact profile ${k}: page (${x}, ${exact}), command line (${p.x}, ${p.C})`);
+    if (!Object.is(x, p.x) || !(Math.abs(exact - p.C) <= 2 * ulp(p.C)))
+      throw new Error(`exact profile ${k}: page (${x}, ${exact}), command line (${p.x}, ${p.C})`);
     const [, wx, wc] = workbookRows.getRow(k + 1).values;
     const same16 = (a, b) => Number(a.toPrecision(16)) === Number(b.toPrecision(16));
     if (!same16(x, wx) || !same16(c, wc)) throw new Error(`Domenico profile ${k}: page (${x}, ${c}), CvsX-1.xlsx (${wx}, ${wc})`);
