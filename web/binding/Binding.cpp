@@ -446,6 +446,13 @@ json run(const json& request)
         j["results"][r.key] = {{"value", number(fromModel(r.value, r.quantity, units))},
                                {"unit", unitName(r.quantity, units)},
                                {"caption", r.caption}};
+    // The area also in acres (hectares in SI), as the command line's readable block gives it.
+    if (j["results"].contains("plume_area") && j["results"]["plume_area"]["value"].is_number()) {
+        const double area = j["results"]["plume_area"]["value"].get<double>();
+        j["results"]["plume_area"]["large"] = units.system == UnitSystem::SI
+                                                   ? json{{"value", area / 10000.0}, {"unit", "ha"}}
+                                                   : json{{"value", area / 43560.0}, {"unit", "acre"}};
+    }
     if (detail) {
         j["labels"] = json::object();
         for (const auto& [key, value] : ui.labels)

@@ -58,7 +58,7 @@ export function plumeSvg(f: Figure, levels: number[], trueScale: boolean): strin
   const source = `<line x1="${sx(0) + 1}" x2="${sx(0) + 1}" y1="${sy(Math.min(f.sourceHalfWidth, y1))}" y2="${sy(Math.max(-f.sourceHalfWidth, y0))}" stroke="#000" stroke-width="4"><title>Source</title></line>`;
   return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${W} ${height}" width="${W}" height="${height}" font-family="sans-serif" font-size="11" role="img" aria-label="Plume at or above the target concentration">
 <rect x="${m.l}" y="${m.t}" width="${pw}" height="${ph}" fill="#fff"/>
-<g class="cells">${cells.join("")}</g>
+<g class="cells" shape-rendering="crispEdges">${cells.join("")}</g>
 <rect class="plot-area" x="${m.l}" y="${m.t}" width="${pw}" height="${ph}" fill="none" stroke="#444" pointer-events="all"/>
 ${source}${le}${axes.join("")}
 <text x="${m.l + pw / 2}" y="${height - 6}" text-anchor="middle">Distance from the source along the flow (ft)</text>

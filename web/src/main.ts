@@ -276,10 +276,9 @@ function showResults(answer: RunAnswer): void {
       );
     }
     table.append(row);
-    if (name === "plume_area" && r.value > 0) {
-      const acres = answer.units === "SI" ? r.value / 10000 : r.value / 43560;
-      table.append(el("tr", {}, el("th", { scope: "row" }, "Plume area"), el("td", {}, formatValue(acres, answer.units === "SI" ? "ha" : "acre"))));
-    }
+    const large = (r as { large?: { value: number; unit: string } }).large;
+    if (name === "plume_area" && large && r.value > 0)
+      table.append(el("tr", {}, el("th", { scope: "row" }, "Plume area"), el("td", {}, formatValue(large.value, large.unit))));
   }
   const list = $("#messages");
   list.replaceChildren(...(answer.messages ?? []).map((m) => el("li", { class: m.icon.toLowerCase() }, `${m.title}: ${m.prompt}`)));
