@@ -245,9 +245,17 @@ function setState(state: "running" | "done" | "stopped" | "error", message = "")
   $<HTMLButtonElement>("#cancel").disabled = state !== "running";
 }
 
+// A number as the page shows it: up to three decimals with thousands grouped, or three digits
+// after the point in exponent form. (toLocaleString's number formatter costs a few hundred
+// milliseconds to set up on a first call, which the first result waited for.)
 function formatValue(v: number, unit: string): string {
   const abs = Math.abs(v);
-  const text = abs !== 0 && (abs < 0.01 || abs >= 1e7) ? v.toExponential(3) : v.toLocaleString("en-US", { maximumFractionDigits: 3 });
+  let text: string;
+  if (abs !== 0 && (abs < 0.01 || abs >= 1e7)) text = v.toExponential(3);
+  else {
+    const [whole, fraction] = String(Number(v.toFixed(3))).split(".");
+    text = whole.replace(/\B(?=(\d{3})+(?!\d))/g, ",") + (fraction ? "." + fraction : "");
+  }
   return unit ? `${text} ${unit}` : text;
 }
 
@@ -284,6 +292,7 @@ function showResults(answer: RunAnswer): void {
   list.replaceChildren(...(answer.messages ?? []).map((m) => el("li", { class: m.icon.toLowerCase() }, `${m.title}: ${m.prompt}`)));
   if (answer.exact && !answer.exact.computed)
     list.append(el("li", { "data-exact-note": "" }, `Exact solution not computed: ${answer.exact.note ?? ""}`));
+  if (!performance.getEntriesByName("kestrava-first-table").length) performance.mark("kestrava-first-table");
   drawFigures(answer.figure);
 }
 
