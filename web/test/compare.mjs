@@ -78,7 +78,7 @@ for (const [name, site] of cases) {
 // Batches: the desktop's batch file run by the page's model gives the command line's output.txt,
 // byte for byte, for each model and decay order.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 const batchFile = join(import.meta.dirname, "../../data/input.csv");
@@ -98,6 +98,31 @@ for (const [name, options, args] of batchCases) {
     ++failed;
     console.log(`FAIL ${name}\n  page:\n${page.text}\n  command line:\n${expected}`);
   } else console.log(`ok   ${name}: ${page.records.length} datasets`);
+}
+
+// Faulty batch files: refused as the command line refuses them, with its message (a dispersivity
+// out of range refuses the whole batch; text in a number field ends it at its dataset).
+const good = readFileSync(batchFile, "latin1");
+const faulty = [
+  ["batch with a negative dispersivity", good.replace(",0.002,20,2,", ",0.002,-20,2,")],
+  ["batch with text in a number field", good.replace(",0.002,20,2,", ",0.002,twenty,2,")],
+];
+for (const [name, text] of faulty) {
+  const folder = mkdtempSync(join(tmpdir(), "kestrava-batch-"));
+  const file = join(folder, "faulty.csv");
+  writeFileSync(file, text, "latin1");
+  let message = "";
+  try {
+    execFileSync(cli, ["batch", file, "--workdir", folder], { stdio: ["ignore", "ignore", "pipe"], encoding: "utf8" });
+  } catch (e) {
+    message = String(e.stderr);
+  }
+  const page = call("batch", { text });
+  ++batches;
+  if (page.outcome !== "failed" || !message.includes(page.error.replace(/ of the batch file.*$/, ""))) {
+    ++failed;
+    console.log(`FAIL ${name}\n  page: ${page.outcome} ${page.error}\n  command line: ${message}`);
+  } else console.log(`ok   ${name}: ${page.error}`);
 }
 
 console.log(`${cases.length + batches - failed} passed, ${failed} failed`);
