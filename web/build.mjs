@@ -1,5 +1,6 @@
-// Builds build-web/kestrava.html: one file holding the page, its style, its script and the
-// worker with the WebAssembly model embedded. Usage: node build.mjs MODEL_JS OUT_HTML
+// Builds build-web/kestrava.html: one file holding the page, its style, its script, the worker
+// (the emscripten glue and the calls) and the WebAssembly model as base64, which the page compiles
+// once. Usage: node build.mjs MODEL_JS OUT_HTML (the .wasm beside MODEL_JS)
 import * as esbuild from "esbuild";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
@@ -34,12 +35,16 @@ const page = await esbuild.build({
   format: "iife",
   platform: "browser",
   define: { WORKER_SOURCE: JSON.stringify(worker.outputFiles[0].text) },
+  // When the script starts to run (its parse and compile done): the page's first timing mark.
+  banner: { js: 'performance.mark("kestrava-script-parsed");' },
 });
 
 const style = readFileSync(resolve(here, "src/page.css"), "utf8");
 const script = page.outputFiles[0].text.replace(/<\/script/gi, "<\\/script");
+const wasm = readFileSync(modelJs.replace(/\.js$/, ".wasm")).toString("base64");
 const html = readFileSync(resolve(here, "src/page.html"), "utf8")
   .replace("/*STYLE*/", () => style)
+  .replace("/*WASM*/", () => wasm)
   .replace("/*SCRIPT*/", () => script);
 writeFileSync(outHtml, html);
 console.log(`${outHtml}: ${(html.length / 1024 / 1024).toFixed(2)} MB`);

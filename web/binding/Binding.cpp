@@ -9,16 +9,26 @@
 #include "core/RunError.h"
 #include "core/SiteInputs.h"
 #include "core/StopRequest.h"
+#include "core/TextEncoding.h"
 #include "core/TextToNumber.h"
+#include "batch/BatchDatasetSteps.h"
+#include "batch/BatchFrontend.h"
+#include "batch/BatchInput.h"
+#include "batch/ResultsFile.h"
+#include "model/CenterlineProfile.h"
 #include "model/CocPointSolution.h"
+#include "model/PlumeArea.h"
 #include "model/PointSolution.h"
 #include "model/Searches.h"
 #include "model/SourceDecay.h"
+#include "model/TwoZoneChain.h"
 #include "run/PlumeSequences.h"
-#include "run/ResultLabels.h"
 #include "run/ProjectFile.h"
 #include "run/ReadInputs.h"
+#include "run/ResultLabels.h"
 #include "run/ShownResults.h"
+#include "run/SolutionChoice.h"
+#include "run/UncertaintyRun.h"
 #include "run/Units.h"
 
 #include <nlohmann/json.hpp>
@@ -132,8 +142,8 @@ struct FieldError : std::invalid_argument {
     std::string field;
 };
 
-// The options a page run takes: a single dataset with Domenico's solution.
-bool pageOption(const SiteOption& option) { return option.name != "solution" && option.name != "dataset"; }
+// The options a page run takes: a single dataset (a batch is a call of its own).
+bool pageOption(const SiteOption& option) { return option.name != "dataset"; }
 
 std::string_view readWhenName(ReadWhen when)
 {
@@ -170,8 +180,11 @@ Project siteOf(const json& request)
             throw std::invalid_argument("concentrationUnit is mg/L or ug/L, not '" + c + "'");
         asked.concentration = *unit;
     }
-    for (auto& [box, text] : project.inputs.text)
-        text = convertText(text, boxQuantity(box), project.unitChoice(), asked, '.');
+    // The defaults are the window's US texts: converted only for other units (a conversion reads
+    // and prints every text, which costs more than the run in WebAssembly).
+    if (!(asked == project.unitChoice()))
+        for (auto& [box, text] : project.inputs.text)
+            text = convertText(text, boxQuantity(box), project.unitChoice(), asked, '.');
     project.units = asked.system;
     project.concentration = asked.concentration;
 
@@ -201,6 +214,10 @@ Project siteOf(const json& request)
         const OptionValue* choice = findOptionValue(*option, word);
         if (!choice)
             throw std::invalid_argument("option " + name + " takes " + optionWords(*option) + ", not '" + word + "'");
+        if (name == "solution") {
+            project.solution = *parseSolution(word);
+            continue;
+        }
         const std::string_view o = choice->control;
         const auto eq = o.find('=');
         applyOverride(project, o.substr(0, eq), o.substr(eq + 1));
@@ -210,10 +227,36 @@ Project siteOf(const json& request)
 
 float boxSingle(const MainWindowInputs& in, const char* box) { return toSingle(in[box], '.'); }
 
+// The centre-line profile as the profile shows it (model/CenterlineProfile.h): two zones over
+// the plume length, the first zone (up to Le) from the real source without biodegradation; COC
+// only over the length of a source that does not decay (1.1 × it at first order). Empty when that
+// length is not found within the domain.
+struct CenterlineSamples {
+    std::vector<double> x, C;
+};
+
+CenterlineSamples centerlineProfile(const RunState& rs, bool twoZone)
+{
+    RunState sampled = rs;
+    SilentFrontend quiet;
+    std::optional<CenterlineProfile> profile;
+    if (twoZone) {
+        profile = SampleCenterline(sampled, quiet, rs.SimTime, rs.C0Coc, rs.Cv, 0, rs.PlumeLen, rs.Le);
+    } else {
+        const Decay coc = CocDecay(rs);
+        const LengthSearch length = FindLength(sampled, quiet, rs.RCoc, rs.SimTime, coc, rs.C0Coc, rs.CocMCL, 0);
+        if (!length.found())
+            return {};
+        const double end = IsFirstOrder(coc) ? 1.1 * length.length : length.length;
+        profile = SampleCenterline(sampled, quiet, rs.SimTime, rs.C0Coc, rs.C0Coc, Rate(coc), end, end);
+    }
+    return {{profile->x.begin(), profile->x.end()}, {profile->c.begin(), profile->c.end()}};
+}
+
 // What the page draws of a completed plume run: concentrations on a grid over the figure's
 // extent (as the plume workbook spans it: 1.05 × the length, half-width between L/5 and 1.25 L)
-// and the centre-line profile at the profile workbook's 101 distances.
-json figureOf(const RunState& rs, bool twoZone, int columns, int rows)
+// and the centre-line profile.
+json figureOf(const RunState& rs, bool twoZone, const CenterlineSamples& samples, int columns, int rows)
 {
     const double L = 1.05 * rs.PlumeLen;
     const double w = rs.PlotWidth > 1.25 * L ? 1.25 * L : (rs.PlotWidth < L / 5 ? L / 5 : rs.PlotWidth);
@@ -234,16 +277,72 @@ json figureOf(const RunState& rs, bool twoZone, int columns, int rows)
             row.push_back(number(at(xs[i].get<double>(), static_cast<float>(ys[j].get<double>()))));
         c.push_back(std::move(row));
     }
-    // The profile: sample 0 just off the source, then the middles of 100 intervals.
-    const double profileLength = twoZone || !IsFirstOrder(CocDecay(rs)) ? rs.PlumeLen : 1.1 * rs.PlumeLen;
-    const float dx = narrowToSingle(roundHalfEven(profileLength / 100, 2));
     json profile = json::array();
-    for (int k = 0; k <= 100; ++k) {
-        const double x = k == 0 ? dx / 100.0 : static_cast<double>(dx) * (k - 1) + static_cast<double>(dx) / 2;
-        profile.push_back({{"x", x}, {"C", number(at(x, 0))}});
-    }
+    for (std::size_t k = 0; k < samples.x.size(); ++k)
+        profile.push_back({{"x", samples.x[k]}, {"C", number(samples.C[k])}});
     return {{"x", xs}, {"y", ys}, {"C", c}, {"target", number(rs.CocMCL)}, {"Le", twoZone ? number(rs.Le) : json(nullptr)},
             {"sourceHalfWidth", number(rs.Ys / 2)}, {"profile", profile}};
+}
+
+// The window's load, which every run of a program starts from: first order for both substances,
+// Ks = 0, RunMode 1.
+void windowLoad(RunState& rs, const MainWindowInputs& in, Frontend& ui)
+{
+    try {
+        rs.LamdaEth = boxSingle(in, "txtEthlamda");
+        rs.EthOrder = 1;
+        rs.LamdaCoc = boxSingle(in, "txtCOCLamda");
+        rs.CocOrder = 1.0f;
+        rs.Ks = 0;
+        rs.RunMode = kRunTwoZone;
+    } catch (const RunError& error) {
+        rs.ErrMsg = failureMessage(error);
+        ui.showMessage({rs.ErrMsg, "Error", Buttons::Ok, Icon::Warning});
+    }
+}
+
+// The exact counterpart's results by readable name in the model's units (ft, mg/L, sq ft), with
+// the relative difference from Domenico's and the profile: what `kestrava-cli --json` prints
+// under "exact".
+json exactJson(const ExactRun& run, const RunState& rs)
+{
+    json j = json::object();
+    j["computed"] = run.computed;
+    if (!run.note.empty())
+        j["note"] = run.note;
+    if (!run.computed)
+        return j;
+    const ExactResults& e = run.results;
+    std::vector<std::pair<const char*, std::pair<double, double>>> pairs;
+    switch (run.kind) {
+    case ExactRun::Kind::Point: pairs = {{"concentration_at_point", {e.CObs, rs.CObs}}}; break;
+    case ExactRun::Kind::Area:
+        pairs = {{"plume_length", {e.PlumeLen, rs.PlumeLen}},
+                 {"plot_width", {e.PlotWidth, rs.PlotWidth}},
+                 {"plume_area", {e.PlumeArea, rs.PlumeArea}}};
+        break;
+    case ExactRun::Kind::TwoZone:
+        pairs = {{"ethanol_zone_length", {e.Le, rs.Le}},
+                 {"concentration_at_le", {e.Cl, rs.Cl}},
+                 {"virtual_source_concentration", {e.Cv, rs.Cv}},
+                 {"plume_length", {e.PlumeLen, rs.PlumeLen}},
+                 {"plot_width", {e.PlotWidth, rs.PlotWidth}},
+                 {"plume_area", {e.PlumeArea, rs.PlumeArea}}};
+        break;
+    }
+    j["results"] = json::object();
+    j["relativeDifference"] = json::object();
+    for (const auto& [name, values] : pairs) {
+        j["results"][name] = number(values.first);
+        const auto d = relativeDifference(values.first, values.second);
+        j["relativeDifference"][name] = d ? number(*d) : json(nullptr);
+    }
+    if (!run.profileX.empty()) {
+        j["profile"] = json::array();
+        for (std::size_t k = 0; k < run.profileX.size(); ++k)
+            j["profile"].push_back({{"x", run.profileX[k]}, {"C", number(run.profileC[k])}});
+    }
+    return j;
 }
 
 enum class Outcome { Completed, Stopped, Failed };
@@ -274,18 +373,7 @@ json run(const json& request)
     PageFrontend ui;
     Outcome outcome = Outcome::Completed;
     bool plume = false;
-    try {
-        // The window's load: first order for both substances, Ks = 0, RunMode 1.
-        rs.LamdaEth = boxSingle(in, "txtEthlamda");
-        rs.EthOrder = 1;
-        rs.LamdaCoc = boxSingle(in, "txtCOCLamda");
-        rs.CocOrder = 1.0f;
-        rs.Ks = 0;
-        rs.RunMode = kRunTwoZone;
-    } catch (const RunError& error) {
-        rs.ErrMsg = failureMessage(error);
-        ui.showMessage({rs.ErrMsg, "Error", Buttons::Ok, Icon::Warning});
-    }
+    windowLoad(rs, in, ui);
     ApplyRunChoices(rs, in);
     try {
         rs.DomainLen = toDouble(in["txtLd"], '.');
@@ -313,9 +401,8 @@ json run(const json& request)
         } else {
             const bool twoZone = !in.chkDomenico;
             const PlumeModel model = twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly;
-            const PlumeOutcome run = ComputePlume(rs, ui, model);
-            if (run.stop.completed()) {
-                ShowLabels(ui, PlumeLabels(run.results, model));
+            if (const PlumeOutcome plumeRun = ComputePlume(rs, ui, model); plumeRun.stop.completed()) {
+                ShowLabels(ui, PlumeLabels(plumeRun.results, model));
                 FindPlotWidth(rs, ui, twoZone ? rs.Cv : rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen, rs.Ks);
                 plume = true;
             } else {
@@ -335,7 +422,23 @@ json run(const json& request)
     json j;
     j["command"] = "run";
     j["outcome"] = outcomeName(outcome);
-    j["state"] = stateJson(rs);
+    j["solution"] = toString(project.solution);
+    // As the command line: the exact counterpart follows a completed run, on the same inputs, with
+    // the profile at the profile's distances; Domenico's results stay as they are.
+    if (project.solution != Solution::Domenico) {
+        if (outcome == Outcome::Completed) {
+            const int runMode = project.cocOnlyRunMode.value_or(kRunTwoZone);
+            const std::vector<double> profileX = plume ? centerlineProfile(rs, !in.chkDomenico).x : std::vector<double>{};
+            j["exact"] = exactJson(RunExactSolution(in, runMode, profileX, &ui), rs);
+        } else {
+            j["exact"] = {{"computed", false}, {"note", "Not run: Domenico's run did not complete."}};
+        }
+    }
+    // The run state and the window's labels only when asked (the tests compare them with the
+    // command line's): formatting them costs more than the run in WebAssembly.
+    const bool detail = request.value("detail", false);
+    if (detail)
+        j["state"] = stateJson(rs);
     j["units"] = unitSystemName(units.system);
     j["concentrationUnit"] = concentrationUnitName(units.concentration);
     j["results"] = json::object();
@@ -343,9 +446,18 @@ json run(const json& request)
         j["results"][r.key] = {{"value", number(fromModel(r.value, r.quantity, units))},
                                {"unit", unitName(r.quantity, units)},
                                {"caption", r.caption}};
-    j["labels"] = json::object();
-    for (const auto& [key, value] : ui.labels)
-        j["labels"][key] = labelInUnits(key, value, units);
+    // The area also in acres (hectares in SI), as the command line's readable block gives it.
+    if (j["results"].contains("plume_area") && j["results"]["plume_area"]["value"].is_number()) {
+        const double area = j["results"]["plume_area"]["value"].get<double>();
+        j["results"]["plume_area"]["large"] = units.system == UnitSystem::SI
+                                                   ? json{{"value", area / 10000.0}, {"unit", "ha"}}
+                                                   : json{{"value", area / 43560.0}, {"unit", "acre"}};
+    }
+    if (detail) {
+        j["labels"] = json::object();
+        for (const auto& [key, value] : ui.labels)
+            j["labels"][key] = labelInUnits(key, value, units);
+    }
     j["messages"] = json::array();
     for (const Message& m : ui.messages)
         j["messages"].push_back({{"prompt", m.prompt},
@@ -357,9 +469,203 @@ json run(const json& request)
     // "figure": false leaves the figure out (the page's benchmark times the run alone).
     if (plume && request.value("figure", json::object()) != json(false)) {
         const json figure = request.value("figure", json::object());
-        j["figure"] = figureOf(rs, !in.chkDomenico, std::clamp(figure.value("columns", 160), 2, 2000),
+        j["figure"] = figureOf(rs, !in.chkDomenico, centerlineProfile(rs, !in.chkDomenico), std::clamp(figure.value("columns", 160), 2, 2000),
                                std::clamp(figure.value("rows", 81), 3, 2001));
     }
+    return j;
+}
+
+// The page's site with the uncertainty section it asks for (the project file's "uncertainty",
+// docs/project-file.md), read by the project reader: its checks and messages are the desktop's.
+Project siteWithUncertainty(const json& request)
+{
+    const Project site = siteOf(request);
+    if (!request.contains("uncertainty"))
+        return site;
+    json text = json::parse(projectToJson(site));
+    text["uncertainty"] = request.at("uncertainty");
+    Project project = projectFromJson(text.dump(), "the page's uncertainty settings");
+    return project;
+}
+
+json percentilesJson(const Percentiles& p, double domain)
+{
+    auto value = [&](double v) {
+        if (std::isnan(v))
+            return json(nullptr);
+        if (std::isinf(v))
+            return json{{"greaterThan", domain}};
+        return json(v);
+    };
+    json mean = value(p.mean);
+    if (p.censored > 0 && !std::isnan(p.mean))
+        mean = {{"atLeast", p.mean}};
+    return {{"P5", value(p.P5)}, {"P10", value(p.P10)}, {"P50", value(p.P50)}, {"P90", value(p.P90)},
+            {"P95", value(p.P95)}, {"mean", mean}, {"beyondDomain", p.censored}};
+}
+
+// The histogram (counts in about √N bins, at most 40, over the known values) and the exceedance
+// curve P(X >= x) of one result, as the desktop's uncertainty window draws them: values beyond the
+// domain (+infinity) count in the curve's probabilities but have no bar.
+json distributionChart(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto known = std::find_if(values.begin(), values.end(), [](double v) { return std::isinf(v); });
+    json bars = json::array();
+    if (known != values.begin()) {
+        const double lo = values.front();
+        const double hi = *(known - 1);
+        const std::size_t n = static_cast<std::size_t>(known - values.begin());
+        const int bins = hi > lo ? std::clamp(static_cast<int>(std::ceil(std::sqrt(double(n)))), 1, 40) : 1;
+        const double width = hi > lo ? (hi - lo) / bins : 1;
+        std::vector<int> counts(bins, 0);
+        for (auto v = values.begin(); v != known; ++v)
+            ++counts[std::min(bins - 1, static_cast<int>((*v - lo) / width))];
+        for (int b = 0; b < bins; ++b)
+            bars.push_back({{"from", lo + b * width}, {"to", b + 1 == bins ? hi : lo + (b + 1) * width}, {"count", counts[b]}});
+    }
+    // Exceedance: at each distinct known value x, the share of all values >= x.
+    json curve = json::array();
+    const double total = static_cast<double>(values.size());
+    for (auto v = values.begin(); v != known;) {
+        const auto next = std::upper_bound(v, known, *v);
+        curve.push_back({{"x", *v}, {"p", static_cast<double>(values.end() - v) / total}});
+        v = next;
+    }
+    return {{"histogram", bars}, {"exceedance", curve}};
+}
+
+// An uncertainty run of the site: the project's realisations as `kestrava-cli uncertainty` runs
+// them (the same counts and percentiles), with each result's histogram and exceedance curve.
+// Progress counts realisations; Cancel ends the worker.
+json uncertainty(const json& request)
+{
+    const Project project = siteWithUncertainty(request);
+    if (!project.uncertainty)
+        throw std::invalid_argument("no uncertainty settings: give at least one distribution");
+    const UncertaintySettings& settings = *project.uncertainty;
+    int shown = -1;
+    UncertaintyHooks hooks;
+    hooks.progress = [&](int done, int total) {
+        const int percent = static_cast<int>(100LL * done / std::max(total, 1));
+        if (percent != shown) {
+            shown = percent;
+            kestrava_report_progress(percent / 100.0);
+        }
+    };
+    const UncertaintyResults results = RunUncertaintyProject(project, hooks);
+    const bool twoZone = !project.inputs.chkDomenico;
+    const double domain = results.domainLength;
+    json j;
+    j["command"] = "uncertainty";
+    j["runs"] = settings.plan.runs;
+    j["seed"] = settings.plan.seed;
+    j["sampling"] = settings.plan.latinHypercube ? "latin-hypercube" : "monte-carlo";
+    j["solution"] = settings.exactSolution ? "exact" : "domenico";
+    j["completed"] = results.completed;
+    j["beyondDomain"] = results.beyondDomain;
+    j["stopped"] = results.stopped;
+    j["failed"] = results.failed;
+    j["cancelled"] = results.cancelled;
+    if (results.beyondDomain > 0)
+        j["domainLength"] = domain;
+    if (twoZone)
+        j["Le"] = percentilesJson(results.Le, domain);
+    j["PlumeLen"] = percentilesJson(results.PlumeLen, domain);
+    j["PlumeArea"] = percentilesJson(results.PlumeArea, domain);
+    if (settings.receptorDistance) {
+        const double p = ExceedanceProbability(results, *settings.receptorDistance);
+        j["receptor"] = {{"distance", *settings.receptorDistance}, {"probability", std::isnan(p) ? json(nullptr) : json(p)}};
+    }
+    j["notCompleted"] = json::array();
+    for (const NotCompleted& r : results.notCompleted)
+        j["notCompleted"].push_back({{"realisation", r.index}, {"status", toString(r.status)}, {"reason", r.reason}});
+    j["charts"] = json::object();
+    if (twoZone)
+        j["charts"]["Le"] = distributionChart(results.LeValues);
+    j["charts"]["PlumeLen"] = distributionChart(results.PlumeLenValues);
+    j["charts"]["PlumeArea"] = distributionChart(results.PlumeAreaValues);
+    j["outcome"] = "completed";
+    return j;
+}
+
+// A batch file's datasets (the desktop's CSV format, as text) run one after another as
+// `kestrava-cli batch` runs them, each record as output.txt holds it. The options say the model
+// and the decay orders; the site gives the domain length. A faulty dataset ends the batch there
+// with the records before it, as on the desktop.
+json batch(const json& request)
+{
+    const Project project = siteOf(request);
+    MainWindowInputs in = inputsInModelUnits(project.inputs, project.unitChoice(), '.');
+    const bool cocOnly = project.inputs.chkDomenico;
+    in.choices = RunChoices{cocOnly ? kRunCocOnlyArea : kRunTwoZone, static_cast<std::int16_t>(in.ethFirstOrder ? 1 : 0),
+                            in.cocFirstOrder ? 1.0f : 0.0f};
+    RunState rs;
+    PageFrontend ui;
+    windowLoad(rs, in, ui);
+    ApplyRunChoices(rs, in);
+    const auto steps = cocOnly ? &RunCocOnlyDataset : &RunTwoZoneDataset;
+
+    json records = json::array();
+    std::vector<RateNote> notes;
+    std::string text;
+    json j;
+    try {
+        rs.DomainLen = toDouble(in["txtLd"], '.');
+        checkLengthScanDomain(rs.DomainLen);
+        const std::string contents = textToUtf8(request.at("text").get<std::string>());
+        if (contents.find_first_not_of(" \t\r\n") == std::string::npos)
+            throw RunError(ErrorNumber::InputPastEndOfFile, standardDescription(62) + ": the batch file is empty");
+        {
+            // Every dataset's numbers against their ranges first: one out of range refuses the batch.
+            BatchInputReader check(contents);
+            for (int n = 1; n <= check.count(); ++n)
+                if (auto problem = datasetRangeProblem(check.nextDataset(), !cocOnly))
+                    throw RunError(ErrorNumber::InvalidArgument, *problem);
+        }
+        BatchInputReader reader(contents);
+        rs.BatchCount = reader.count();
+        rs.BatchHeader = reader.header();
+        j["header"] = rs.BatchHeader;
+        BatchDatasetFrontend datasetUi(ui);
+        for (int n = 1; n <= rs.BatchCount; ++n) {
+            const BatchDatasetFields fields = reader.nextDataset();
+            const BatchDataset dataset = convertDataset(fields, !cocOnly);
+            DatasetOutcome outcome;
+            try {
+                outcome = steps(rs, datasetUi, dataset, n);
+            } catch (const RunError& e) {
+                throw RunError(e.number(), e.description() + " (dataset " + std::to_string(n) + " on line " +
+                                               std::to_string(fields.firstLine()) + " of the batch file)");
+            }
+            if (!outcome.recorded)
+                break;
+            const std::string record = formatResultRecord(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
+            text += record;
+            const FieldValue& label = rs.BatchLabel;
+            records.push_back({{"dataset", n},
+                               {"label", label.kind == FieldValue::Kind::Text     ? json(label.text)
+                                         : label.kind == FieldValue::Kind::Number ? json(label.number)
+                                                                                  : json(nullptr)},
+                               {"area", number(rs.PlumeArea)},
+                               {"status", rs.BatchStatus}});
+            if (auto note = rateNoteOf(rs, dataset, n))
+                notes.push_back(std::move(*note));
+            kestrava_report_progress(static_cast<double>(n) / rs.BatchCount);
+        }
+        j["outcome"] = "completed";
+    } catch (const RunError& error) {
+        j["outcome"] = "failed";
+        j["error"] = failureMessage(error);
+    }
+    if (!notes.empty())
+        ui.showMessage(rateNotesMessage(notes, rs.BatchCount));
+    j["command"] = "batch";
+    j["records"] = records;
+    j["text"] = text;  // the records as output.txt holds them
+    j["messages"] = json::array();
+    for (const Message& m : ui.messages)
+        j["messages"].push_back({{"prompt", m.prompt}, {"title", m.title}});
     return j;
 }
 
@@ -428,10 +734,15 @@ json openProject(const json& request)
     options["ethanol_decay"] = project.inputs.ethFirstOrder ? "first" : "zero";
     options["coc_decay"] = project.inputs.cocFirstOrder ? "first" : "zero";
     options["decaying_source"] = project.inputs.ChkDecaySr ? "yes" : "no";
-    return {{"inputs", inputs},
-            {"options", options},
-            {"units", unitSystemName(project.units)},
-            {"concentrationUnit", concentrationUnitName(project.concentration)}};
+    options["solution"] = toString(project.solution);
+    json site = {{"inputs", inputs},
+                 {"options", options},
+                 {"units", unitSystemName(project.units)},
+                 {"concentrationUnit", concentrationUnitName(project.concentration)}};
+    // The uncertainty section as the project file writes it, for the page's uncertainty form.
+    if (const json saved = json::parse(projectToJson(project)); saved.contains("uncertainty"))
+        site["uncertainty"] = saved["uncertainty"];
+    return site;
 }
 
 json saveProject(const json& request)
@@ -440,12 +751,34 @@ json saveProject(const json& request)
                           ? projectFromJson(request.at("text").get<std::string>(), "project")
                           : Project{};
     // The texts are the page's, in its units: the saved project keeps other sections as they were.
-    const Project site = siteOf(request);
+    const Project site = siteWithUncertainty(request);
     project.inputs = site.inputs;
     project.units = site.units;
     project.concentration = site.concentration;
     project.cocOnlyRunMode = site.cocOnlyRunMode;
+    project.solution = site.solution;
+    if (request.contains("uncertainty"))
+        project.uncertainty = site.uncertainty;
     return {{"text", projectToJson(project)}};
+}
+
+// The default two-zone computation `runs` times, as bench/bench_model.cpp's
+// BM_DefaultTwoZoneComputation times it natively (the same steps, no texts, no JSON): the page's
+// benchmark times this call, so the two figures compare the model alone. Returns the plume area
+// (174400), which the caller checks.
+double modelBenchmark(int runs)
+{
+    RunState rs;
+    ReadInputs(rs, MainWindowInputs::defaults());
+    rs.SimTime = 100;  // steady state
+    SilentFrontend ui;
+    for (int i = 0; i < runs; ++i) {
+        FindEthanolZone(rs, ui, EthanolDecay(rs));
+        CheckZone2SourceDecay(rs, ui, rs.Le, rs.C0Coc, 0);
+        FindSecondZone(rs, ui);
+        ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
+    }
+    return rs.PlumeArea;
 }
 
 char* answer(const json& j)
@@ -489,6 +822,14 @@ EMSCRIPTEN_KEEPALIVE char* kestrava_convert(const char* request)
 {
     return kestrava::web::guarded(request, kestrava::web::convert);
 }
+EMSCRIPTEN_KEEPALIVE char* kestrava_uncertainty(const char* request)
+{
+    return kestrava::web::guarded(request, kestrava::web::uncertainty);
+}
+EMSCRIPTEN_KEEPALIVE char* kestrava_batch(const char* request)
+{
+    return kestrava::web::guarded(request, kestrava::web::batch);
+}
 EMSCRIPTEN_KEEPALIVE char* kestrava_open_project(const char* request)
 {
     return kestrava::web::guarded(request, kestrava::web::openProject);
@@ -498,4 +839,5 @@ EMSCRIPTEN_KEEPALIVE char* kestrava_save_project(const char* request)
     return kestrava::web::guarded(request, kestrava::web::saveProject);
 }
 EMSCRIPTEN_KEEPALIVE void kestrava_free(char* text) { std::free(text); }
+EMSCRIPTEN_KEEPALIVE double kestrava_model_benchmark(int runs) { return kestrava::web::modelBenchmark(runs); }
 }

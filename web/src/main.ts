@@ -1,8 +1,8 @@
 // The page: a form built from the model's table of inputs, runs in a worker, the results, the
 // plume figure and the centre-line profile, files in and out. Every number comes from the model.
-import type { Description, Figure, RunAnswer, Site, WorkerReply } from "./protocol";
-import { plumeSvg, profileSvg, svgToPng } from "./figures";
-import { download, resultsCsv, resultsXlsx } from "./downloads";
+import type { BatchAnswer, Description, Figure, PercentileValue, Percentiles, RunAnswer, Site, UncertaintyAnswer, WorkerReply } from "./protocol";
+import { exceedanceSvg, histogramSvg, plumeSvg, profileSvg, svgToPng } from "./figures";
+import { batchXlsx, download, resultsCsv, resultsXlsx } from "./downloads";
 
 declare const WORKER_SOURCE: string;
 
@@ -23,11 +23,27 @@ const resultOrder = [
 
 type Pending = { resolve: (v: unknown) => void; reject: (e: Error) => void; progress?: (f: number) => void };
 
+// The model's WebAssembly, embedded in the page as base64, compiled once (streaming, from the
+// decoded bytes) while the worker's script starts; every worker instantiates the same module.
+async function compileModel(): Promise<WebAssembly.Module> {
+  const text = document.getElementById("kestrava-wasm")?.textContent?.trim() ?? "";
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  performance.mark("kestrava-wasm-decoded");
+  try {
+    return await WebAssembly.compileStreaming(new Response(bytes, { headers: { "Content-Type": "application/wasm" } }));
+  } catch {
+    return WebAssembly.compile(bytes);
+  }
+}
+
 class ModelWorker {
   private worker!: Worker;
   private next = 1;
   private pending = new Map<number, Pending>();
   private readonly url = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: "text/javascript" }));
+  private readonly compiled = compileModel();
 
   constructor() {
     this.start();
@@ -35,6 +51,8 @@ class ModelWorker {
 
   private start(): void {
     this.worker = new Worker(this.url);
+    const worker = this.worker;
+    void this.compiled.then((module) => worker.postMessage({ module }));
     this.worker.onmessage = (e: MessageEvent<WorkerReply>) => {
       const r = e.data;
       const p = this.pending.get(r.id);
@@ -227,9 +245,17 @@ function setState(state: "running" | "done" | "stopped" | "error", message = "")
   $<HTMLButtonElement>("#cancel").disabled = state !== "running";
 }
 
+// A number as the page shows it: up to three decimals with thousands grouped, or three digits
+// after the point in exponent form. (toLocaleString's number formatter costs a few hundred
+// milliseconds to set up on a first call, which the first result waited for.)
 function formatValue(v: number, unit: string): string {
   const abs = Math.abs(v);
-  const text = abs !== 0 && (abs < 0.01 || abs >= 1e7) ? v.toExponential(3) : v.toLocaleString("en-US", { maximumFractionDigits: 3 });
+  let text: string;
+  if (abs !== 0 && (abs < 0.01 || abs >= 1e7)) text = v.toExponential(3);
+  else {
+    const [whole, fraction] = String(Number(v.toFixed(3))).split(".");
+    text = whole.replace(/\B(?=(\d{3})+(?!\d))/g, ",") + (fraction ? "." + fraction : "");
+  }
   return unit ? `${text} ${unit}` : text;
 }
 
@@ -237,18 +263,36 @@ function showResults(answer: RunAnswer): void {
   const table = $<HTMLTableSectionElement>("#results tbody");
   table.replaceChildren();
   const shown = answer.results ?? {};
+  const exact = answer.exact?.computed ? answer.exact.results ?? {} : null;
+  // The exact solution's results are in ft, mg/L and sq ft, as the command line gives them.
+  const modelUnit: Record<string, string> = { ethanol_zone_length: "ft", concentration_at_le: "mg/L", virtual_source_concentration: "mg/L", plume_length: "ft", plot_width: "ft", plume_area: "sq ft", concentration_at_point: "mg/L" };
+  const head = $<HTMLTableSectionElement>("#results thead");
+  head.replaceChildren(
+    ...(answer.exact ? [el("tr", {}, el("th", {}, ""), el("th", { scope: "col" }, "Domenico"), el("th", { scope: "col" }, "Exact"), el("th", { scope: "col" }, "Difference"))] : []),
+  );
   for (const name of resultOrder) {
     const r = shown[name];
     if (!r || r.value === null) continue;
     const cell = el("td", { "data-result": name, "data-value": String(r.value) }, formatValue(r.value, r.unit));
-    table.append(el("tr", {}, el("th", { scope: "row" }, r.caption ?? name), cell));
-    if (name === "plume_area" && r.value > 0) {
-      const acres = answer.units === "SI" ? r.value / 10000 : r.value / 43560;
-      table.append(el("tr", {}, el("th", { scope: "row" }, "Plume area"), el("td", {}, formatValue(acres, answer.units === "SI" ? "ha" : "acre"))));
+    const row = el("tr", {}, el("th", { scope: "row" }, r.caption ?? name), cell);
+    const e = exact?.[name];
+    if (exact && e !== undefined && e !== null) {
+      const d = answer.exact?.relativeDifference?.[name];
+      row.append(
+        el("td", { "data-result": `exact.${name}`, "data-value": String(e) }, formatValue(e, modelUnit[name] ?? "")),
+        el("td", {}, d === null || d === undefined ? "—" : `${(d * 100).toFixed(2)} %`),
+      );
     }
+    table.append(row);
+    const large = (r as { large?: { value: number; unit: string } }).large;
+    if (name === "plume_area" && large && r.value > 0)
+      table.append(el("tr", {}, el("th", { scope: "row" }, "Plume area"), el("td", {}, formatValue(large.value, large.unit))));
   }
   const list = $("#messages");
   list.replaceChildren(...(answer.messages ?? []).map((m) => el("li", { class: m.icon.toLowerCase() }, `${m.title}: ${m.prompt}`)));
+  if (answer.exact && !answer.exact.computed)
+    list.append(el("li", { "data-exact-note": "" }, `Exact solution not computed: ${answer.exact.note ?? ""}`));
+  if (!performance.getEntriesByName("kestrava-first-table").length) performance.mark("kestrava-first-table");
   drawFigures(answer.figure);
 }
 
@@ -266,7 +310,7 @@ function drawFigures(figure?: Figure): void {
     .filter((v) => Number.isFinite(v) && v > 0);
   const trueScale = $<HTMLInputElement>("#true-scale").checked;
   plume.innerHTML = plumeSvg(figure, levels, trueScale);
-  profile.innerHTML = profileSvg(figure);
+  profile.innerHTML = profileSvg(figure, lastAnswer?.exact?.profile);
   attachPointer(plume, figure);
   for (const svg of document.querySelectorAll<SVGSVGElement>(".figure svg")) attachZoom(svg);
 }
@@ -301,11 +345,17 @@ function attachPointer(container: HTMLElement, figure: Figure): void {
   const svg = container.querySelector("svg");
   const readout = $("#pointer");
   if (!svg) return;
+  const area = svg.querySelector<SVGRectElement>(".plot-area");
+  if (!area) return;
   svg.addEventListener("mousemove", (e) => {
-    const cell = (e.target as Element).closest("[data-i]");
-    if (!cell) return;
-    const i = Number(cell.getAttribute("data-i"));
-    const j = Number(cell.getAttribute("data-j"));
+    // The grid cell under the pointer: the plot area is divided into the grid's columns and rows.
+    const matrix = area.getScreenCTM();
+    if (!matrix) return;
+    const p = new DOMPoint(e.clientX, e.clientY).matrixTransform(matrix.inverse());
+    const box = area.getBBox();
+    const i = Math.floor(((p.x - box.x) / box.width) * figure.x.length);
+    const j = figure.y.length - 1 - Math.round(((p.y - box.y) / box.height) * (figure.y.length - 1));
+    if (i < 0 || i >= figure.x.length || j < 0 || j >= figure.y.length) return;
     const c = figure.C[j]?.[i];
     readout.textContent = `x ${figure.x[i].toFixed(1)} ft, y ${figure.y[j].toFixed(1)} ft: ${c === null || c === undefined ? "—" : c.toExponential(3)} mg/L`;
   });
@@ -320,6 +370,7 @@ async function run(): Promise<void> {
   const started = performance.now();
   try {
     const answer = await model.call<RunAnswer>("run", site, (f) => (bar.value = f));
+    if (!performance.getEntriesByName("kestrava-first-answer").length) performance.mark("kestrava-first-answer");
     if (answer.field) {
       // A text that is no number: the model refused the site before any run, naming the field.
       const f = field(answer.field);
@@ -386,12 +437,18 @@ async function openProject(file: File): Promise<void> {
   }
   projectText = text;
   fillSite(answer);
+  fillUncertainty((answer as { uncertainty?: Record<string, unknown> }).uncertainty);
   setState("done", "");
   document.body.dataset.state = "idle";
 }
 
 async function saveProject(): Promise<void> {
-  const answer = await model.call<{ text?: string; error?: string }>("saveProject", { ...readSite(), text: projectText });
+  const distributions = document.querySelectorAll("#distributions tbody tr").length;
+  const answer = await model.call<{ text?: string; error?: string }>("saveProject", {
+    ...readSite(),
+    text: projectText,
+    ...(distributions ? { uncertainty: uncertaintySection() } : {}),
+  });
   if (!answer.text) {
     setState("error", answer.error ?? "The project could not be written.");
     return;
@@ -402,14 +459,197 @@ async function saveProject(): Promise<void> {
 async function benchmark(): Promise<void> {
   const out = $("[data-benchmark]");
   out.textContent = "measuring…";
-  const r = await model.call<{ runs: number; msPerRun: number }>("benchmark", { runs: 300 });
+  const r = await model.call<{ runs: number; msPerRun: number; modelMsPerRun: number }>("benchmark", { runs: 100 });
+  out.dataset.modelMsPerRun = String(r.modelMsPerRun);
   out.dataset.msPerRun = String(r.msPerRun);
-  out.textContent = `default two-zone run with its area: ${(r.msPerRun * 1000).toFixed(0)} µs per run (${r.runs} runs)`;
+  out.textContent = `default two-zone run with its area: the model ${(r.modelMsPerRun * 1000).toFixed(0)} µs, the page's whole run call ${(r.msPerRun * 1000).toFixed(0)} µs per run (the best round of ${r.runs} runs)`;
+}
+
+// ---- uncertainty -----------------------------------------------------------------------------
+
+// The parameters each distribution takes, by the project file's names (docs/project-file.md).
+const distributionParameters: Record<string, string[]> = {
+  fixed: ["value"],
+  uniform: ["min", "max"],
+  "log-uniform": ["min", "max"],
+  triangular: ["min", "mode", "max"],
+  normal: ["mean", "sd", "min", "max"],
+  "log-normal": ["mu", "sigma", "min", "max"],
+};
+
+function addDistribution(input = "", spec: Record<string, unknown> = { type: "uniform" }): void {
+  const body = $<HTMLTableSectionElement>("#distributions tbody");
+  const k = body.rows.length;
+  const which = el("select", { "aria-label": `Input ${k + 1}`, "data-distribution-input": "" });
+  for (const i of description.inputs)
+    // Conductivity, gradient and porosity included: drawn, they set the velocity K·i/n.
+    if (i.readWhen !== "batch") which.append(el("option", { value: i.name }, i.caption));
+  if (input) which.value = input;
+  const kind = el("select", { "aria-label": `Distribution ${k + 1}`, "data-distribution-type": "" });
+  for (const t of Object.keys(distributionParameters)) kind.append(el("option", { value: t }, t));
+  kind.value = String(spec.type ?? "uniform");
+  const params = el("span", { class: "parameters" });
+  const drawParameters = () => {
+    params.replaceChildren(
+      ...distributionParameters[kind.value].map((name) =>
+        el("label", {}, `${name} `, el("input", { "data-parameter": name, size: "7", inputmode: "decimal", "aria-label": `${name} of distribution ${k + 1}`, value: spec[name] === undefined ? "" : String(spec[name]) })),
+      ),
+    );
+  };
+  kind.addEventListener("change", drawParameters);
+  drawParameters();
+  const remove = el("button", { type: "button", "aria-label": `Remove distribution ${k + 1}` }, "Remove");
+  const row = el("tr", {}, el("td", {}, which), el("td", {}, kind), el("td", {}, params), el("td", {}, remove));
+  remove.addEventListener("click", () => row.remove());
+  body.append(row);
+}
+
+// The form's distributions and settings as the project file's "uncertainty" section; the model
+// reads and checks it (a missing or wrong parameter is named in its message).
+function uncertaintySection(): Record<string, unknown> {
+  const distributions: Record<string, Record<string, unknown>> = {};
+  for (const row of document.querySelectorAll<HTMLTableRowElement>("#distributions tbody tr")) {
+    const name = row.querySelector<HTMLSelectElement>("[data-distribution-input]")!.value;
+    const spec: Record<string, unknown> = { type: row.querySelector<HTMLSelectElement>("[data-distribution-type]")!.value };
+    for (const p of row.querySelectorAll<HTMLInputElement>("[data-parameter]"))
+      if (p.value.trim() !== "") spec[p.dataset.parameter!] = Number(p.value);
+    distributions[name] = spec;
+  }
+  const section: Record<string, unknown> = {
+    runs: Number($<HTMLInputElement>("#u-runs").value),
+    seed: Number($<HTMLInputElement>("#u-seed").value),
+    sampling: $<HTMLSelectElement>("#u-sampling").value,
+    solution: field("solution").value === "domenico" ? "domenico" : "exact",
+    distributions,
+  };
+  const receptor = $<HTMLInputElement>("#u-receptor").value.trim();
+  if (receptor !== "") section.receptor_distance_ft = Number(receptor);
+  return section;
+}
+
+function fillUncertainty(section?: Record<string, unknown>): void {
+  $("#distributions tbody").replaceChildren();
+  if (!section) return;
+  if (section.runs !== undefined) $<HTMLInputElement>("#u-runs").value = String(section.runs);
+  if (section.seed !== undefined) $<HTMLInputElement>("#u-seed").value = String(section.seed);
+  if (section.sampling !== undefined) $<HTMLSelectElement>("#u-sampling").value = String(section.sampling);
+  $<HTMLInputElement>("#u-receptor").value = section.receptor_distance_ft === undefined ? "" : String(section.receptor_distance_ft);
+  for (const [name, spec] of Object.entries((section.distributions ?? {}) as Record<string, Record<string, unknown>>))
+    addDistribution(name, spec);
+}
+
+function percentileText(v: PercentileValue): string {
+  if (v === null) return "—";
+  if (typeof v === "number") return formatValue(v, "");
+  if ("greaterThan" in v) return `> domain (${formatValue(v.greaterThan, "")} ft)`;
+  return `≥ ${formatValue(v.atLeast, "")}`;
+}
+
+const percentileValue = (v: PercentileValue): string =>
+  v === null ? "" : typeof v === "number" ? String(v) : "greaterThan" in v ? `>${v.greaterThan}` : `>=${v.atLeast}`;
+
+function showUncertainty(u: UncertaintyAnswer): void {
+  const out = $("#u-results");
+  const rows: [string, string, Percentiles | undefined][] = [
+    ["Le", "Ethanol zone length (ft)", u.Le],
+    ["PlumeLen", "Plume length (ft)", u.PlumeLen],
+    ["PlumeArea", "Plume area (sq ft)", u.PlumeArea],
+  ];
+  const table = el("table", { class: "percentiles" },
+    el("thead", {}, el("tr", {}, el("th", {}, ""), ...["P5", "P10", "P50", "P90", "P95", "mean"].map((h) => el("th", { scope: "col" }, h)))));
+  const body = el("tbody");
+  for (const [key, caption, p] of rows) {
+    if (!p) continue;
+    const tr = el("tr", {}, el("th", { scope: "row" }, caption));
+    for (const q of ["P5", "P10", "P50", "P90", "P95", "mean"] as const)
+      tr.append(el("td", { "data-percentile": `${key}.${q}`, "data-value": percentileValue(p[q]) }, percentileText(p[q])));
+    body.append(tr);
+  }
+  table.append(body);
+  const counts = el("p", { "data-counts": "" },
+    `${u.runs} realisations: ${u.completed} completed, ${u.beyondDomain} beyond the domain, ${u.stopped} stopped, ${u.failed} failed, ${u.cancelled} cancelled.`);
+  const parts: Node[] = [counts, table];
+  if (u.receptor)
+    parts.push(el("p", { "data-receptor": "", "data-value": String(u.receptor.probability) },
+      `Probability that the plume reaches ${u.receptor.distance} ft: ${u.receptor.probability === null ? "not known" : u.receptor.probability.toFixed(2)}`));
+  if (u.notCompleted.length)
+    parts.push(el("details", {}, el("summary", {}, `${u.notCompleted.length} realisations did not complete`),
+      el("ul", {}, ...u.notCompleted.map((r) => el("li", {}, `Realisation ${r.realisation} ${r.status}: ${r.reason}`)))));
+  const charts = el("div", { class: "charts" });
+  for (const [key, caption] of rows) {
+    const c = u.charts[key];
+    if (!c) continue;
+    charts.insertAdjacentHTML("beforeend", histogramSvg(c, caption) + exceedanceSvg(c, caption));
+  }
+  parts.push(charts);
+  out.replaceChildren(...parts);
+}
+
+async function runUncertainty(): Promise<void> {
+  setState("running", "");
+  const bar = $<HTMLProgressElement>("#progress");
+  bar.value = 0;
+  $("#u-results").replaceChildren();
+  try {
+    const u = await model.call<UncertaintyAnswer>("uncertainty", { ...readSite(), uncertainty: uncertaintySection() }, (f) => {
+      bar.value = f;
+      document.body.dataset.progress = String(f);
+    });
+    if (u.outcome === "failed") {
+      setState("error", u.error ?? "The uncertainty run failed.");
+      return;
+    }
+    showUncertainty(u);
+    setState("done");
+  } catch (e) {
+    if ((e as Error).message === "stopped") setState("stopped", "Stopped on request.");
+    else setState("error", String(e));
+  }
+}
+
+// ---- batch -----------------------------------------------------------------------------------
+
+let lastBatch: BatchAnswer | null = null;
+
+async function runBatch(file: File): Promise<void> {
+  setState("running", "");
+  const bar = $<HTMLProgressElement>("#progress");
+  bar.value = 0;
+  // The desktop's reader takes UTF-8, UTF-16 with its mark or Windows-1252: the bytes as they are,
+  // one character per byte where they are no UTF-8, for the model to decode.
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  let text: string;
+  try {
+    text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    text = new TextDecoder("windows-1252").decode(bytes);
+  }
+  try {
+    const b = await model.call<BatchAnswer>("batch", { ...readSite(), text }, (f) => (bar.value = f));
+    lastBatch = b;
+    const table = el("table", { class: "batch" },
+      el("thead", {}, el("tr", {}, ...["Dataset", "Label", "Plume area (sq ft)", "Status"].map((h) => el("th", { scope: "col" }, h)))));
+    const body = el("tbody");
+    for (const r of b.records)
+      body.append(el("tr", { "data-dataset": String(r.dataset) }, el("td", {}, String(r.dataset)), el("td", {}, r.label === null ? "" : String(r.label)),
+        el("td", { "data-value": String(r.area) }, r.area === null ? "—" : formatValue(r.area, "")), el("td", {}, r.status)));
+    table.append(body);
+    const notes = b.messages.map((m) => el("p", { class: "hint" }, m.prompt));
+    $("#b-results").replaceChildren(table, ...notes);
+    $<HTMLButtonElement>("#batch-csv").disabled = false;
+    $<HTMLButtonElement>("#batch-xlsx").disabled = false;
+    if (b.outcome === "failed") setState("error", b.error ?? "The batch failed.");
+    else setState("done");
+  } catch (e) {
+    if ((e as Error).message === "stopped") setState("stopped", "Stopped on request.");
+    else setState("error", String(e));
+  }
 }
 
 // ---- start -----------------------------------------------------------------------------------
 
 async function main(): Promise<void> {
+  performance.mark("kestrava-script-start");
   description = await model.call<Description>("describe", {});
   performance.mark("kestrava-model-ready");
   buildForm();
@@ -459,6 +699,18 @@ async function main(): Promise<void> {
   }
   $("#print").addEventListener("click", () => window.print());
   $("#benchmark").addEventListener("click", () => void benchmark());
+  $("#add-distribution").addEventListener("click", () => addDistribution());
+  $("#run-uncertainty").addEventListener("click", () => void runUncertainty());
+  $("#batch-file").addEventListener("change", (e) => {
+    const file = (e.target as HTMLInputElement).files?.[0];
+    if (file) void runBatch(file);
+  });
+  $("#batch-csv").addEventListener("click", () => {
+    if (lastBatch) download("output.txt", new Blob([lastBatch.text], { type: "text/csv" }));
+  });
+  $("#batch-xlsx").addEventListener("click", async () => {
+    if (lastBatch) download("kestrava-batch.xlsx", await batchXlsx(lastBatch));
+  });
   for (const id of ["#levels", "#true-scale"])
     $(id).addEventListener("change", () => drawFigures(lastAnswer?.figure));
   $<HTMLButtonElement>("#run").disabled = false;

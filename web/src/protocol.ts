@@ -54,6 +54,59 @@ export interface Figure {
   profile: { x: number; C: number | null }[];
 }
 
+export interface ExactAnswer {
+  computed: boolean;
+  note?: string;
+  results?: Record<string, number | null>;
+  relativeDifference?: Record<string, number | null>;
+  profile?: { x: number; C: number | null }[];
+}
+
+// A percentile beyond the domain is {greaterThan: domain}; a mean over such plumes {atLeast: mean}.
+export type PercentileValue = number | null | { greaterThan: number } | { atLeast: number };
+
+export interface Percentiles {
+  P5: PercentileValue;
+  P10: PercentileValue;
+  P50: PercentileValue;
+  P90: PercentileValue;
+  P95: PercentileValue;
+  mean: PercentileValue;
+  beyondDomain: number;
+}
+
+export interface DistributionChart {
+  histogram: { from: number; to: number; count: number }[];
+  exceedance: { x: number; p: number }[];
+}
+
+export interface UncertaintyAnswer {
+  outcome: "completed" | "failed";
+  error?: string;
+  runs: number;
+  completed: number;
+  beyondDomain: number;
+  stopped: number;
+  failed: number;
+  cancelled: number;
+  domainLength?: number;
+  Le?: Percentiles;
+  PlumeLen: Percentiles;
+  PlumeArea: Percentiles;
+  receptor?: { distance: number; probability: number | null };
+  notCompleted: { realisation: number; status: string; reason: string }[];
+  charts: Record<string, DistributionChart>;
+}
+
+export interface BatchAnswer {
+  outcome: "completed" | "failed";
+  error?: string;
+  header?: string;
+  records: { dataset: number; label: string | number | null; area: number | null; status: string }[];
+  text: string;
+  messages: { prompt: string; title: string }[];
+}
+
 export interface RunAnswer {
   outcome: "completed" | "stopped" | "failed";
   results?: Record<string, { value: number | null; unit: string; caption?: string }>;
@@ -65,9 +118,11 @@ export interface RunAnswer {
   units?: string;
   concentrationUnit?: string;
   figure?: Figure;
+  solution?: string;
+  exact?: ExactAnswer;
 }
 
-export type Call = "describe" | "run" | "convert" | "openProject" | "saveProject" | "benchmark";
+export type Call = "describe" | "run" | "uncertainty" | "batch" | "convert" | "openProject" | "saveProject" | "benchmark";
 
 export interface WorkerRequest {
   id: number;

@@ -22,6 +22,11 @@ const cases = [
   ["a text that is no number (fails)", { inputs: { alpha_x: "abc" } }],
   ["link example", { inputs: { alpha_x: "20", coc_decay_rate: "1.5" } }],
   ["short domain (stops at its end)", { inputs: { domain_length: "300" } }],
+  ["both solutions, two zones", { options: { solution: "both" } }],
+  ["exact solution, COC only", { options: { solution: "exact", model: "coc-only" } }],
+  ["both solutions at a point", { options: { solution: "both", model: "coc-only", coc_only_result: "point" } }],
+  ["both solutions, zero-order COC (exact not applicable)", { options: { solution: "both", coc_decay: "zero" } }],
+  ["both solutions, a run that stops", { options: { solution: "both", decaying_source: "yes" }, inputs: { source_decay_rate: "5" } }],
 ];
 
 // Random sites around the default one (a fixed seed: the same sites on every run).
@@ -59,7 +64,7 @@ for (let k = 0; k < 24; ++k) {
 
 let failed = 0;
 for (const [name, site] of cases) {
-  const page = call("run", { ...site, figure: false });
+  const page = call("run", { ...site, figure: false, detail: true });
   const native = runNative(cli, site, description);
   const diffs = differences(page, native, description);
   if (diffs.length) {
@@ -70,5 +75,55 @@ for (const [name, site] of cases) {
     console.log(`ok   ${name}: ${native.outcome}` + (r ? `, length ${r.plume_length?.value}, area ${r.plume_area?.value}` : `: ${native.error}`));
   }
 }
-console.log(`${cases.length - failed} passed, ${failed} failed`);
+// Batches: the desktop's batch file run by the page's model gives the command line's output.txt,
+// byte for byte, for each model and decay order.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+const batchFile = join(import.meta.dirname, "../../data/input.csv");
+const batchCases = [
+  ["batch, two zones", {}, []],
+  ["batch, COC only", { model: "coc-only" }, ["--coc-only"]],
+  ["batch, zero-order ethanol and COC", { ethanol_decay: "zero", coc_decay: "zero" }, ["--eth-order", "zero", "--coc-order", "zero"]],
+];
+let batches = 0;
+for (const [name, options, args] of batchCases) {
+  const folder = mkdtempSync(join(tmpdir(), "kestrava-batch-"));
+  execFileSync(cli, ["batch", batchFile, "--workdir", folder, ...args], { stdio: ["ignore", "ignore", "ignore"] });
+  const expected = readFileSync(join(folder, "output.txt"), "latin1");
+  const page = call("batch", { options, text: readFileSync(batchFile, "latin1") });
+  ++batches;
+  if (page.text !== expected) {
+    ++failed;
+    console.log(`FAIL ${name}\n  page:\n${page.text}\n  command line:\n${expected}`);
+  } else console.log(`ok   ${name}: ${page.records.length} datasets`);
+}
+
+// Faulty batch files: refused as the command line refuses them, with its message (a dispersivity
+// out of range refuses the whole batch; text in a number field ends it at its dataset).
+const good = readFileSync(batchFile, "latin1");
+const faulty = [
+  ["batch with a negative dispersivity", good.replace(",0.002,20,2,", ",0.002,-20,2,")],
+  ["batch with text in a number field", good.replace(",0.002,20,2,", ",0.002,twenty,2,")],
+];
+for (const [name, text] of faulty) {
+  const folder = mkdtempSync(join(tmpdir(), "kestrava-batch-"));
+  const file = join(folder, "faulty.csv");
+  writeFileSync(file, text, "latin1");
+  let message = "";
+  try {
+    execFileSync(cli, ["batch", file, "--workdir", folder], { stdio: ["ignore", "ignore", "pipe"], encoding: "utf8" });
+  } catch (e) {
+    message = String(e.stderr);
+  }
+  const page = call("batch", { text });
+  ++batches;
+  if (page.outcome !== "failed" || !message.includes(page.error.replace(/ of the batch file.*$/, ""))) {
+    ++failed;
+    console.log(`FAIL ${name}\n  page: ${page.outcome} ${page.error}\n  command line: ${message}`);
+  } else console.log(`ok   ${name}: ${page.error}`);
+}
+
+console.log(`${cases.length + batches - failed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

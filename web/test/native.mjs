@@ -16,6 +16,10 @@ export function nativeArgs(site, description) {
     args.push(`${input.control}=${value}`);
   }
   for (const [name, word] of Object.entries(site.options ?? {})) {
+    if (name === "solution") {
+      args.push("--solution", word);
+      continue;
+    }
     const option = description.options.find((o) => o.name === name);
     args.push(option.choices.find((c) => c.word === word).override);
   }
@@ -51,6 +55,12 @@ export function differences(page, native, description) {
       diffs.push(`results.${name} ${JSON.stringify(page.results?.[name])} != ${JSON.stringify(r)}`);
   for (const [name, v] of Object.entries(native.state ?? {}))
     if (!same(page.state?.[name], v)) diffs.push(`state.${name} ${page.state?.[name]} != ${v}`);
+  if (native.exact) {
+    if (page.exact?.computed !== native.exact.computed || page.exact?.note !== native.exact.note)
+      diffs.push(`exact ${JSON.stringify(page.exact)} != ${JSON.stringify(native.exact)}`);
+    for (const [name, v] of Object.entries(native.exact.results ?? {}))
+      if (!same(page.exact?.results?.[name], v)) diffs.push(`exact.${name} ${page.exact?.results?.[name]} != ${v}`);
+  } else if (page.exact) diffs.push("exact results the command line did not give");
   const prompts = (a) => (a.messages ?? []).map((m) => `${m.title}|${m.prompt}`).join("\n");
   if (prompts(page) !== prompts(native)) diffs.push(`messages:\n${prompts(page)}\n!=\n${prompts(native)}`);
   for (const [key, text] of Object.entries(native.labels ?? {}))
