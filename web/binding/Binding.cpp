@@ -60,10 +60,7 @@ public:
                        [&](const event::SetLabel& l) {
                            labels.emplace_back(l.window + "." + l.control, l.text);
                        },
-                       [&](const event::SetControlText& t) {
-                           if (t.control == "txtDecaySrCOC")
-                               suggestedRate = parseNumber(t.text, '.');
-                       },
+                       [&](const event::SuggestSourceDecayRate& t) { suggestedRate = parseNumber(t.text, '.'); },
                        [&](const event::ProgressMaximum& m) { maximum_ = m.maximum; },
                        [&](const event::ProgressValue& v) { progress(v.value); },
                        [](const auto&) {},
@@ -314,7 +311,7 @@ json run(const json& request)
             }
         } else {
             const bool twoZone = !in.chkDomenico;
-            if (twoZone ? ComputeTwoZonePlume(rs, ui) : ComputeCocOnlyPlume(rs, ui)) {
+            if (ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed()) {
                 FindPlotWidth(rs, ui, twoZone ? rs.Cv : rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen, rs.Ks);
                 plume = true;
             } else {
