@@ -6,6 +6,7 @@
 #include "run/InputCheck.h"
 #include "run/ReadInputs.h"
 #include "run/SolutionChoice.h"
+#include "run/UncertaintyRun.h"
 
 #include "RunFixture.h"
 
@@ -210,6 +211,45 @@ TEST_F(ZonedRun, PointAndExactSolutionUseTheZones)
         sum += ExactSolution(site).concentration(120, 20, 0);
     }
     EXPECT_NEAR(exact.results.CObs, sum, 1e-7 * sum);
+}
+
+// ---- Uncertainty runs ----------------------------------------------------------------------------
+
+// A realisation runs the project's zones; a drawn source concentration (the inner zone's) or
+// source width (the outer zone's) scales every zone alike: the run of the scaled zones typed.
+TEST(SourceZonesUncertainty, RealisationsRunTheZonesScaledByTheDrawnSource)
+{
+    Project project;
+    project.inputs.chkDomenico = true;
+    project.inputs.sourceZones = {{"14", "13.68"}, {"74", "2.508"}, {"130", "0.057"}};
+    UncertaintySettings settings;
+    settings.plan.inputs = {{"txtCOCConc", Distribution{}}, {"txtYs", Distribution{}}};
+    settings.plan.runs = 1;
+    project.uncertainty = settings;
+
+    auto areaOf = [](const SourceZoneTexts& zones) {
+        TempFolder folder;
+        RunState rs;
+        RecordingFrontend ui;
+        Session session{rs, ui, folder.path()};
+        MainWindowInputs in = MainWindowInputs::defaults();
+        LoadMainWindow(session, in);
+        in.chkDomenico = true;
+        in.choices = RunChoices{kRunCocOnlyArea, 1, 1.0f};
+        in.sourceZones = zones;
+        EXPECT_EQ(RunRequest(session, in), RunOutcome::Completed);
+        ui.discardMessages();
+        return std::pair{rs.PlumeLen, double(rs.PlumeArea)};
+    };
+    const RealisationResult same = EvaluateRealisationOf(project, {13.68, 130});
+    ASSERT_EQ(same.status, RealisationStatus::Completed) << same.reason;
+    EXPECT_EQ(std::pair(same.PlumeLen, same.PlumeArea), areaOf(project.inputs.sourceZones));
+
+    const RealisationResult scaled = EvaluateRealisationOf(project, {27.36, 65});
+    ASSERT_EQ(scaled.status, RealisationStatus::Completed) << scaled.reason;
+    EXPECT_EQ(std::pair(scaled.PlumeLen, scaled.PlumeArea),
+              areaOf({{"7", "27.36"}, {"37", "5.016"}, {"65", "0.114"}}));
+    EXPECT_NE(scaled.PlumeArea, same.PlumeArea);
 }
 
 // ---- Zones that cannot be run ----------------------------------------------------------------
