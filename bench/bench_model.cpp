@@ -241,6 +241,24 @@ void BM_AreaOnDefaultGrid(benchmark::State& state)
 }
 BENCHMARK(BM_AreaOnDefaultGrid)->Unit(benchmark::kMicrosecond);
 
+// The COC-only length and area of the default site from one source (range 0: the rectangle's
+// own path) and from three zones of the same outer width and inner concentration (range 1: the
+// zones' path, one Erfc pair per zone and cell, no lanes).
+void BM_CocOnlyLengthAndArea(benchmark::State& state)
+{
+    RunState rs = defaultState();
+    rs.RunMode = kRunCocOnlyArea;
+    if (state.range(0) == 1)
+        rs.Zones = {{20, 100}, {60, 20}, {100, 2}};
+    SilentFrontend ui;
+    for (auto _ : state) {
+        FindLength(rs, ui, rs.RCoc, rs.SimTime, CocDecay(rs), rs.C0Coc, rs.CocMCL, 0);
+        ComputeCocOnlyArea(rs, ui, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
+    }
+    state.SetLabel(state.range(0) == 1 ? "three zones" : "one source");
+}
+BENCHMARK(BM_CocOnlyLengthAndArea)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_AreaOnOneFootGrid(benchmark::State& state)
 {
     RunState rs = defaultState();

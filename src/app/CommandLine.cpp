@@ -11,6 +11,7 @@
 #include "run/PlumeOverTime.h"
 #include "run/InputCheck.h"
 #include "run/ProjectFile.h"
+#include "run/ReadInputs.h"
 #include "run/ShownResults.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
@@ -348,8 +349,10 @@ std::string shownValue(const ShownResult& r, UnitChoice units)
 }
 
 // The inputs the run read, by readable name, as given (in the command's units).
-nlohmann::json inputsJson(const MainWindowInputs& shown, bool pointConcentration, UnitChoice units)
+nlohmann::json inputsJson(const MainWindowInputs& typed, bool pointConcentration, UnitChoice units)
 {
+    // With source zones, the source's width and concentration are the zones' (ReadInputs.h).
+    const MainWindowInputs shown = WithSourceFromZones(typed);
     nlohmann::json j = nlohmann::json::object();
     for (const SiteInput& input : siteInputs()) {
         if (!usedByRun(input, readOptionsOf(shown, pointConcentration)))
@@ -359,6 +362,14 @@ nlohmann::json inputsJson(const MainWindowInputs& shown, bool pointConcentration
         if (const auto unit = unitName(quantityOf(input.unit), units); !unit.empty())
             entry["unit"] = unit;
         j[std::string(input.name)] = entry;
+    }
+    if (!shown.sourceZones.empty()) {
+        nlohmann::json zones = nlohmann::json::array();
+        for (const SourceZoneText& z : shown.sourceZones)
+            zones.push_back({{"width", {{"value", jsonText(z.width)}, {"unit", unitName(Quantity::Length, units)}}},
+                             {"concentration",
+                              {{"value", jsonText(z.concentration)}, {"unit", unitName(Quantity::Concentration, units)}}}});
+        j[std::string(kSourceZonesName)] = zones;
     }
     return j;
 }
@@ -463,6 +474,7 @@ Project siteOf(const CliOptions& options)
     }
     for (auto& [box, text] : project.inputs.text)
         text = convertText(text, boxQuantity(box), project.unitChoice(), asked, '.');
+    project.inputs.sourceZones = convertSourceZones(project.inputs.sourceZones, project.unitChoice(), asked, '.');
     project.units = asked.system;
     project.concentration = asked.concentration;
     for (const std::string& a : options.assignments)

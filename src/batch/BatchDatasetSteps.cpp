@@ -23,6 +23,7 @@ void storeInputs(RunState& rs, const BatchDataset& d)
     rs.AlfaZ = narrowToSingle(d.alfaZ);
     rs.Zs = narrowToSingle(d.zs);
     rs.Ys = narrowToSingle(d.ys);
+    rs.Zones.clear();  // a dataset's source is its one rectangle
     rs.C0Eth = narrowToSingle(d.c0Eth);
     rs.EthTh = narrowToSingle(d.ethTh);
     rs.REth = narrowToSingle(d.rEth);

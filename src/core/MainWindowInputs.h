@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/RunState.h"
+#include "core/SourceZones.h"
 
 #include <cstdint>
 #include <map>
@@ -37,6 +38,10 @@ struct MainWindowInputs {
     bool chkDomenico = false;   // "COC Only [No Ethanol]"
     bool ethFirstOrder = true;  // optdecay(1) selected; optdecay(0) otherwise
     bool cocFirstOrder = true;  // OptDecayCOC(1) selected; OptDecayCOC(0) otherwise
+
+    // The COC source's zones as typed (core/SourceZones.h), in the boxes' units; none: the source
+    // is the boxes source_width and coc_source_concentration.
+    SourceZoneTexts sourceZones;
 
     // Set by the window and the command line for a run; empty: the run state keeps its own.
     std::optional<RunChoices> choices;

@@ -6,6 +6,8 @@
 // `float` marks the values the program holds in single precision, `double` those in double.
 #pragma once
 
+#include "core/SourceZones.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -42,6 +44,7 @@ struct RunState {
     float ObsX = 0, ObsY = 0, ObsZ = 0;  // observation point, ft
     float Ys = 0;         // source width, ft
     float Zs = 0;         // source thickness, ft
+    SourceZones Zones;    // the source's zones, inner to outer (COC only); fewer than two: one rectangle Ys, C0Coc
     double Le = 0;        // length of the no-biodegradation zone, whole feet
     double PlumeLen = 0;  // result of the last length search, whole feet; 0 when none
     float LamdaCoc = 0;   // first-order COC rate, 1/yr (0 under zero order)

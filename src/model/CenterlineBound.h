@@ -55,7 +55,7 @@ inline bool certifiedAbove(const ZeroOrderConstants&, double, double, float) { r
 inline bool stretchesProvable(const FirstOrderConstants& c, float target)
 {
     const auto positive = [](double v) { return v > 0 && std::isfinite(v); };
-    return target > 0 && c.steadySource && c.oneMinusQ <= 0 && std::isfinite(c.onePlusQ) && positive(c.D) &&
+    return target > 0 && !c.zones.active() && c.steadySource && c.oneMinusQ <= 0 && std::isfinite(c.onePlusQ) && positive(c.D) &&
            c.vtQ >= 0 && std::isfinite(c.vtQ) && c.twoAx.ok() && positive(c.twoAx.get()) && c.sourceDecay.ok() &&
            positive(c.sourceDecay.get()) && c.sourceDecay.get() < 1e300 && positive(c.ay) && positive(c.az) &&
            positive(c.halfYs) && positive(c.Zs);

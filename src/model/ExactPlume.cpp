@@ -149,7 +149,8 @@ std::optional<std::string> ExactNotApplicable(const RunState& rs, bool twoZone)
 
 ExactSite ExactCocSite(const RunState& rs, double C0, double lambda)
 {
-    return {div(rs.Vel, rs.RCoc), rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, lambda, rs.Ys, rs.Zs, C0, rs.Ks};
+    return {div(rs.Vel, rs.RCoc), rs.AlfaX, rs.AlfaY, rs.AlfaZ, rs.SimTime, lambda, rs.Ys, rs.Zs, C0, rs.Ks,
+            ZoneSpreadsOf(rs.Zones)};
 }
 
 ExactSite ExactEthanolSite(const RunState& rs)

@@ -112,10 +112,19 @@ double ExactSolution::concentration(double x, double y, double z) const
         invalid("the point is not finite");
     if (x < 0)
         invalid("it applies downstream of the source plane only (x >= 0), not at x = " + std::to_string(x) + " ft");
+    // The transverse factor of the source, one rectangle or its zones.
+    auto transverse = [&](double w) {
+        if (!s.zones.active())
+            return spread(y, s.Ys / 2, w);
+        double sum = 0;
+        for (int i = 0; i < s.zones.count; ++i)
+            sum += s.zones.zone[i].weight * spread(y, s.zones.zone[i].halfWidth, w);
+        return sum;
+    };
     if (s.t <= 0)
-        return x == 0 ? s.C0 * 0.25 * spread(y, s.Ys / 2, 0) * spread(z, s.Zs, 0) : 0.0;
+        return x == 0 ? s.C0 * 0.25 * transverse(0) * spread(z, s.Zs, 0) : 0.0;
     // The limit x -> 0+: the kernel concentrates at τ -> 0, where the transverse factors are steps.
-    const double sourcePlane = s.C0 * std::exp(-s.Ks * s.t) * 0.25 * spread(y, s.Ys / 2, 0) * spread(z, s.Zs, 0);
+    const double sourcePlane = s.C0 * std::exp(-s.Ks * s.t) * 0.25 * transverse(0) * spread(z, s.Zs, 0);
     if (x == 0)
         return sourcePlane;
 
@@ -142,7 +151,7 @@ double ExactSolution::concentration(double x, double y, double z) const
             return 0.0;
         if (std::isinf(kernel))
             throw RunError(ErrorNumber::Overflow);
-        return kernel * spread(y, s.Ys / 2, spreadY / u) * spread(z, s.Zs, spreadZ / u);
+        return kernel * transverse(spreadY / u) * spread(z, s.Zs, spreadZ / u);
     };
 
     const double ut = std::sqrt(a / s.t);
@@ -173,7 +182,7 @@ double ExactSolution::concentration(double x, double y, double z) const
     // (the edge of the source seen from the point); the end. Any piece from `floor` on that spans
     // more than a ratio kGeometricRatio is cut geometrically, for the slopes near u = 0 (the
     // kernel's rise and the transverse edges scale with x, the tail with 1).
-    std::array<double, 16> marks{};
+    std::array<double, 8 + 2 * kMaxSourceZones> marks{};
     std::size_t m = 0;
     auto mark = [&](double c) {
         if (c > ut && c < end)
@@ -185,9 +194,15 @@ double ExactSolution::concentration(double x, double y, double z) const
     mark(peak);
     for (double fall : {4.5, 50.0})
         mark(after(fall));
-    for (double edge : {s.Ys / 2 - std::fabs(y), s.Ys / 2 + std::fabs(y)})
-        if (edge != 0 && s.ay > 0)
-            mark(spreadY / std::fabs(edge));
+    auto markEdges = [&](double halfWidth) {
+        for (double edge : {halfWidth - std::fabs(y), halfWidth + std::fabs(y)})
+            if (edge != 0 && s.ay > 0)
+                mark(spreadY / std::fabs(edge));
+    };
+    if (!s.zones.active())
+        markEdges(s.Ys / 2);
+    for (int i = 0; i < s.zones.count; ++i)
+        markEdges(s.zones.zone[i].halfWidth);
     for (double edge : {s.Zs - std::fabs(z), s.Zs + std::fabs(z)})
         if (edge != 0 && s.az > 0)
             mark(spreadZ / std::fabs(edge));
@@ -239,7 +254,8 @@ double ExactSolution::concentration(double x, double y, double z) const
 
 double ExactConcFirstOrder(const Transport& tr, const Source& source, FirstOrderDecay decay, const Point& p, double C0)
 {
-    return ExactSolution({tr.vp, tr.ax, tr.ay, tr.az, tr.t, decay.lambda, source.Ys, source.Zs, C0, source.Ks})
+    return ExactSolution({tr.vp, tr.ax, tr.ay, tr.az, tr.t, decay.lambda, source.Ys, source.Zs, C0, source.Ks,
+                          source.zones})
         .concentration(p.x, p.y, p.z);
 }
 

@@ -5,7 +5,8 @@
 //                · [erfc((y − Ys/2)/(2√(Dy·τ))) − erfc((y + Ys/2)/(2√(Dy·τ)))]
 //                · [erfc((z − Zs)/(2√(Dz·τ))) − erfc((z + Zs)/(2√(Dz·τ)))] dτ
 //
-// with v′ = v/R and D = α·v′ in each direction. The source is the plane x = 0, |y| <= Ys/2,
+// with v′ = v/R and D = α·v′ in each direction. A source of zones superposes the transverse
+// factor as Domenico's solution does (PointParameters.h): Σ weight_i·[erfc((y − W_i/2)/…) − …]. The source is the plane x = 0, |y| <= Ys/2,
 // 0 <= z <= Zs below the water table, at C0·e^(−Ks·t); first-order biodegradation only (a
 // zero-order rate has no such solution).
 //
@@ -41,6 +42,7 @@ struct ExactSite {
     double Zs = 0;      // source thickness below the water table, ft
     double C0 = 0;      // source concentration at t = 0, mg/L
     double Ks = 0;      // source decay rate, 1/yr
+    ZoneSpreads zones{};  // a source of zones (PointParameters.h): Ys is the outer width, C0 the inner zone's
 };
 
 // The work one run of the exact solution may do, shared by its solutions and threads. Each

@@ -23,6 +23,7 @@ double exactOneDimensional(const RunState& rs, double C0, double lambda, double 
     ExactSite site = ExactCocSite(rs, C0, lambda);
     site.ay = 0;
     site.az = 0;
+    site.zones = {};  // without transverse spreading the zones' factors sum to the inner concentration's
     return ExactSolution(site).concentration(x, 0, 0);
 }
 
@@ -79,7 +80,7 @@ double CrossSectionIntegral(const RunState& rs, double x)
     const double c1 = !twoZones(rs)  ? OneDimensionalConcentration(transport, source, coc, x, rs.C0Coc)
                       : x <= rs.Le ? OneDimensionalConcentration(transport, source, WithRate(coc, 0), x, rs.C0Coc)
                                      : OneDimensionalConcentration(transport, source, coc, x, rs.Cv);
-    return static_cast<double>(rs.Ys) * rs.Zs * c1;
+    return EffectiveSourceWidth(rs) * rs.Zs * c1;
 }
 
 double ExactCrossSectionIntegral(const RunState& rs, const ExactResults& exact, double x)
@@ -87,7 +88,7 @@ double ExactCrossSectionIntegral(const RunState& rs, const ExactResults& exact, 
     const double c1 = !twoZones(rs)     ? exactOneDimensional(rs, rs.C0Coc, rs.LamdaCoc, x)
                       : x <= exact.Le ? exactOneDimensional(rs, rs.C0Coc, 0, x)
                                         : exactOneDimensional(rs, exact.Cv, rs.LamdaCoc, x);
-    return static_cast<double>(rs.Ys) * rs.Zs * c1;
+    return EffectiveSourceWidth(rs) * rs.Zs * c1;
 }
 
 double CenterlineConcentrationAt(const RunState& rs, double x)

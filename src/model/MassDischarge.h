@@ -8,6 +8,9 @@
 //
 //   ∫∫ C dy dz = Ys·Zs·C1(x, t),
 //
+// and for a source of zones, whose transverse factor is the zones' weighted sum,
+// Σ (C_i − C_(i+1))·W_i·Zs·C1(x, t)/C_1 (EffectiveSourceWidth in place of Ys),
+//
 // C1 the one-dimensional solution along the flow: Domenico's source term over the divisor 2
 // (first order: C0·e^(−Ks·t)·S/2; zero order: C0·A − P, clamped at 0 as the concentration is),
 // and for the exact solution its value on the centre line without transverse spreading.

@@ -357,6 +357,20 @@ private:
     bool shared_ = false;
 };
 
+// The rows of one column of a source of zones at or above mcl, one by one (the shared Erfc values
+// and the certified edge of RowTable are for one rectangle); `outermost` as for countColumn.
+int countZonedColumn(const ColumnFactors& f, const std::vector<float>& Y, const ZoneSpreads& zones, float mcl,
+                     bool& outermost)
+{
+    int n = 0;
+    bool reached = false;
+    for (float y : Y)
+        if ((reached = concentration(f, zonedTransverseFactor(f, y, zones)) >= mcl))
+            ++n;
+    outermost = outermost || reached;
+    return n;
+}
+
 // X(i) = ColSp/2 + (i - 1)·ColSp, single precision.
 float columnDistance(float colSp, int i) { return add(colSp / 2, mul(static_cast<float>(i - 1), colSp)); }
 
@@ -416,7 +430,8 @@ long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& row
         bool reached = false;
         const std::optional<ColumnFactors>& known = ahead[static_cast<std::size_t>(i - first)];
         const ColumnFactors f = known ? *known : columnFactors(c, columnDistance(colSp, i), 0.0f);
-        const int hits = rows.countColumn(f, mcl, scratch, reached);
+        const int hits = c.zones.active() ? countZonedColumn(f, rows.Y(), c.zones, mcl, reached)
+                                          : rows.countColumn(f, mcl, scratch, reached);
         if (reached)
             edge.store(true, std::memory_order_relaxed);
         return hits;
@@ -498,11 +513,13 @@ long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, f
 
 // The cells of one row beyond the grid, at lateral offset y, over the columns whose factors are
 // given (in column order).
-long long countRow(const std::vector<ColumnFactors>& columns, float y, float halfYs, float mcl)
+long long countRow(const std::vector<ColumnFactors>& columns, float y, float halfYs, const ZoneSpreads& zones,
+                   float mcl)
 {
     long long n = 0;
     for (const ColumnFactors& f : columns)
-        if (concentration(f, transverseFactor(f, y, halfYs)) >= mcl)
+        if (concentration(f, zones.active() ? zonedTransverseFactor(f, y, zones) : transverseFactor(f, y, halfYs)) >=
+            mcl)
             ++n;
     return n;
 }
@@ -513,10 +530,11 @@ long long countRow(const std::vector<ColumnFactors>& columns, float y, float hal
 long long countRowsBeyond(const RunState& rs, const std::vector<ColumnFactors>& columns, int nRows, float mcl)
 {
     long long cells = 0;
+    const ZoneSpreads zones = ZoneSpreadsOf(rs.Zones);
     for (int j = nRows + 1;; ++j) {
         if (j > INT16_MAX)
             fail(ErrorNumber::Overflow);  // the row number is a 16-bit integer
-        const long long hits = countRow(columns, mul(static_cast<float>(j - 1), rs.RowSp), rs.Ys / 2, mcl);
+        const long long hits = countRow(columns, mul(static_cast<float>(j - 1), rs.RowSp), rs.Ys / 2, zones, mcl);
         if (hits == 0)
             return cells;
         cells += hits;

@@ -16,6 +16,7 @@
 
 #include "model/CheckedMath.h"
 #include "model/ErfcCore.h"
+#include "model/PointParameters.h"
 
 #include <cmath>
 #include <type_traits>
@@ -194,6 +195,25 @@ inline double transverseFactor(const ColumnFactors& f, float y, float halfYs)
     return f.noLateralSpread ? unspreadFactor(y, halfYs) : spreadFactor(y, halfYs, f.Wy);
 }
 
+// The same for a source of zones: the zones' factors weighted by their steps of concentration
+// (PointParameters.h), the one place where the zones superpose.
+inline double zonedTransverseFactor(const ColumnFactors& f, float y, const ZoneSpreads& zones)
+{
+    double sum = 0;
+    for (int i = 0; i < zones.count; ++i)
+        sum += zones.zone[i].weight * transverseFactor(f, y, zones.zone[i].halfWidth);
+    return sum;
+}
+
+// The transverse factor of the constants' source: one rectangle, or its zones.
+template <class Constants>
+inline double transverseFactor(const ColumnFactors& f, float y, const Constants& c)
+{
+    if (!c.zones.active()) [[likely]]
+        return transverseFactor(f, y, c.halfYs);
+    return zonedTransverseFactor(f, y, c.zones);
+}
+
 // x is double for the search distances and single precision for the observation point, so that
 // αy·x and αz·x are formed in the precision of the point.
 template <class X = double>
@@ -222,6 +242,7 @@ struct FirstOrderConstants {
     Deferred<double> sourceDecay; // C0·exp(-Ks·t)
     float ay = 0, az = 0, halfYs = 0, Zs = 0;
     bool steadySource = false;    // Ks = 0
+    ZoneSpreads zones;            // a source of zones; inactive for one rectangle
 };
 
 inline FirstOrderConstants firstOrderConstants(float vp, float ax, float ay, float az, float t, float lambda,
@@ -274,6 +295,7 @@ struct ZeroOrderConstants {
     Deferred<float> twoAxVp;      // (2·αx)·v'
     Deferred<double> decay;       // exp(-Ks·t)
     float ay = 0, az = 0, halfYs = 0, Zs = 0;
+    ZoneSpreads zones;            // always inactive: zones need first-order decay (DecayConstants.h)
 };
 
 inline ZeroOrderConstants zeroOrderConstants(float v, float vp, float ax, float ay, float az, float t,
@@ -342,7 +364,7 @@ template <class X = double, class Constants>
 inline double pointConcentration(const Constants& c, std::type_identity_t<X> x, float y, float z)
 {
     const ColumnFactors f = columnFactors<X>(c, x, z);
-    return concentration(f, transverseFactor(f, y, c.halfYs));
+    return concentration(f, transverseFactor(f, y, c));
 }
 
 // On the centre line (y = 0, z = 0), as the length searches evaluate: the same operations as
@@ -352,6 +374,8 @@ template <class Constants>
 inline double centerlineConcentration(const Constants& c, double x)
 {
     using namespace checked;
+    if (c.zones.active())
+        return pointConcentration(c, x, 0.0f, 0.0f);
     const Deferred<double> source = sourceTerm(c, x);
     const double Wy = 2 * root(mul(c.ay, x));
     const double vertical = c.az * x;

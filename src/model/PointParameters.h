@@ -11,6 +11,7 @@
 
 #include "core/RunState.h"
 
+#include <array>
 #include <variant>
 
 namespace kestrava {
@@ -23,11 +24,31 @@ struct Transport {
     float t = 0;   // time since the source appeared, yr
 };
 
-// The source plane: Ys wide centred on y = 0, Zs thick, decaying at first order with Ks.
+// A source of zones (core/SourceZones.h) as the transverse factor superposes them: each zone's
+// half width W_i/2 and weight (C_i − C_(i+1))/C_1 (the outermost C_n/C_1). The weights sum to 1,
+// so the solutions' C0 is the inner zone's concentration, and C0 times the weighted sum of the
+// zones' transverse factors is Σ (C_i − C_(i+1))·Ty(W_i/2); another C0 scales every zone alike.
+// Only first-order (or no) biodegradation superposes: a zero-order rate is not linear in C0.
+struct ZoneSpread {
+    float halfWidth = 0;  // ft
+    double weight = 0;
+};
+struct ZoneSpreads {
+    std::array<ZoneSpread, kMaxSourceZones> zone{};
+    int count = 0;  // 0: one rectangular source, the solutions' own path
+    bool active() const { return count > 0; }
+};
+
+// The spreads of two to five zones; none (count 0) for one zone or none, which is the source Ys.
+ZoneSpreads ZoneSpreadsOf(const SourceZones& zones);
+
+// The source plane: Ys wide centred on y = 0, Zs thick, decaying at first order with Ks; with
+// zones, Ys is the outer zone's width.
 struct Source {
     float Ys = 0;  // ft
     float Zs = 0;  // ft
     float Ks = 0;  // source decay rate, 1/yr; 0 when the source does not decay
+    ZoneSpreads zones{};
 };
 
 // Biodegradation in the aquifer, of one order or the other.
@@ -70,7 +91,11 @@ void StoreCocRate(RunState& rs, float rate);
 // when R is 0.
 Transport TransportOf(const RunState& rs, float R, float t);
 
-// The run state's source plane with source decay rate Ks.
+// The run state's source plane (and zones) with source decay rate Ks.
 Source SourceOf(const RunState& rs, float Ks);
+
+// ∫ of the source's transverse factor over y, over 2: Ys, or with zones Σ (C_i − C_(i+1))·W_i / C_1,
+// the width that carries the inner concentration's share of the mass (ft).
+double EffectiveSourceWidth(const RunState& rs);
 
 }  // namespace kestrava

@@ -38,7 +38,7 @@ Stretch scanFeet(const Constants& c, double first, double last, float target)
         // side (LaneKernels.h); the lanes are the distances the one-by-one loop would reach (x,
         // x + 1, (x + 1) + 1, ...). A block off the plain path is evaluated one by one, so its
         // first crossing or failure comes first, as in the loop below.
-        if (lanesApply(c)) {
+        if (lanesApply(c) && !c.zones.active()) {  // the lanes evaluate one rectangle
             const InstructionSet set = widestInstructionSet();
             const int lanes = centerlineBlockLanes(set);
             double xs[kMaxCenterlineBlockLanes];
@@ -209,7 +209,7 @@ void FindPlotWidth(RunState& rs, Frontend& ui, double C0, float Ctarget, float t
     auto scan = [&](const auto& c) {
         const ColumnFactors f = columnFactors(c, x, 0.0f);
         for (long steps = 1; y <= end; ++steps) {
-            if (concentration(f, transverseFactor(f, y, c.halfYs)) <= Ctarget) {
+            if (concentration(f, transverseFactor(f, y, c)) <= Ctarget) {
                 rs.PlotWidth = mul(30, y);
                 return;
             }

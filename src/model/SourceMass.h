@@ -10,6 +10,8 @@
 // (× 10⁶ mg/kg), k_s in 1/yr.
 #pragma once
 
+#include "core/SourceZones.h"
+
 #include <string>
 
 namespace kestrava {
@@ -25,5 +27,11 @@ struct SourceMassDecay {
 // velocity, porosity, width, thickness or concentration that is negative or not finite.
 SourceMassDecay SourceDecayFromMass(double velocity, double porosity, double width, double thickness,
                                     double concentration, double massKg);
+
+// The same for a source of zones (ft, mg/L), whose flux sums over them:
+// Q·C0 = v·n·Z·Σ (C_i − C_(i+1))·W_i, the outermost C_n·W_n; Q = v·n·W_n·Z is the flow through the
+// whole plane. One zone (or none given: `width`, `concentration`) is the rectangle above.
+SourceMassDecay SourceDecayFromMass(double velocity, double porosity, const SourceZones& zones, double width,
+                                    double thickness, double concentration, double massKg);
 
 }  // namespace kestrava

@@ -25,6 +25,33 @@ ReadOptions readOptionsOf(const MainWindowInputs& in, bool pointConcentration)
     return o;
 }
 
+std::optional<std::string> sourceZonesUseProblem(const MainWindowInputs& in, char mark)
+{
+    if (in.sourceZones.empty() || !in.optrunsingle)
+        return std::nullopt;
+    if (auto problem = sourceZonesProblem(in.sourceZones, mark))
+        return problem;
+    if (in.sourceZones.size() < 2)
+        return std::nullopt;
+    const std::string zones = std::string(kSourceZonesName) + ": " + std::to_string(in.sourceZones.size()) + " zones ";
+    if (!in.chkDomenico)
+        return zones + "need the COC-only model (model=coc-only); the two-zone model takes one source";
+    if (!in.cocFirstOrder)
+        return zones + "need first-order COC decay (coc_decay=first): a zero-order rate does not superpose";
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<InputProblem> zonesProblem(const MainWindowInputs& in, char mark)
+{
+    if (auto problem = sourceZonesUseProblem(in, mark))
+        return InputProblem{std::string(kSourceZonesName), *problem};
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<InputProblem> checkInputs(const MainWindowInputs& inputs, bool cocOnlyConcentration, char mark)
 {
     const ReadOptions options = readOptionsOf(inputs, cocOnlyConcentration);
@@ -44,7 +71,7 @@ std::optional<InputProblem> checkInputs(const MainWindowInputs& inputs, bool coc
         if (!input.range.contains(*value))
             return InputProblem{box, fieldName(box) + " must be " + input.range.text() + " (found " + text + ")."};
     }
-    return std::nullopt;
+    return zonesProblem(inputs, mark);
 }
 
 std::optional<InputProblem> checkRanges(const MainWindowInputs& inputs, bool cocOnlyConcentration, char mark)
@@ -58,7 +85,7 @@ std::optional<InputProblem> checkRanges(const MainWindowInputs& inputs, bool coc
         if (value && !input.range.contains(*value))
             return InputProblem{std::string(input.control), rangeMessage(input, text)};
     }
-    return std::nullopt;
+    return zonesProblem(inputs, mark);
 }
 
 void refuseOutOfRange(const MainWindowInputs& inputs, bool cocOnlyConcentration, char mark)

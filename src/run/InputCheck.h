@@ -24,6 +24,12 @@ std::string fieldName(std::string_view box);
 // COC-only dialog asked for the concentration at the observation point.
 ReadOptions readOptionsOf(const MainWindowInputs& inputs, bool pointConcentration);
 
+// What keeps the snapshot's source zones from being run, naming source_zones: their own rules
+// (core/SourceZones.h), then, for more than one zone, a model other than COC-only or a zero-order
+// COC rate (zones superpose for first-order decay only). Nothing for no zones, and for a
+// multiple-dataset run, whose datasets bring their own source.
+std::optional<std::string> sourceZonesUseProblem(const MainWindowInputs& inputs, char mark = '.');
+
 // The window's check: the first problem in the window's order, named by caption, or nothing.
 std::optional<InputProblem> checkInputs(const MainWindowInputs& inputs, bool cocOnlyConcentration, char mark);
 

@@ -118,7 +118,10 @@ std::optional<SourceMassDecay> applySourceMass(MainWindowInputs& in, std::option
     if (!massKg)
         return std::nullopt;
     auto value = [&](const char* name) { return toDouble(in[name], '.'); };
-    SourceMassDecay d = SourceDecayFromMass(value("txtvel"), value("txtn"), value("txtYs"), value("txtZs"),
+    SourceZones zones;
+    if (!in.sourceZones.empty())
+        zones = readSourceZones(in.sourceZones, '.');
+    SourceMassDecay d = SourceDecayFromMass(value("txtvel"), value("txtn"), zones, value("txtYs"), value("txtZs"),
                                             value("txtCOCConc"), *massKg);
     in.ChkDecaySr = true;
     in.set("txtDecaySrCOC", formatShortest(d.rate, '.'));

@@ -23,9 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 9> kOwnSections = {"format",  "version",   "units",      "concentrationUnit",
-                                                          "inputs",  "options",   "batchFile",  "uncertainty",
-                                                          "site"};
+constexpr std::array<std::string_view, 10> kOwnSections = {
+    "format", "version", "units", "concentrationUnit", "inputs", "options", "batchFile", "uncertainty", "site",
+    kSourceZonesName};
 
 // A numeric input of the table by its readable or control name; nothing for the batch file.
 const SiteInput* numericInput(std::string_view name)
@@ -331,6 +331,60 @@ json writeSite(const SiteDetails& site)
     return j;
 }
 
+// "source_zones": [{"width": W, "concentration": C}, ...] in the project's units, inner to outer.
+// A value is a number, or a text kept as typed; the zones' rules are the run's to check, as the
+// boxes' ranges are, so a project with a fault opens and can be corrected.
+SourceZoneTexts readSourceZonesSection(const json& zones, const std::string& source)
+{
+    const std::string where = "\"" + std::string(kSourceZonesName) + "\"";
+    if (!zones.is_array())
+        invalid(source, where + " must be a list of {\"width\": ..., \"concentration\": ...}, not " + zones.dump());
+    if (zones.size() > static_cast<std::size_t>(kMaxSourceZones))
+        invalid(source, where + " holds " + std::to_string(zones.size()) + " zones; at most " +
+                            std::to_string(kMaxSourceZones));
+    SourceZoneTexts texts;
+    for (const json& zone : zones) {
+        const std::string which = where + " zone " + std::to_string(texts.size() + 1);
+        if (!zone.is_object())
+            invalid(source, which + " must be {\"width\": ..., \"concentration\": ...}, not " + zone.dump());
+        auto text = [&](const char* key) {
+            const auto it = zone.find(key);
+            if (it == zone.end())
+                invalid(source, which + " has no \"" + key + "\"");
+            if (it->is_string())
+                return it->get<std::string>();
+            if (it->is_number())
+                return it->dump();  // the shortest text that reads back as the number
+            invalid(source, which + ": \"" + key + "\" must be a number, not " + it->dump());
+        };
+        for (const auto& [key, value] : zone.items())
+            if (key != "width" && key != "concentration")
+                invalid(source, which + ": unknown entry \"" + key + "\"");
+        texts.push_back({text("width"), text("concentration")});
+    }
+    return texts;
+}
+
+json writeSourceZonesSection(const SourceZoneTexts& zones)
+{
+    json list = json::array();
+    // A number where the number reads back as the text typed ("2.8", "13680", "3.0"), else the
+    // text itself ("1e3", a blank), so a project gives back what was typed.
+    auto value = [](const std::string& text) -> json {
+        const auto number = parseNumber(text, '.');
+        if (!number || !std::isfinite(*number))
+            return text;
+        json written = *number;
+        if (std::trunc(*number) == *number && std::fabs(*number) < 9e15)
+            if (json whole = static_cast<std::int64_t>(*number); whole.dump() == text)
+                written = whole;
+        return written.dump() == text ? written : json(text);
+    };
+    for (const SourceZoneText& z : zones)
+        list.push_back({{"width", value(z.width)}, {"concentration", value(z.concentration)}});
+    return list;
+}
+
 std::string changeMark(std::string text, char from, char to)
 {
     if (from == to || !parseNumber(text, from))
@@ -345,6 +399,10 @@ MainWindowInputs changeMarks(const MainWindowInputs& inputs, char from, char to)
     for (auto& [box, text] : changed.text)
         if (box != "txtrunfile")
             text = changeMark(text, from, to);
+    for (SourceZoneText& z : changed.sourceZones) {
+        z.width = changeMark(z.width, from, to);
+        z.concentration = changeMark(z.concentration, from, to);
+    }
     return changed;
 }
 
@@ -474,6 +532,8 @@ std::string projectToJson(const Project& project)
         j["uncertainty"] = writeUncertainty(*project.uncertainty);
     if (!project.site.empty())
         j["site"] = writeSite(project.site);
+    if (!in.sourceZones.empty())
+        j[std::string(kSourceZonesName)] = writeSourceZonesSection(in.sourceZones);
     for (const auto& [name, section] : project.otherSections.items())
         j[name] = section;
     // Non-ASCII texts (a batch file in a folder named "Grundwasser-Prüfung") stay readable UTF-8.
@@ -584,6 +644,8 @@ Project projectFromJson(std::string_view text, const std::string& source)
         project.uncertainty = readUncertainty(*uncertainty, source);
     if (auto site = j.find("site"); site != j.end())
         project.site = readSite(*site, source);
+    if (auto zones = j.find(kSourceZonesName); zones != j.end())
+        project.inputs.sourceZones = readSourceZonesSection(*zones, source);
     for (const auto& [name, section] : j.items())
         if (!isOwnSection(name))
             project.otherSections[name] = section;
@@ -705,6 +767,11 @@ void applyOverride(Project& project, std::string_view name, std::string_view val
     };
     if (MainWindowInputs::isTextBox(name)) {
         in.set(name, std::string(value));
+    } else if (name == kSourceZonesName) {
+        SourceZoneTexts zones = parseSourceZones(value);
+        if (const auto problem = sourceZonesProblem(zones, '.'))
+            throw std::invalid_argument(*problem);
+        in.sourceZones = std::move(zones);
     } else if (findSiteOption(name) && name != "solution") {
         setOption(project, name, value);
     } else if (name == "optrunsingle") {

@@ -1,10 +1,30 @@
 #include "run/ReadInputs.h"
 
 #include "core/NumberFormat.h"
+#include "core/RunError.h"
 #include "core/TextToNumber.h"
 #include "run/InputCheck.h"
 
 namespace kestrava {
+namespace {
+
+// Zones define the source: its width is the outer zone's, its concentration the inner zone's.
+// One zone is that rectangle alone, on the path of the boxes.
+void readZones(RunState& rs, const MainWindowInputs& in, char mark)
+{
+    rs.Zones.clear();
+    if (in.sourceZones.empty())
+        return;
+    if (const auto problem = sourceZonesUseProblem(in))
+        throw RunError(ErrorNumber::InvalidArgument, standardDescription(5) + ": " + *problem);
+    SourceZones zones = readSourceZones(in.sourceZones, mark);
+    rs.Ys = zones.back().width;
+    rs.C0Coc = zones.front().concentration;
+    if (zones.size() > 1)
+        rs.Zones = std::move(zones);
+}
+
+}  // namespace
 
 void ReadInputs(RunState& rs, const MainWindowInputs& in)
 {
@@ -27,6 +47,7 @@ void ReadInputs(RunState& rs, const MainWindowInputs& in)
     rs.DomainLen = toDouble(in["txtLd"], mark);
     rs.ColSp = single("txtcolsp");
     rs.RowSp = single("txtrowsp");
+    readZones(rs, in, mark);
 
     // The rate of the other order is held as 0; the rate text is converted before that.
     if (in.ethFirstOrder) {
@@ -47,6 +68,16 @@ void ReadInputs(RunState& rs, const MainWindowInputs& in)
         rs.LamdaCoc = 0;
         rs.CocOrder = 0.0f;
     }
+}
+
+MainWindowInputs WithSourceFromZones(const MainWindowInputs& inputs)
+{
+    MainWindowInputs shown = inputs;
+    if (!inputs.sourceZones.empty()) {
+        shown.set("txtYs", inputs.sourceZones.back().width);
+        shown.set("txtCOCConc", inputs.sourceZones.front().concentration);
+    }
+    return shown;
 }
 
 void ApplyRunChoices(RunState& rs, const MainWindowInputs& in)

@@ -10,6 +10,11 @@ namespace kestrava {
 // (the fields before it keep their new values, the later ones their old ones).
 void ReadInputs(RunState& rs, const MainWindowInputs& inputs);
 
+// The inputs with the boxes source_width and coc_source_concentration as a run reads them when
+// source zones are given: the outer zone's width and the inner zone's concentration, as typed
+// (in the snapshot's units). Unchanged without zones. For the faces that show the inputs.
+MainWindowInputs WithSourceFromZones(const MainWindowInputs& inputs);
+
 // Applies the window's choices (RunMode and the decay orders), when the snapshot has them.
 void ApplyRunChoices(RunState& rs, const MainWindowInputs& inputs);
 

@@ -88,6 +88,25 @@ std::string csvField(const std::string& text)
     return quoted + "\"";
 }
 
+// With source zones, a drawn source width or source concentration (the outer zone's width, the
+// inner zone's concentration) scales every zone alike, so the zones keep their shape.
+void scaleZones(MainWindowInputs& in, std::string_view readable, double drawn)
+{
+    if (in.sourceZones.empty() || (readable != "source_width" && readable != "coc_source_concentration"))
+        return;
+    const bool width = readable == "source_width";
+    const std::string& reference = width ? in.sourceZones.back().width : in.sourceZones.front().concentration;
+    const auto base = parseNumber(reference, '.');
+    if (!base || !(*base > 0))
+        return;  // the run names the zone that is wrong
+    const double factor = drawn / *base;
+    for (SourceZoneText& z : in.sourceZones) {
+        std::string& text = width ? z.width : z.concentration;
+        if (const auto value = parseNumber(text, '.'))
+            text = formatShortest(*value * factor, '.');
+    }
+}
+
 }  // namespace
 
 RealisationResult EvaluateRealisationOf(const Project& project, const std::vector<double>& values,
@@ -100,6 +119,7 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
         const std::string& name = settings.plan.inputs[k].name;
         in.set(name, formatShortest(values[k], '.'));  // as a project's text box holds it
         const std::string_view readable = readableName(name);
+        scaleZones(in, readable, values[k]);
         velocityFromDarcy = velocityFromDarcy || readable == "hydraulic_conductivity" ||
                             readable == "hydraulic_gradient" || readable == "porosity";
     }

@@ -171,7 +171,18 @@ MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice u
         return model;
     for (auto& [box, text] : model.text)
         text = convertText(text, boxQuantity(box), units, UnitSystem::US, mark);
+    model.sourceZones = convertSourceZones(inputs.sourceZones, units, UnitSystem::US, mark);
     return model;
+}
+
+SourceZoneTexts convertSourceZones(const SourceZoneTexts& zones, UnitChoice from, UnitChoice to, char mark)
+{
+    SourceZoneTexts converted = zones;
+    for (SourceZoneText& z : converted) {
+        z.width = convertText(z.width, Quantity::Length, from, to, mark);
+        z.concentration = convertText(z.concentration, Quantity::Concentration, from, to, mark);
+    }
+    return converted;
 }
 
 namespace {

@@ -82,6 +82,9 @@ std::string convertTextForDisplay(std::string_view text, Quantity quantity, Unit
 // calculated velocity, with every digit it has and no more.
 std::string boxText(float modelValue, Quantity quantity, UnitChoice units, char mark);
 
+// Source zones' texts converted between systems as the boxes' (widths are lengths).
+SourceZoneTexts convertSourceZones(const SourceZoneTexts& zones, UnitChoice from, UnitChoice to, char mark);
+
 // The window's texts, typed in `system`, as the model reads them (feet and years).
 MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice units, char mark);
 

@@ -7,6 +7,7 @@
 #include "ui/WindowStyle.h"
 #include "ui/frmCOC.h"
 #include "ui/frmmultrundecay.h"
+#include "ui/frmzones.h"
 
 #include <QAction>
 #include <QApplication>
@@ -300,6 +301,12 @@ void frmmain::buildFrames(QWidget* central)
         g->addWidget(textBox(fraCOC_, "txtCOCGamma"), 2, 4);
         addRow(g, 3, label(fraCOC_, "Label19", "MCL or, Target Ground Water Conc. (mg/L)"), textBox(fraCOC_, "txtCOCMCL"), 4);
         addRow(g, 4, label(fraCOC_, "Label17", "Retardation Factor of COC"), textBox(fraCOC_, "txtCOCRF"), 4);
+        cmdzones_ = new QPushButton("Source &Zones...", fraCOC_);
+        cmdzones_->setObjectName("cmdzones");
+        cmdzones_->setToolTip("Up to five source zones of the COC-only model, inner to outer: width and concentration");
+        lblzones_ = label(fraCOC_, "lblzones", "One source (width and concentration above)");
+        g->addWidget(cmdzones_, 5, 0);
+        g->addWidget(lblzones_, 5, 1, 1, 4);
         g->setColumnStretch(0, 1);
     }
 
@@ -451,6 +458,7 @@ void frmmain::connectRules()
     connect(chkDomenico_, &QCheckBox::toggled, this, &frmmain::cocOnlyChanged);
 
     connect(cmdcalcvel_, &QPushButton::clicked, this, &frmmain::calculateVelocity);
+    connect(cmdzones_, &QPushButton::clicked, this, &frmmain::showSourceZones);
     connect(cmdrunbrowse_, &QPushButton::clicked, this, &frmmain::browseRunFile);
     connect(cmdrun_, &QPushButton::clicked, this, [this] { emit runRequested(); });
 
@@ -521,6 +529,7 @@ MainWindowInputs frmmain::inputs() const
     snapshot.chkDomenico = chkDomenico_->isChecked();
     snapshot.ethFirstOrder = optdecay1_->isChecked();
     snapshot.cocFirstOrder = optDecayCOC1_->isChecked();
+    snapshot.sourceZones = sourceZones_;
     return snapshot;
 }
 
@@ -702,6 +711,44 @@ void frmmain::calculateVelocity()
     } catch (const RunError& error) {
         session_.ui.showMessage({failureMessage(error), "Error", Buttons::Ok, Icon::Warning});
     }
+}
+
+void frmmain::showSourceZones()
+{
+    auto* dialog = findChild<frmzones*>("frmzones");
+    if (!dialog) {
+        dialog = new frmzones(this);
+        connect(dialog, &frmzones::accepted, this, [this, dialog] { setSourceZones(dialog->zones()); });
+    }
+    dialog->setZones(sourceZones_, QString::fromUtf8(unitName(Quantity::Length, unitChoice()).data()),
+                     QString::fromUtf8(unitName(Quantity::Concentration, unitChoice()).data()));
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void frmmain::setSourceZones(const SourceZoneTexts& zones)
+{
+    sourceZones_ = zones;
+    const bool given = !zones.empty();
+    // The zones define the source: its boxes show the outer width and the inner concentration.
+    for (const char* name : {"txtYs", "txtCOCConc"}) {
+        QLineEdit* b = box(name);
+        b->setReadOnly(given);
+        b->setToolTip(given ? "Set by the source zones (Source Zones...)" : QString());
+    }
+    if (given) {
+        box("txtYs")->setText(QString::fromStdString(zones.back().width));
+        box("txtCOCConc")->setText(QString::fromStdString(zones.front().concentration));
+    }
+    const QString length = QString::fromUtf8(unitName(Quantity::Length, unitChoice()).data());
+    const QString concentration = QString::fromUtf8(unitName(Quantity::Concentration, unitChoice()).data());
+    QStringList parts;
+    for (const SourceZoneText& z : zones)
+        parts << QString::fromStdString(z.width) + " " + length + ": " + QString::fromStdString(z.concentration) +
+                     " " + concentration;
+    lblzones_->setText(given ? QString("%1 zone%2 (%3)").arg(zones.size()).arg(zones.size() == 1 ? "" : "s").arg(parts.join("; "))
+                             : QString("One source (width and concentration above)"));
 }
 
 void frmmain::browseRunFile()

@@ -157,6 +157,10 @@ private:
 
     // The commands.
     void calculateVelocity();
+    // Source Zones...: the zones' dialog; its zones (texts in the window's units) define the
+    // source width and concentration, whose boxes then show them and are read-only.
+    void showSourceZones();
+    void setSourceZones(const SourceZoneTexts& zones);
     void browseRunFile();
     void openRunFile();
     void printScreen();
@@ -183,7 +187,9 @@ private:
     QRadioButton *optdecay1_, *optdecay0_, *optDecayCOC1_, *optDecayCOC0_;
     QCheckBox *ChkDecaySr_, *chkDomenico_;
     QLabel* lbldecaysr_;
-    QPushButton *cmdrunbrowse_, *cmdcalcvel_, *cmdrun_;
+    QPushButton *cmdrunbrowse_, *cmdcalcvel_, *cmdrun_, *cmdzones_;
+    QLabel* lblzones_;
+    SourceZoneTexts sourceZones_;  // as typed, in the window's units and decimal mark
     QComboBox* cboSolution_;
     QMenu* mnuout_;
     QAction *mnusngdset_, *mnumultdset_;

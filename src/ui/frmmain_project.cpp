@@ -92,6 +92,7 @@ void frmmain::setInputs(const MainWindowInputs& in)
     for (const auto& [control, text] : in.text)
         if (auto* b = box(control.c_str()))
             b->setText(QString::fromStdString(text));
+    setSourceZones(in.sourceZones);
     {
         const QSignalBlocker b1(optrunsingle_), b2(optrunfile_), b3(optsteady_), b4(opttrans_), b5(optdecay1_),
             b6(optdecay0_), b7(optDecayCOC1_), b8(optDecayCOC0_), b9(ChkDecaySr_), b10(chkDomenico_);
@@ -411,6 +412,8 @@ void frmmain::convertBoxes(UnitChoice from, UnitChoice to)
         b->setProperty("convertedText", shown);
         b->setProperty("convertedUnits", unitsKey(to));
     }
+    // The zones with the boxes; shown again with their captions (relabelCaptions).
+    sourceZones_ = convertSourceZones(sourceZones_, from, to, decimalMark());
 }
 
 void frmmain::relabelCaptions()
@@ -434,9 +437,11 @@ void frmmain::relabelCaptions()
         return shown;
     };
     for (QLabel* l : centralWidget()->findChildren<QLabel*>())
-        l->setText(relabelled(l, l->text()));
+        if (l != lblzones_)
+            l->setText(relabelled(l, l->text()));
     for (QRadioButton* r : centralWidget()->findChildren<QRadioButton*>())
         r->setText(relabelled(r, r->text()));
+    setSourceZones(sourceZones_);
 }
 
 // --- checks and velocity ------------------------------------------------------------------------

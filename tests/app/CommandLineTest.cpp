@@ -206,6 +206,10 @@ TEST_F(CommandLineTest, ImpossibleValuesAreRefusedBeforeAnythingIsWritten)
         {{"run", "--units", "si", "source_thickness=-3"}, "source_thickness (Source Thickness in the Vertical "
                                                           "Direction) must be 0 or more, not -3"},
         {{"batch", "x.csv", "domain_length=-5"}, "domain_length"},
+        {{"run", "model=coc-only", "source_zones=100:9,150:2.8,150:0.07"},
+         "source_zones: zone 3's width (150) must be greater than zone 2's (150)"},
+        {{"run", "model=coc-only", "source_zones=100"}, "source_zones: \"100\" (zone 1) is not WIDTH:CONCENTRATION"},
+        {{"run", "source_zones=100:9,150:2.8"}, "source_zones: 2 zones need the COC-only model (model=coc-only)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -295,6 +299,32 @@ TEST_F(CommandLineTest, SiUnitsWithoutAProject)
     const auto j = nlohmann::json::parse(r.out);
     EXPECT_DOUBLE_EQ(j["results"]["plume_area"]["value"].get<double>(), 16202.290176);
     EXPECT_EQ(j["labels"]["frmoutnum.lblarea"], "16202 (or, 1.62E+04) m² = 1.62 ha");
+}
+
+// Source zones on the command line, in the command's units: the same plume in US and SI units and
+// µg/L; the JSON lists them and the source's width and concentration they define; one zone is the
+// boxes' source.
+TEST_F(CommandLineTest, SourceZonesInEveryUnit)
+{
+    CliResult us = cli({"run", "--json", "model=coc-only", "source_zones=14:13.68,74:2.508,130:0.057"});
+    ASSERT_EQ(us.status, 0) << us.err;
+    const auto u = nlohmann::json::parse(us.out);
+    CliResult si = cli({"run", "--json", "--units", "si", "--concentration", "ug/L", "model=coc-only",
+                        "source_zones=4.2672:13680,22.5552:2508,39.624:57"});
+    ASSERT_EQ(si.status, 0) << si.err;
+    const auto s = nlohmann::json::parse(si.out);
+    EXPECT_EQ(s["state"]["PlumeLen"], u["state"]["PlumeLen"]);
+    EXPECT_EQ(s["state"]["PlumeArea"], u["state"]["PlumeArea"]);
+    EXPECT_EQ(u["inputs"]["source_width"]["value"], "130");
+    EXPECT_EQ(u["inputs"]["coc_source_concentration"]["value"], "13.68");
+    EXPECT_EQ(s["inputs"]["source_zones"][1]["width"]["value"], "22.5552");
+    EXPECT_EQ(s["inputs"]["source_zones"][1]["concentration"]["unit"], "µg/L");
+
+    CliResult one = cli({"run", "--json", "model=coc-only", "source_zones=130:13.68"});
+    CliResult boxes = cli({"run", "--json", "model=coc-only", "source_width=130", "coc_source_concentration=13.68"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(nlohmann::json::parse(one.out)["state"], nlohmann::json::parse(boxes.out)["state"]);
+    EXPECT_LT(u["state"]["PlumeArea"].get<double>(), nlohmann::json::parse(one.out)["state"]["PlumeArea"].get<double>());
 }
 
 // µg/L: the overrides are read in µg/L (5 µg/L is the default 0.005 mg/L target, so the run is

@@ -54,6 +54,7 @@ struct Case {
     float Ks = 0;
     float t = 100;
     double x = 300;
+    SourceZones zones = {};  // a COC-only source of zones (core/SourceZones.h)
 };
 
 class CrossSection : public ::testing::TestWithParam<Case> {
@@ -72,6 +73,11 @@ protected:
         }
         rs.Le = 198;
         rs.Cv = 4498.43;  // the default two-zone run's virtual source, mg/L
+        if (!c.zones.empty()) {
+            rs.Zones = c.zones;
+            rs.Ys = c.zones.back().width;
+            rs.C0Coc = c.zones.front().concentration;
+        }
         return rs;
     }
 };
@@ -109,6 +115,8 @@ TEST_P(CrossSection, ExactMatchesTheIntegratedConcentrations)
                Rule::integrate(f, edge + 4 * spread, edge + 40 * spread, 8, 1e-10);
     };
     for (const bool across : {true, false}) {
+        if (!across && !c.zones.empty())
+            continue;  // the zones lie across the flow: only that direction integrates them
         RunState rs = site();
         (across ? rs.AlfaZ : rs.AlfaY) = 0;
         ExactResults zones;
@@ -136,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"DecayingSource", false, false, 0.1f, 20, 200},
                       Case{"ZeroOrder", false, true, 0, 100, 200},
                       Case{"TwoZoneInsideTheEthanolZone", true, false, 0, 100, 150},
-                      Case{"TwoZoneBeyondTheEthanolZone", true, false, 0, 100, 400}),
+                      Case{"TwoZoneBeyondTheEthanolZone", true, false, 0, 100, 400},
+                      // The three zones of the Keesler site: Σ (C_i − C_(i+1))·W_i·Zs·C1/C_1.
+                      Case{"SourceZones", false, false, 0, 100, 200, {{14, 13.68f}, {74, 2.508f}, {130, 0.057f}}},
+                      Case{"SourceZonesNearTheSource", false, false, 0.1f, 20, 40, {{10, 50}, {40, 5}, {90, 1}}}),
     [](const auto& info) { return info.param.name; });
 
 // Where nothing decays the plane passes what the source releases: n·v·Ys·Zs·C0, here 0.2 ×

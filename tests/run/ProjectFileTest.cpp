@@ -4,6 +4,7 @@
 
 #include "core/InputFile.h"
 #include "core/RunState.h"
+#include "core/TextToNumber.h"
 #include "support/RunErrorOf.h"
 #include "support/TempFolder.h"
 
@@ -190,10 +191,66 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"format":"kestrava-project","version":1,"uncertainty":{"distributions":)"
                 R"({"txtK":{"type":"uniform","min":1,"max":2,"max":3}}}})",
                 "the key \"max\" appears twice in \"txtK\""},
+        BadFile{"source_zones_kind", R"({"format":"kestrava-project","version":2,"source_zones":{"width":1}})",
+                "\"source_zones\" must be a list"},
+        BadFile{"source_zones_missing_concentration",
+                R"({"format":"kestrava-project","version":2,"source_zones":[{"width":10}]})",
+                "\"source_zones\" zone 1 has no \"concentration\""},
+        BadFile{"source_zones_value_kind",
+                R"({"format":"kestrava-project","version":2,"source_zones":[{"width":[1],"concentration":2}]})",
+                "\"width\" must be a number"},
+        BadFile{"source_zones_unknown_entry",
+                R"({"format":"kestrava-project","version":2,"source_zones":[{"width":1,"concentration":2,"c":3}]})",
+                "unknown entry \"c\""},
+        BadFile{"source_zones_six",
+                R"({"format":"kestrava-project","version":2,"source_zones":[{"width":1,"concentration":6},)"
+                R"({"width":2,"concentration":5},{"width":3,"concentration":4},{"width":4,"concentration":3},)"
+                R"({"width":5,"concentration":2},{"width":6,"concentration":1}]})",
+                "holds 6 zones; at most 5"},
         BadFile{"duplicate_in_an_array_of_objects",
                 R"({"format":"kestrava-project","version":1,"x":{"wells":[{"id":1},{"id":2,"id":3}]}})",
                 "the key \"id\" appears twice in \"wells\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Source zones: a list of {"width", "concentration"} numbers in the project's units, read back
+// as typed; converted with the boxes when a run reads them in the model's units; set from the
+// command line's W1:C1,W2:C2 form, which names source_zones when it is wrong.
+TEST(ProjectFile, SourceZonesRoundTripAndConvertWithTheBoxes)
+{
+    Project project;
+    project.units = UnitSystem::SI;
+    project.concentration = ConcentrationUnit::UgPerL;
+    project.inputs.sourceZones = {{"4.2672", "13680"}, {"22.5552", "2508"}, {"39.624", "57"}};
+    const std::string text = projectToJson(project);
+    const nlohmann::json written = nlohmann::json::parse(text);
+    ASSERT_TRUE(written["source_zones"].is_array()) << text;
+    EXPECT_EQ(written["source_zones"][1]["width"], 22.5552);
+    EXPECT_EQ(written["source_zones"][1]["concentration"], 2508);
+    const Project read = projectFromJson(text, "zones.kestrava.json");
+    EXPECT_EQ(read.inputs.sourceZones, project.inputs.sourceZones);
+
+    // 4.2672 m = 14 ft, 13680 µg/L = 13.68 mg/L.
+    const MainWindowInputs model = inputsInModelUnits(read.inputs, read.unitChoice(), '.');
+    ASSERT_EQ(model.sourceZones.size(), 3u);
+    EXPECT_EQ(parseNumber(model.sourceZones[0].width), 14);
+    EXPECT_EQ(parseNumber(model.sourceZones[0].concentration), 13.68);
+    EXPECT_EQ(parseNumber(model.sourceZones[2].width), 130);
+    EXPECT_EQ(parseNumber(model.sourceZones[2].concentration), 0.057);
+
+    Project cli;
+    applyOverride(cli, "source_zones", "14:13.68, 74:2.508,130:0.057");
+    EXPECT_EQ(cli.inputs.sourceZones, (SourceZoneTexts{{"14", "13.68"}, {"74", "2.508"}, {"130", "0.057"}}));
+    try {
+        applyOverride(cli, "source_zones", "14:13.68,10:2");
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("source_zones: zone 2's width (10) must be greater"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(applyOverride(cli, "source_zones", "14;13.68"), std::invalid_argument);
+    // A project without zones writes no section: files of one rectangle read as before.
+    EXPECT_EQ(nlohmann::json::parse(projectToJson(Project{})).count("source_zones"), 0u);
+}
 
 // The solution and the site's details are read from the file's own entries (and the solution is
 // written only when it is not Domenico's, so older files read as before).

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -169,6 +170,55 @@ private slots:
         QVERIFY(message.icon == Icon::Information);
         QVERIFY(inputDisabledWhileShown);
         QVERIFY(!d.main().outputMenu()->isVisible());
+    }
+
+    // Source Zones...: the table's zones define the source (its boxes show the outer width and
+    // the inner concentration, read-only), the run uses them, the project keeps them, a switch to
+    // SI converts them; a fault is named in the dialog, which stays open; Clear gives the boxes back.
+    void sourceZonesFromTheWindow()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        chooseCocOnly(d, "cmdfrmCOCArea");
+        d.control<QPushButton>("cmdzones")->click();
+        auto* dialog = d.main().findChild<QDialog*>("frmzones");
+        QVERIFY(dialog && dialog->isVisible());
+        auto* table = dialog->findChild<QTableWidget*>("tblzones");
+        const QStringList cells{"14", "13.68", "74", "2.508", "130", "0.057"};
+        for (int k = 0; k < cells.size(); ++k)
+            table->setItem(k / 2, k % 2, new QTableWidgetItem(cells[k]));
+        table->setItem(3, 0, new QTableWidgetItem("100"));  // narrower than the zone inside it
+        table->setItem(3, 1, new QTableWidgetItem("0.01"));
+        dialog->accept();
+        QVERIFY(dialog->isVisible());
+        QVERIFY2(dialog->findChild<QLabel*>("lblzonesproblem")->text().contains("zone 4's width (100) must be greater"),
+                 qPrintable(dialog->findChild<QLabel*>("lblzonesproblem")->text()));
+        delete table->takeItem(3, 0);
+        delete table->takeItem(3, 1);
+        dialog->accept();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(d.control<QLineEdit>("txtYs")->text(), QString("130"));
+        QCOMPARE(d.control<QLineEdit>("txtCOCConc")->text(), QString("13.68"));
+        QVERIFY(d.control<QLineEdit>("txtYs")->isReadOnly());
+        QCOMPARE(d.main().project().inputs.sourceZones.size(), std::size_t(3));
+
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        QCOMPARE(d.app().state().PlumeLen, 346.0);  // the command line's three-zone example
+        QCOMPARE(d.app().state().Zones.size(), std::size_t(3));
+        QCOMPARE(d.messages().pending(), std::size_t(0));
+
+        d.main().setUnits(kestrava::UnitSystem::SI);
+        QCOMPARE(QString::fromStdString(d.main().inputs().sourceZones[0].width), QString("4.2672"));
+        QCOMPARE(d.control<QLineEdit>("txtYs")->text(), QString("39.624"));
+        d.main().setUnits(kestrava::UnitSystem::US);
+        QCOMPARE(QString::fromStdString(d.main().inputs().sourceZones[2].width), QString("130"));
+
+        d.control<QPushButton>("cmdzones")->click();
+        dialog->findChild<QPushButton*>("cmdclearzones")->click();
+        dialog->accept();
+        QVERIFY(d.main().inputs().sourceZones.empty());
+        QVERIFY(!d.control<QLineEdit>("txtYs")->isReadOnly());
     }
 
     void cocDialogClosedWithoutChoiceKeepsRunMode()
