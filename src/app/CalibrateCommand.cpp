@@ -93,6 +93,7 @@ json resultsJson(const CalibrationResults& r, const Shown& s)
     j["degrees_of_freedom"] = f.degreesOfFreedom;
     j["interval_method"] = std::string(intervalMethodName(f.intervalMethod));
     j["confidence"] = 0.95;
+    j["reciprocal_condition"] = f.reciprocalCondition;
     if (f.correlation) {
         json names = json::array();
         for (const FittedParameter& e : f.estimates)
