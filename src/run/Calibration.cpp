@@ -66,6 +66,7 @@ CalibrationResults RunCalibration(const Project& project, const CalibrationReque
                        "section");
     fit.parameters = request.parameters;
     fit.exact = request.solution == Solution::Exact;
+    fit.stop = request.stop;
     return {CalibrateToWells(fit), request.solution};
 }
 

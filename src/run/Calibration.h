@@ -21,6 +21,7 @@ struct CalibrationRequest {
     std::vector<FitParameter> parameters;
     Solution solution = Solution::Domenico;  // Domenico or Exact (Both is refused)
     std::optional<std::vector<Well>> wells;  // in the model's units; nothing: the project's
+    const StopRequest* stop = nullptr;       // a window's Cancel: the fit ends with RunCancelled
 };
 
 struct CalibrationResults {
@@ -35,7 +36,8 @@ std::vector<FitParameter> parseFitList(std::string_view names);
 std::string fitParameterNames();
 
 // RunError naming what is wrong: a two-zone project (the fit is of the COC-only model), Both as
-// the solution, no wells, an input out of its range, or what CalibrateToWells refuses.
+// the solution, no wells, an input out of its range, or what CalibrateToWells refuses;
+// RunCancelled when the request's stop is set.
 CalibrationResults RunCalibration(const Project& project, const CalibrationRequest& request,
                                   const std::string& source = "the project");
 

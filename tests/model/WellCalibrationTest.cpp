@@ -351,6 +351,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "neither a concentration nor a detection limit"}),
     [](const auto& info) { return info.param.name; });
 
+TEST(WellFitStop, ARequestedStopEndsTheFitWithoutAResultAndWithoutAnError)
+{
+    StopRequest stop;
+    WellCalibrationRequest request;
+    request.site = site();
+    request.parameters = {P::CocDecayRate};
+    request.wells = wellsOf(request.site, true, 4);
+    request.exact = true;
+    request.stop = &stop;
+    stop.request();
+    EXPECT_THROW(CalibrateToWells(request), RunCancelled);
+    stop.clear();
+    EXPECT_TRUE(CalibrateToWells(request).converged);
+}
+
 TEST(FitParameters, AreNamedByTheirInputs)
 {
     for (FitParameter p : fitParameters())

@@ -1,6 +1,7 @@
 #include "model/fit/LeastSquaresFit.h"
 
 #include "core/RunError.h"
+#include "core/StopRequest.h"
 
 #include <Eigen/Dense>
 #include <boost/math/distributions/students_t.hpp>
@@ -18,9 +19,26 @@ namespace {
 
 std::size_t countOf(const LeastSquaresProblem& problem) { return problem.start.size(); }
 
+bool stopped(const LeastSquaresProblem& problem) { return problem.stopRequested && problem.stopRequested(); }
+
+// Ends the solve at the next iteration once a stop was requested.
+class StopCallback final : public ceres::IterationCallback {
+public:
+    explicit StopCallback(const LeastSquaresProblem& problem) : problem_(problem) {}
+    ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override
+    {
+        return stopped(problem_) ? ceres::SOLVER_ABORT : ceres::SOLVER_CONTINUE;
+    }
+
+private:
+    const LeastSquaresProblem& problem_;
+};
+
 bool evaluate(const LeastSquaresProblem& problem, std::span<const double> theta, std::vector<double>& residuals)
 {
     residuals.assign(static_cast<std::size_t>(problem.residualCount), 0.0);
+    if (stopped(problem))
+        return false;
     try {
         if (!problem.residuals(theta, residuals))
             return false;
@@ -106,6 +124,8 @@ LeastSquaresSolution solveLeastSquares(const LeastSquaresProblem& problem, std::
     solution.theta = problem.start;
     {
         std::vector<double> r;
+        if (stopped(problem))
+            throw RunCancelled();
         if (!evaluate(problem, solution.theta, r))
             throw RunError(ErrorNumber::InvalidArgument,
                            "The fit cannot start: the model cannot be evaluated at the wells with the starting values");
@@ -134,8 +154,12 @@ LeastSquaresSolution solveLeastSquares(const LeastSquaresProblem& problem, std::
     options.parameter_tolerance = 1e-12;
     options.logging_type = ceres::SILENT;
     options.minimizer_progress_to_stdout = false;
+    StopCallback stop(problem);
+    options.callbacks.push_back(&stop);
     ceres::Solver::Summary summary;
     ceres::Solve(options, &ceresProblem, &summary);
+    if (stopped(problem))
+        throw RunCancelled();
 
     solution.converged = summary.termination_type == ceres::CONVERGENCE;
     solution.iterations = static_cast<int>(summary.iterations.size());
@@ -195,7 +219,12 @@ double profileEnd(const LeastSquaresProblem& problem, const LeastSquaresSolution
 {
     const double estimate = best.theta[j];
     const double bound = direction > 0 ? problem.upper[j] : problem.lower[j];
-    auto excess = [&](double value) { return profileSum(problem, best, j, value) - level; };
+    auto excess = [&](double value) {
+        const double sum = profileSum(problem, best, j, value);
+        if (stopped(problem))
+            throw RunCancelled();
+        return sum - level;
+    };
     double inside = estimate;
     double step = firstStep;
     for (int k = 0; k < 60; ++k) {
@@ -241,6 +270,8 @@ FitStatistics fitStatistics(const LeastSquaresProblem& problem, const LeastSquar
     const double t = boost::math::quantile(
         boost::math::complement(boost::math::students_t(stats.degreesOfFreedom), (1 - confidence) / 2));
 
+    if (stopped(problem))
+        throw RunCancelled();
     const std::vector<double> jac = residualJacobian(problem, solution.theta);
     const Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>> J(
         jac.data(), static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(p));

@@ -34,6 +34,8 @@ struct LeastSquaresProblem {
     std::vector<double> lower;  // bounds in θ (±infinity when none)
     std::vector<double> upper;
     double step = 1e-4;         // central-difference step in θ
+    // Asked before every evaluation; when it answers true the solve ends by raising RunCancelled.
+    std::function<bool()> stopRequested;
 };
 
 struct LeastSquaresSolution {
@@ -47,7 +49,7 @@ struct LeastSquaresSolution {
 
 // Minimises the sum of squared residuals from the problem's start. `fixed`, when given, holds
 // the parameters it marks at their values in `start` (a profile). RunError 5 when the residuals
-// cannot be evaluated at the start.
+// cannot be evaluated at the start; RunCancelled when the problem's stop was requested.
 LeastSquaresSolution solveLeastSquares(const LeastSquaresProblem& problem, std::span<const bool> fixed = {});
 
 // The Jacobian of the residuals at θ (row-major: residualCount × parameters), by the problem's
@@ -76,7 +78,8 @@ struct FitStatistics {
     double confidence = 0.95;
 };
 
-// RunError 5 when there are no more residuals than parameters (no interval can be formed).
+// RunError 5 when there are no more residuals than parameters (no interval can be formed);
+// RunCancelled when the problem's stop was requested.
 FitStatistics fitStatistics(const LeastSquaresProblem& problem, const LeastSquaresSolution& solution,
                             double confidence = 0.95);
 

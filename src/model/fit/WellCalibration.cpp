@@ -237,6 +237,8 @@ WellCalibration CalibrateToWells(const WellCalibrationRequest& request)
 
     LeastSquaresProblem problem;
     problem.residualCount = static_cast<int>(fitted.size());
+    if (request.stop)
+        problem.stopRequested = [stop = request.stop] { return stop->requested(); };
     for (FitParameter parameter : request.parameters) {
         const double start = parameterValue(request.site, parameter);
         const SiteInput* input = findSiteInputByName(fitParameterName(parameter));

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/RunState.h"
+#include "core/StopRequest.h"
 #include "model/fit/LeastSquaresFit.h"
 
 #include <optional>
@@ -84,6 +85,7 @@ struct WellCalibrationRequest {
     std::vector<Well> wells;
     std::vector<FitParameter> parameters;
     bool exact = false;  // the exact solution instead of Domenico's
+    const StopRequest* stop = nullptr;  // asked between evaluations of the model at the wells
 };
 
 struct FittedParameter {
@@ -122,7 +124,7 @@ struct WellCalibration {
 // twice, a zero-order site asked for coc_decay_rate, the exact solution with zero order, a source
 // decay rate on a constant source, a start that is not positive, a well beyond the domain or at a
 // time of 0 or less, no detected well beyond the source, fewer detected wells than parameters or
-// no more wells beyond the source than parameters.
+// no more wells beyond the source than parameters. RunCancelled when the request's stop is set.
 WellCalibration CalibrateToWells(const WellCalibrationRequest& request);
 
 }  // namespace kestrava
