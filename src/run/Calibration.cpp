@@ -33,9 +33,11 @@ std::vector<FitParameter> parseFitList(std::string_view names)
         while (!name.empty() && name.back() == ' ')
             name.remove_suffix(1);
         const std::optional<FitParameter> p = parseFitParameter(readableName(name));
-        if (!p)
-            throw std::invalid_argument("'" + std::string(name) + "' is no input a calibration fits (" +
-                                        fitParameterNames() + ")");
+        if (!p) {
+            std::string message(1, '\'');
+            message.append(name).append("' is no input a calibration fits (").append(fitParameterNames()).append(")");
+            throw std::invalid_argument(message);
+        }
         parameters.push_back(*p);
         if (comma == std::string_view::npos)
             break;
