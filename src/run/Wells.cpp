@@ -228,4 +228,18 @@ void setProjectWells(Project& project, std::span<const Well> wells)
     project.section(kWellsSection) = std::move(list);
 }
 
+void rewriteWellsInProjectUnits(Project& project, UnitChoice sectionUnits)
+{
+    if (sectionUnits == project.unitChoice() || !project.findSection(kWellsSection))
+        return;
+    Project asWritten = project;
+    asWritten.units = sectionUnits.system;
+    asWritten.concentration = sectionUnits.concentration;
+    try {
+        setProjectWells(project, projectWells(asWritten, "the project"));
+    } catch (const RunError&) {
+        // left for the calibration to report
+    }
+}
+
 }  // namespace kestrava

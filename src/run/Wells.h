@@ -40,5 +40,9 @@ std::vector<Well> readWellsFile(const std::filesystem::path& file, UnitChoice un
 std::vector<Well> projectWells(const Project& project, const std::string& source);
 // Replaces the project's wells (written in the project's units).
 void setProjectWells(Project& project, std::span<const Well> wells);
+// The wells section, written in `sectionUnits`, rewritten in the project's units: for a face whose
+// units changed after the project was read (a damaged section is left as it is, for the
+// calibration to report).
+void rewriteWellsInProjectUnits(Project& project, UnitChoice sectionUnits);
 
 }  // namespace kestrava

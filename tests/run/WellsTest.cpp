@@ -132,6 +132,19 @@ TEST(ProjectWells, ASavedProjectKeepsItsWellsInItsUnits)
     EXPECT_FALSE(section[1].contains("concentration"));
 }
 
+TEST(ProjectWells, FollowAChangeOfTheProjectsUnits)
+{
+    Project project;  // US, mg/L
+    setProjectWells(project, parseWellsCsv(kHeader + "MW-1,100,10,0,6,5,\n", UnitSystem::US, kSource));
+    project.units = UnitSystem::SI;
+    project.concentration = ConcentrationUnit::UgPerL;
+    rewriteWellsInProjectUnits(project, UnitSystem::US);
+    const nlohmann::json& well = (*project.findSection(kWellsSection))[0];
+    EXPECT_NEAR(well["x"].get<double>(), 30.48, 1e-12);
+    EXPECT_NEAR(well["concentration"].get<double>(), 5000, 1e-9);
+    EXPECT_NEAR(projectWells(project, "site")[0].x, 100, 1e-12);
+}
+
 TEST(ProjectWells, ADamagedSectionIsRefusedNamingTheWell)
 {
     Project project;
