@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-qpa-plugins libgl-dev
   libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev
   libcli11-dev libfmt-dev nlohmann-json3-dev
-  libtbb-dev libboost-math-dev libpcg-cpp-dev qt6-svg-dev
+  libtbb-dev libboost-math-dev libpcg-cpp-dev qt6-svg-dev libceres-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl xvfb xauth poppler-utils
   locales fonts-dejavu-extra

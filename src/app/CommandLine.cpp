@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/CalibrateCommand.h"
 #include "app/CliFrontend.h"
 #include "batch/BatchRunner.h"
 #include "batch/ResultsFile.h"
@@ -197,6 +198,8 @@ struct CliOptions {
     // timeline, discharge
     std::string times;
     std::optional<double> at;
+    // calibrate
+    CalibrateOptions calibrate;
 };
 
 ReportCommand& reportCommand()
@@ -1133,6 +1136,22 @@ std::optional<int> parseArguments(int argc, const char* const* argv, CliOptions&
     discharge->add_option("--solution", options.solution, "domenico, exact, or both (the default)");
     discharge->add_option("assignments", options.assignments, "NAME=VALUE: a main-window control, or source_mass (kg)");
 
+    CLI::App* calibrate =
+        app.add_subcommand("calibrate", "Fit inputs of a project to its monitoring wells, with 95 % intervals");
+    calibrate->add_option("--project", options.calibrate.project, "Project file (JSON) of a COC-only site")
+        ->required();
+    calibrate->add_option("--wells", options.calibrate.wells,
+                          "Wells file (CSV: well,x,y,z,time,concentration[,detection_limit]); default: the "
+                          "project's wells");
+    calibrate->add_option("--fit", options.calibrate.fit,
+                          "Inputs to fit, comma-separated: coc_decay_rate, alpha_x, alpha_y, "
+                          "coc_source_concentration, source_decay_rate")
+        ->required();
+    calibrate->add_option("--solution", options.calibrate.solution, "domenico (the default) or exact");
+    calibrate->add_flag("--json", options.calibrate.json, "Print one JSON object with the estimates and wells");
+    calibrate->add_flag("--save", options.calibrate.save,
+                        "Write the estimates (and the wells of --wells) into the project file");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -1144,7 +1163,7 @@ std::optional<int> parseArguments(int argc, const char* const* argv, CliOptions&
     }
     if (discharge->parsed() && discharge->count("--solution") == 0)
         options.solution = "both";
-    for (CLI::App* sub : {run, profile, batch, uncertainty, report, timeline, discharge})
+    for (CLI::App* sub : {run, profile, batch, uncertainty, report, timeline, discharge, calibrate})
         if (sub->parsed())
             options.command = sub->get_name();
     return std::nullopt;
@@ -1197,6 +1216,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     takeSolutionAssignments(options);
     if (options.command == "report")
         return executeReport(options, out, err);
+    if (options.command == "calibrate")
+        return executeCalibrate(options.calibrate, out, err);
     if (options.command == "uncertainty" || options.command == "timeline" || options.command == "discharge") {
         try {
             if (options.command == "timeline")
@@ -1220,7 +1241,7 @@ int checkCommandLine(int argc, const char* const* argv, std::ostream& out, std::
     CliOptions options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
-    if (options.command == "report")
+    if (options.command == "report" || options.command == "calibrate")
         return 0;
     takeSolutionAssignments(options);
     return requestOf(options, err) ? 0 : 2;

@@ -24,6 +24,11 @@
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
 #include "ui/frmtimeline.h"
+#include "ui/frmcalibrate.h"
+#include "core/NumberFormat.h"
+#include "core/SiteInputs.h"
+#include "run/Calibration.h"
+#include "run/Wells.h"
 #include "ui/frmuncertainty.h"
 
 #include <QApplication>
@@ -62,6 +67,7 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     startup_ = std::make_unique<frmkestrava>();
     uncertainty_ = std::make_unique<frmuncertainty>();
     timeline_ = std::make_unique<frmtimeline>();
+    calibrate_ = std::make_unique<frmcalibrate>();
 
     frontend_.setMainWindow(main_.get());
     frontend_.setProgressWindow(progress_.get());
@@ -116,6 +122,17 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         timeline_->activateWindow();
     });
     connect(timeline_.get(), &frmtimeline::runRequested, this, &DesktopApplication::timelineRequest);
+    connect(main_.get(), &frmmain::calibrateWindowRequested, this, [this] {
+        calibrate_->show();
+        calibrate_->raise();
+        calibrate_->activateWindow();
+    });
+    connect(calibrate_.get(), &frmcalibrate::runRequested, this, &DesktopApplication::calibrateRequest);
+    connect(calibrate_.get(), &frmcalibrate::acceptRequested, this, &DesktopApplication::acceptCalibration);
+    connect(calibrate_.get(), &frmcalibrate::browseRequested, this, [this] {
+        if (const auto file = hooks_.chooseFile(calibrate_.get(), "Wells files (*.csv);;All files (*)"))
+            calibrate_->setWellsFile(*file);
+    });
     connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
     connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
     connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
@@ -445,6 +462,59 @@ void DesktopApplication::timelineRequest()
             if (*results)
                 timeline_->showResults(**results, *written);
         });
+}
+
+void DesktopApplication::calibrateRequest()
+{
+    if (worker_)
+        return;
+    const Project project = main_->project();
+    CalibrationRequest request;
+    request.parameters = calibrate_->parameters();
+    request.solution = calibrate_->solution();
+    request.stop = &frontend_.stopRequest();
+    try {
+        if (!calibrate_->wellsFile().isEmpty())
+            request.wells = readWellsFile(calibrate_->wellsFile().toStdString(), project.unitChoice());
+    } catch (const RunError& e) {
+        frontend_.showMessage({failureMessage(e), "Calibrate", Buttons::Ok, Icon::Warning});
+        return;
+    }
+    auto results = std::make_shared<std::optional<CalibrationResults>>();
+    calibrate_->setRunning(true);
+    startWork(
+        [this, project, request, results] {
+            try {
+                *results = RunCalibration(project, request, main_->projectFile().toStdString());
+            } catch (const RunCancelled&) {
+                return RunOutcome::Cancelled;
+            } catch (const RunError& e) {
+                frontend_.showMessage({failureMessage(e), "Calibrate", Buttons::Ok, Icon::Warning});
+                return RunOutcome::Failed;
+            }
+            return RunOutcome::Completed;
+        },
+        "Calibration", Replaces::Nothing,
+        [this, results, units = project.unitChoice()] {
+            if (*results)
+                calibrate_->showResults(**results, units);
+            calibrate_->setRunning(false);
+        });
+}
+
+// The estimates into the main window's boxes, in its units and with its decimal mark.
+void DesktopApplication::acceptCalibration()
+{
+    const auto& results = calibrate_->results();
+    if (!results || !results->fit.converged)
+        return;
+    for (const FittedParameter& e : results->fit.estimates) {
+        const SiteInput* input = findSiteInputByName(fitParameterName(e.parameter));
+        main_->setControlText(QString::fromUtf8(input->control.data(), static_cast<int>(input->control.size())),
+                              QString::fromStdString(boxText(static_cast<float>(e.value),
+                                                             fitParameterQuantity(e.parameter), main_->unitChoice(),
+                                                             decimalMark())));
+    }
 }
 
 void DesktopApplication::showOutputWindow(const QString& name)

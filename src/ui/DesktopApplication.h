@@ -34,6 +34,7 @@ class frmoutmult;
 class frmoutnum;
 class frmrun;
 class frmtimeline;
+class frmcalibrate;
 class frmuncertainty;
 class HelpWindow;
 
@@ -84,6 +85,7 @@ public:
     HelpWindow& helpWindow() const { return *help_; }
     frmuncertainty& uncertaintyWindow() const { return *uncertainty_; }
     frmtimeline& timelineWindow() const { return *timeline_; }
+    frmcalibrate& calibrateWindow() const { return *calibrate_; }
 
 signals:
     void runFinished();
@@ -104,6 +106,8 @@ private:
     void showOutputWindow(const QString& name);
     void showPlumeWindow();
     void timelineRequest();
+    void calibrateRequest();
+    void acceptCalibration();
     void showHelp();
     void showAbout();
 
@@ -139,6 +143,7 @@ private:
     std::unique_ptr<frmkestrava> startup_;
     std::unique_ptr<frmuncertainty> uncertainty_;
     std::unique_ptr<frmtimeline> timeline_;
+    std::unique_ptr<frmcalibrate> calibrate_;
 
     // The exact solution's centreline of the last profile request (no samples: not asked for or
     // not applicable) and its Le (two zones), drawn alone when the choice was the exact solution;

@@ -425,6 +425,8 @@ void frmmain::buildMenus()
         ->setObjectName("mnuuncertainty");
     mnuout_->addAction("Plume over &Time...", this, [this] { emit timelineWindowRequested(); })
         ->setObjectName("mnutimeline");
+    mnuout_->addAction("&Calibrate...", this, [this] { emit calibrateWindowRequested(); })
+        ->setObjectName("mnucalibrate");
 
     menuBar()->addAction("&Print Screen", this, [this] { printScreen(); })->setObjectName("mnuprint");
     menuBar()->addAction("E&xit", this, [this] {

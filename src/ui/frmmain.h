@@ -129,6 +129,7 @@ signals:
     void plumeWindowRequested();
     void uncertaintyWindowRequested();
     void timelineWindowRequested();
+    void calibrateWindowRequested();
     void helpRequested();
     void aboutRequested();
     void exitRequested();

@@ -8,6 +8,7 @@
 #include "core/TextToNumber.h"
 #include "run/InputCheck.h"
 #include "run/RunRequest.h"
+#include "run/Wells.h"
 #include "ui/frmCOC.h"
 #include "ui/frmsite.h"
 
@@ -147,6 +148,7 @@ Project frmmain::project() const
     p.solution = solution();
     p.site = site_;
     p.otherSections = baseline_.otherSections;
+    rewriteWellsInProjectUnits(p, baseline_.unitChoice());
     return p;
 }
 

@@ -1,0 +1,85 @@
+// The Calibrate window: opened from the Output menu on the Keesler example, the rate fitted on the
+// worker (the estimate and interval of tools/keesler_fit.py, every well with its residual, the
+// chart of observed and modelled concentrations), Accept writing the estimate into the main
+// window's box; a wells file with a bad row is refused naming its line, and nothing runs.
+#include "UiTestSupport.h"
+#include "ui/frmcalibrate.h"
+#include "ui/frmmain.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+using kestrava::testing::TestDesktop;
+
+namespace {
+
+const QString kKeesler = QString(KESTRAVA_SOURCE_DIR) + "/docs/examples/keesler.kestrava.json";
+
+kestrava::ui::frmcalibrate& openWindow(TestDesktop& d)
+{
+    d.startAndEnterMainWindow();
+    [&] { QVERIFY(d.main().openProject(kKeesler)); }();
+    d.main().findChild<QAction*>("mnucalibrate")->trigger();
+    auto& window = d.app().calibrateWindow();
+    [&] { QVERIFY(window.isVisible()); }();
+    return window;
+}
+
+}  // namespace
+
+class Calibrate : public QObject {
+    Q_OBJECT
+private slots:
+    void keeslerRateAcceptedIntoTheInputs()
+    {
+        TestDesktop d;
+        auto& window = openWindow(d);
+        QVERIFY(!window.findChild<QPushButton*>("cmdacceptfit")->isEnabled());
+        window.findChild<QPushButton*>("cmdcalibrate")->click();
+        QVERIFY(d.waitForRun());
+        auto* estimates = window.findChild<QTableWidget*>("tblestimates");
+        QCOMPARE(estimates->rowCount(), 1);
+        QCOMPARE(estimates->item(0, 0)->text(), QString("coc_decay_rate"));
+        QCOMPARE(estimates->item(0, 1)->text(), QString("4.455"));  // tools/keesler_fit.py: 4.4548
+        QCOMPARE(estimates->item(0, 2)->text(), QString("1.785"));
+        QCOMPARE(estimates->item(0, 4)->text(), QString("1/yr"));
+        auto* wells = window.findChild<QTableWidget*>("tblwells");
+        QCOMPARE(wells->rowCount(), 5);
+        QCOMPARE(wells->item(0, 7)->text(), QString("source (not fitted)"));
+        const QString summary = window.findChild<QLabel*>("lblcalibration")->text();
+        QVERIFY2(summary.contains("Buscheck & Alcantar 1995): 6.164"), qPrintable(summary));
+        auto* chart = window.findChild<QChartView*>("chtwells")->chart();
+        QCOMPARE(static_cast<QScatterSeries*>(chart->series().at(0))->count(), 5);  // observed
+        QCOMPARE(static_cast<QScatterSeries*>(chart->series().at(2))->count(), 5);  // model
+
+        window.findChild<QPushButton*>("cmdacceptfit")->click();
+        const double accepted = d.control<QLineEdit>("txtCOCLamda")->text().toDouble();
+        QVERIFY2(std::abs(accepted / 4.4548 - 1) < 1e-3, qPrintable(d.control<QLineEdit>("txtCOCLamda")->text()));
+    }
+
+    void aBadWellsFileIsRefusedByItsLine()
+    {
+        TestDesktop d;
+        auto& window = openWindow(d);
+        const auto file = d.folder() / "bad-wells.csv";
+        std::ofstream(file) << "well,x,y,z,time,concentration\nMW-1,32,0,0,6,5\nMW-2,64,0,0,0,1\n";
+        window.findChild<QLineEdit*>("txtwellsfile")->setText(QString::fromStdString(file.string()));
+        window.findChild<QPushButton*>("cmdcalibrate")->click();
+        const kestrava::Message m = d.messages().take();
+        QVERIFY2(QString::fromStdString(m.prompt).contains("line 3 (well MW-2), column time"), m.prompt.c_str());
+        QCOMPARE(window.findChild<QTableWidget*>("tblestimates")->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(Calibrate)
+#include "tst_calibrate.moc"
