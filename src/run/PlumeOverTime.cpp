@@ -12,6 +12,7 @@
 #include "model/TwoZoneChain.h"
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
+#include "run/SourceMassRate.h"
 #include "run/Units.h"
 
 #include <cmath>
@@ -30,11 +31,6 @@ public:
     }
     std::string last;
 };
-
-[[noreturn]] void badSection(const std::string& what)
-{
-    throw RunError(ErrorNumber::InvalidFileFormat, "The project's \"source_mass\" section: " + what);
-}
 
 double box(const MainWindowInputs& in, const char* name) { return toDouble(in[name], decimalMark()); }
 
@@ -89,46 +85,10 @@ DischargeFigures figures(double porosity, double velocity, double crossSection, 
 
 }  // namespace
 
-std::optional<double> sourceMassOf(const Project& project)
-{
-    const nlohmann::json* s = project.findSection("source_mass");
-    if (!s)
-        return std::nullopt;
-    if (!s->is_object() || !s->contains("value") || !(*s)["value"].is_number())
-        badSection("expected {\"value\": a number of kg, \"unit\": \"kg\"}");
-    if (s->contains("unit") && (*s)["unit"] != "kg")
-        badSection("the unit must be \"kg\", not " + (*s)["unit"].dump());
-    const double m = (*s)["value"].get<double>();
-    if (!std::isfinite(m) || !(m > 0))
-        badSection("the source mass must be a positive number of kg, not " + (*s)["value"].dump());
-    return m;
-}
-
-void setSourceMass(Project& project, std::optional<double> massKg)
-{
-    if (!massKg) {
-        project.otherSections.erase("source_mass");
-        return;
-    }
-    project.section("source_mass") = {{"value", *massKg}, {"unit", "kg"}};
-}
-
-std::optional<SourceMassDecay> applySourceMass(MainWindowInputs& in, std::optional<double> massKg)
-{
-    if (!massKg)
-        return std::nullopt;
-    auto value = [&](const char* name) { return toDouble(in[name], '.'); };
-    SourceMassDecay d = SourceDecayFromMass(value("txtvel"), value("txtn"), value("txtYs"), value("txtZs"),
-                                            value("txtCOCConc"), *massKg);
-    in.ChkDecaySr = true;
-    in.set("txtDecaySrCOC", formatShortest(d.rate, '.'));
-    return d;
-}
-
 MainWindowInputs runInputsOf(const Project& project, std::optional<SourceMassDecay>* derived)
 {
     MainWindowInputs in = inputsInModelUnits(project.inputs, project.unitChoice(), '.');
-    const auto d = applySourceMass(in, sourceMassOf(project));
+    const auto d = applySourceMass(in, '.');
     if (derived)
         *derived = d;
     return withWindowMark(in, decimalMark());

@@ -24,6 +24,7 @@
 #include "ui/frmoutnum.h"
 #include "ui/frmrun.h"
 #include "ui/frmtimeline.h"
+#include "ui/ReportContent.h"
 #include "ui/frmuncertainty.h"
 
 #include <QApplication>

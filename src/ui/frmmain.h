@@ -152,6 +152,7 @@ private:
     void ethOrderSelected(bool firstOrder);
     void cocOrderSelected(bool firstOrder);
     void decayingSourceChanged(bool checked);
+    void enableSourceDecayBoxes(bool decaying);
     void cocOnlyChanged(bool checked);
     void setFramesEnabled(bool enabled);
 
@@ -183,6 +184,7 @@ private:
     QRadioButton *optdecay1_, *optdecay0_, *optDecayCOC1_, *optDecayCOC0_;
     QCheckBox *ChkDecaySr_, *chkDomenico_;
     QLabel* lbldecaysr_;
+    QLabel* lblsourcemass_;
     QPushButton *cmdrunbrowse_, *cmdcalcvel_, *cmdrun_;
     QComboBox* cboSolution_;
     QMenu* mnuout_;

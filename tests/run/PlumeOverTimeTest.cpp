@@ -169,7 +169,7 @@ TEST(PlumeOverTime, ADecayingSourceIsGoneWhenItsFirstFootReachesTheTarget)
 TEST(PlumeOverTime, TheSourceMassSetsTheDecayRateOfEveryStep)
 {
     Project p = site({kCocOnly});
-    setSourceMass(p, 5000);
+    applyOverride(p, "source_mass", "5000");
     const TimelineResults r = RunPlumeTimeline(p, {{10}, {}});
     ASSERT_TRUE(r.sourceMass);
     // 91.25 ft/yr × 0.2 × 100 ft × 10 ft × 100 mg/L × 28.316846592 L/ft³ / 5000 kg.
@@ -184,10 +184,13 @@ TEST(PlumeOverTime, TheSourceMassSetsTheDecayRateOfEveryStep)
 TEST(PlumeOverTime, ABadSourceMassOrReceptorIsRefusedByName)
 {
     Project p;
-    p.section("source_mass") = {{"value", -3}, {"unit", "kg"}};
-    EXPECT_THROW(sourceMassOf(p), RunError);
-    p.section("source_mass") = {{"value", 3}, {"unit", "lb"}};
-    EXPECT_THROW(sourceMassOf(p), RunError);
+    applyOverride(p, "source_mass", "-3");
+    try {
+        RunPlumeTimeline(p, {{1}, {}});
+        ADD_FAILURE() << "a negative source mass was accepted";
+    } catch (const RunError& e) {
+        EXPECT_NE(e.description().find("source mass"), std::string::npos) << e.description();
+    }
     try {
         RunPlumeTimeline(Project{}, {{1}, 0.0});
         ADD_FAILURE() << "a receptor at the source was accepted";

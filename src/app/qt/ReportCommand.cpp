@@ -145,6 +145,17 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
         source.profileHasExact = !exact.empty();
         source.profileExactAlone = alone;
     }
+    std::unique_ptr<ui::TimelineChartViews> timelineCharts;
+    if (figures) {
+        try {
+            source.timeline = ui::reportTimeline(project);
+            timelineCharts = std::make_unique<ui::TimelineChartViews>(*source.timeline, units);
+            source.timelineExtent = timelineCharts->extent();
+            source.timelineDischarge = timelineCharts->discharge();
+        } catch (const RunError& e) {
+            source.timelineNote = QString::fromStdString(failureMessage(e));
+        }
+    }
     const ui::RunReport report = ui::buildRunReport(source);
     if (const auto problem = ui::writeRunReport(report, QString::fromStdString(pdf.string()))) {
         err << "kestrava-cli: report: " << problem->toStdString() << '\n';
