@@ -34,8 +34,17 @@ public:
 
 double box(const MainWindowInputs& in, const char* name) { return toDouble(in[name], decimalMark()); }
 
-// The run state of time t as the window's Run reads it (transient, t in the time box).
-RunState stateAt(const MainWindowInputs& runInputs, bool twoZone, double t)
+// The time box's text of time t, and the time a run reads from it (single precision).
+float simulationTime(double t)
+{
+    const char mark = decimalMark();
+    return toSingle(formatShortest(t, mark), mark);
+}
+
+// The run state of the site as the window's Run reads it in a transient run, but for its time:
+// a step's state is this with the step's time (simulationTime), as reading the inputs again with
+// that time in the time box gives, since the time box is read last and alone.
+RunState siteState(const MainWindowInputs& runInputs, bool twoZone, double t)
 {
     MainWindowInputs in = runInputs;
     in.optsteady = false;
@@ -43,6 +52,13 @@ RunState stateAt(const MainWindowInputs& runInputs, bool twoZone, double t)
     in.set("txttime", formatShortest(t, decimalMark()));
     RunState rs = ReadSingleRunState(in);
     rs.RunMode = twoZone ? kRunTwoZone : kRunCocOnlyArea;
+    return rs;
+}
+
+RunState stateAt(const RunState& site, double t)
+{
+    RunState rs = site;
+    rs.SimTime = simulationTime(t);
     return rs;
 }
 
@@ -94,12 +110,13 @@ MainWindowInputs runInputsOf(const Project& project, std::optional<SourceMassDec
     return withWindowMark(in, decimalMark());
 }
 
-TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZone, double receptor, double t)
+TimelineStep EvaluateTimelineStep(const RunState& site, double porosity, double receptor, double t)
 {
     TimelineStep step;
     step.time = t;
+    const bool twoZone = site.RunMode == kRunTwoZone;
     try {
-        RunState rs = stateAt(runInputs, twoZone, t);
+        RunState rs = stateAt(site, t);
         ReasonFrontend ui;
         const bool completed = twoZone ? ComputeTwoZonePlume(rs, ui) : ComputeCocOnlyPlume(rs, ui);
         if (!completed) {
@@ -111,8 +128,8 @@ TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZon
         step.plumeLength = rs.PlumeLen;
         step.plumeArea = rs.PlumeArea;
         step.receptorConcentration = CenterlineConcentrationAt(rs, receptor);
-        step.massDischarge = GramsPerDay(MassDischargeMilligramsPerYear(
-            box(runInputs, "txtn"), rs.Vel, CrossSectionIntegral(rs, receptor)));
+        step.massDischarge =
+            GramsPerDay(MassDischargeMilligramsPerYear(porosity, rs.Vel, CrossSectionIntegral(rs, receptor)));
     } catch (const RunError& e) {
         step = {};
         step.time = t;
@@ -120,6 +137,19 @@ TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZon
         step.reason = failureMessage(e);
     }
     return step;
+}
+
+TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZone, double receptor, double t)
+{
+    try {
+        return EvaluateTimelineStep(siteState(runInputs, twoZone, t), box(runInputs, "txtn"), receptor, t);
+    } catch (const RunError& e) {
+        TimelineStep step;
+        step.time = t;
+        step.status = StepStatus::Failed;
+        step.reason = failureMessage(e);
+        return step;
+    }
 }
 
 TimelineResults RunPlumeTimeline(const Project& project, const TimelineRequest& request, const TimelineHooks& hooks)
@@ -141,13 +171,27 @@ TimelineResults RunPlumeTimeline(const Project& project, const TimelineRequest& 
     } catch (const std::invalid_argument& e) {
         throw RunError(ErrorNumber::InvalidArgument, std::string("Plume over time: ") + e.what());
     }
+    // The inputs are read once for the whole series; inputs a run refuses fail every step alike.
+    std::optional<RunState> site;
+    double porosity = 0;
+    try {
+        site = siteState(in, results.twoZone, times.front());
+        porosity = box(in, "txtn");
+    } catch (const RunError&) {
+        site.reset();
+    }
     results.steps = RunTimelineSteps(
-        times, [&](double t) { return EvaluateTimelineStep(in, results.twoZone, results.receptor, t); }, hooks);
+        times,
+        [&](double t) {
+            return site ? EvaluateTimelineStep(*site, porosity, results.receptor, t)
+                        : EvaluateTimelineStep(in, results.twoZone, results.receptor, t);
+        },
+        hooks);
 
     if (in.ChkDecaySr && box(in, "txtDecaySrCOC") > 0) {
         const double target = box(in, "txtCOCMCL");
         auto peak = [&](double t) {
-            RunState rs = stateAt(in, results.twoZone, t);
+            RunState rs = site ? stateAt(*site, t) : siteState(in, results.twoZone, t);
             if (results.twoZone)
                 placeZones(rs);
             return PeakOfProfile([&](double x) { return CenterlineConcentrationAt(rs, x); }, 1.0, PlumeReach(rs));

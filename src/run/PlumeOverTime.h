@@ -49,6 +49,9 @@ TimelineResults RunPlumeTimeline(const Project& project, const TimelineRequest& 
 
 // One step: the run of time t with the receptor at x (ft). Safe from several threads at once.
 TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZone, double receptor, double t);
+// The same from the site's run state as read once (its RunMode two-zone or COC-only area; its
+// time is replaced by t) and the porosity: what a series evaluates at each time.
+TimelineStep EvaluateTimelineStep(const RunState& site, double porosity, double receptor, double t);
 
 struct DischargeFigures {
     bool computed = false;

@@ -143,7 +143,7 @@ std::optional<RunReport> DesktopApplication::report()
         r.results.push_back(std::move(row));
     if (!in.optrunsingle) {
         if (QTableWidget* table = outmult_->results()->table()) {
-            RunReport::Table t{"Results of the datasets", {}, {}};
+            RunReport::Table t{"Results of the datasets", {}, {}, {}};
             for (int c = 0; c < table->columnCount(); ++c)
                 t.columns << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : QString());
             for (int row = 0; row < table->rowCount(); ++row) {

@@ -39,6 +39,7 @@ const std::map<std::string, std::string> kNamesOfControls = {
     {"txtCOCConc", "coc_source_concentration"},
     {"txtCOCMCL", "coc_target_concentration"},
     {"txtDecaySrCOC", "source_decay_rate"},
+    {"txtSourceMass", "source_mass"},
     {"txtCOCLamda", "coc_decay_rate"},
     {"txtCOCGamma", "coc_zero_order_rate"},
     {"txtCOCRF", "coc_retardation"},
