@@ -6,8 +6,7 @@
 #include "ui/TimelineFigures.h"
 
 #include <QChartView>
-#include <QCoreApplication>
-#include <QResizeEvent>
+#include <QGraphicsLayout>
 #include "run/Units.h"
 
 #include <utility>
@@ -218,10 +217,12 @@ TimelineChartViews::TimelineChartViews(const TimelineResults& results, UnitChoic
     auto view = [](QChart* chart) {
         auto v = std::make_unique<QChartView>(chart);
         v->setRenderHint(QPainter::Antialiasing);
-        // Never shown: the view lays its chart out when told of its size.
+        // Shown off the screen: a view lays its chart (title, axes, legend) out to its size when shown.
+        v->setAttribute(Qt::WA_DontShowOnScreen);
         v->resize(720, 480);
-        QResizeEvent resized(v->size(), QSize());
-        QCoreApplication::sendEvent(v.get(), &resized);
+        v->show();
+        if (QGraphicsLayout* layout = chart->layout())
+            layout->activate();
         return v;
     };
     extent_ = view(timelineExtentChart(results, units));

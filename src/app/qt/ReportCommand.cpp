@@ -129,6 +129,11 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
         plume.link(folder / std::string(kPlumeWorkbook));
         const bool alone = project.solution == Solution::Exact && !exact.empty();
         profile.setUnits(units);
+        // Shown off the screen, as the desktop shows it: a chart lays out its axes and title when
+        // its view is shown (a view never shown draws them squeezed into a corner).
+        profile.setAttribute(Qt::WA_DontShowOnScreen);
+        profile.resize(900, 600);
+        profile.show();
         profile.setReferenceSource([&] {
             ui::ProfileReferences references{.target = rs.CocMCL, .le = std::nullopt, .exact = exact, .exactAlone = alone};
             const double le = alone ? exactLe : rs.Le;
