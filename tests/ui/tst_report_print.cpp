@@ -115,7 +115,7 @@ private slots:
                                                  "Longitudinal Dispersivity (m) 4.572",
                                                  "Distance along the flow direction (m)",
                                                  "Distance from the source along the centerline (m)",
-                                                 "Largest extent: 212.45 m", "Length (m)", "Area (m²)"};
+                                                 "Largest extent: 212.45 m", "Length (m)", "Area (m", " ha)"};
     }
 
     // The report of the default site: version, today's date, the run's mode and time, the
