@@ -1,4 +1,4 @@
-# Checks the layering of src/: core <- model <- export <- batch <- run <- ui <- app.
+# Checks the layering of src/: core <- model <- api <- export <- batch <- run <- ui <- app.
 # Each layer may include its own headers and those of the layers below it; nothing below ui
 # includes Qt. Run in script mode:
 #   cmake -DSOURCE_DIR=<folder holding the layer folders> [-DSTAMP=<file>] -P CheckLayers.cmake
@@ -11,7 +11,7 @@ if(NOT SOURCE_DIR)
 endif()
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
-set(layers core model export batch run ui app)
+set(layers core model api export batch run ui app)
 list(FIND layers ui first_qt_layer)
 
 set(violations "")
@@ -49,7 +49,7 @@ foreach(layer IN LISTS layers)
 endforeach()
 
 if(violations)
-  message(FATAL_ERROR "Layering broken (core <- model <- export <- batch <- run <- ui <- app):\n${violations}")
+  message(FATAL_ERROR "Layering broken (core <- model <- api <- export <- batch <- run <- ui <- app):\n${violations}")
 endif()
 if(STAMP)
   file(TOUCH "${STAMP}")

@@ -13,7 +13,7 @@ void CliFrontend::handle(const FrontendEvent& e)
                        messages.push_back(m.message);
                        out_ << m.message.title << ": " << m.message.prompt << '\n' << std::flush;
                    },
-                   [&](const event::SetControlText& t) { controlTexts[t.control] = t.text; },
+                   [&](const event::SuggestSourceDecayRate& t) { controlTexts["txtDecaySrCOC"] = t.text; },
                    [&](const event::SetLabel& l) {
                        std::string key = l.window + "." + l.control;
                        auto it = std::find_if(labels.begin(), labels.end(),

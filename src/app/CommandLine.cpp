@@ -168,7 +168,7 @@ private:
     bool installed_ = false;
 };
 
-struct Options {
+struct CliOptions {
     std::string command;
     bool json = false;
     bool progress = false;
@@ -359,7 +359,7 @@ nlohmann::json inputsJson(const MainWindowInputs& shown, bool pointConcentration
 }
 
 // `batchWrote`: the batch wrote output.txt, whose records are then printed.
-void report(const Options& options, Solution solution, UnitChoice units, const RunState& rs, const CliFrontend& ui,
+void report(const CliOptions& options, Solution solution, UnitChoice units, const RunState& rs, const CliFrontend& ui,
             const MainWindowInputs& in, const MainWindowInputs& shown, RunOutcome outcome, bool batchWrote,
             const fs::path& folder, std::ostream& out, const std::optional<ExactRun>& exact,
             const std::optional<SourceMassDecay>& derived)
@@ -438,7 +438,7 @@ void report(const Options& options, Solution solution, UnitChoice units, const R
 
 // The site the command runs: the window's defaults or a saved project, in the units asked for
 // (the project's own when --units is not given), with the NAME=VALUE overrides applied.
-Project siteOf(const Options& options)
+Project siteOf(const CliOptions& options)
 {
     Project project;
     if (!options.project.empty())
@@ -474,7 +474,7 @@ struct Request {
     bool cocFirst = true;
 };
 
-Request readRequest(const Options& options)
+Request readRequest(const CliOptions& options)
 {
     Request request;
     Project checked;  // the overrides name the control whose value is wrong
@@ -495,7 +495,7 @@ Request readRequest(const Options& options)
     return request;
 }
 
-int execute(const Options& options, Request request, std::ostream& out, std::ostream& err)
+int execute(const CliOptions& options, Request request, std::ostream& out, std::ostream& err)
 {
     Project project;
     try {
@@ -674,7 +674,7 @@ private:
     std::atomic<int> shown_{-1};
 };
 
-void reportUncertainty(const Options& options, const UncertaintySettings& settings, const UncertaintyResults& results,
+void reportUncertainty(const CliOptions& options, const UncertaintySettings& settings, const UncertaintyResults& results,
                        bool twoZone, const fs::path& csv, const fs::path& workbook, std::ostream& out)
 {
     std::optional<double> exceedance;
@@ -750,7 +750,7 @@ void reportUncertainty(const Options& options, const UncertaintySettings& settin
 
 // `uncertainty`: the project's realisations, their percentiles, every realisation in
 // Uncertainty.csv and Uncertainty.xlsx of the application folder.
-int executeUncertainty(const Options& options, std::ostream& out, std::ostream& err)
+int executeUncertainty(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     // Checked before anything is read or written.
@@ -833,7 +833,7 @@ nlohmann::json sourceMassJson(const SourceMassDecay& d)
 }
 
 // `timeline`: the plume at a series of times, its verdict, PlumeOverTime.xlsx.
-int executeTimeline(const Options& options, std::ostream& out, std::ostream& err)
+int executeTimeline(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
     const fs::path folder = options.workdir.empty() ? defaultApplicationFolder() : fs::absolute(options.workdir);
     try {
@@ -955,7 +955,7 @@ nlohmann::json dischargeJson(const DischargeFigures& f)
 }
 
 // `discharge`: the mass discharge across the control plane at --at and the dissolved mass.
-int executeDischarge(const Options& options, std::ostream& out, std::ostream& err)
+int executeDischarge(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
     try {
         const std::optional<Solution> solution = parseSolution(options.solution);
@@ -1030,7 +1030,7 @@ std::string finiteDistance(const std::string& text)
 }
 
 // Parses the arguments into options; the exit status when that ends the program (help, usage).
-std::optional<int> parseArguments(int argc, const char* const* argv, Options& options, std::ostream& out,
+std::optional<int> parseArguments(int argc, const char* const* argv, CliOptions& options, std::ostream& out,
                                   std::ostream& err)
 {
     CLI::App app{"Kestrava: plume length and area of a fuel spill containing ethanol", "kestrava-cli"};
@@ -1134,7 +1134,7 @@ std::optional<int> parseArguments(int argc, const char* const* argv, Options& op
 }
 
 // The request the options make; the usage error's status when they make none.
-std::optional<Request> requestOf(const Options& options, std::ostream& err)
+std::optional<Request> requestOf(const CliOptions& options, std::ostream& err)
 {
     try {
         return readRequest(options);
@@ -1144,7 +1144,7 @@ std::optional<Request> requestOf(const Options& options, std::ostream& err)
     }
 }
 
-int executeReport(const Options& options, std::ostream& out, std::ostream& err)
+int executeReport(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
     if (!reportCommand()) {
         err << "kestrava-cli: report: this build has no report writer (it was built without Qt); use the build "
@@ -1155,7 +1155,7 @@ int executeReport(const Options& options, std::ostream& out, std::ostream& err)
 }
 
 // solution=exact among the NAME=VALUE assignments is --solution exact.
-void takeSolutionAssignments(Options& options)
+void takeSolutionAssignments(CliOptions& options)
 {
     std::erase_if(options.assignments, [&](const std::string& a) {
         if (!a.starts_with("solution="))
@@ -1174,7 +1174,7 @@ void setReportCommand(ReportCommand command)
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    Options options;
+    CliOptions options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
     takeSolutionAssignments(options);
@@ -1200,7 +1200,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 
 int checkCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    Options options;
+    CliOptions options;
     if (const std::optional<int> status = parseArguments(argc, argv, options, out, err))
         return *status;
     if (options.command == "report")

@@ -36,92 +36,48 @@ void storeInputs(RunState& rs, const BatchDataset& d)
     rs.Vel = narrowToSingle(checked::div(d.conductivityOrGradient * d.gradientOrConductivity, d.porosity));
 }
 
-// The source decay rate lowered to 0.9 × KsLimit (a double product, held in single precision).
-// A bound that is not positive admits no rate: the rate stays and the status says why.
-void lowerToLimit(RunState& rs, Zone2Plume plume)
+// The status of the dataset's record: what the run did to its source decay rate.
+std::string statusOf(const RunState& rs, RateAdjustment adjustment)
 {
-    if (Zone2BoundNotPositive(rs)) {
-        rs.BatchStatus = Zone2NoBoundStatus(plume);
-        return;
+    switch (adjustment) {
+    case RateAdjustment::None: break;
+    case RateAdjustment::Lowered: return std::string(kRateChanged) + formatScientific(rs.Ks);
+    case RateAdjustment::NoBoundPastEthanolZone: return Zone2NoBoundStatus(Zone2Plume::TwoZone);
+    case RateAdjustment::NoBoundUpToPlumeLength: return Zone2NoBoundStatus(Zone2Plume::CocOnly);
     }
-    rs.Ks = narrowToSingle(0.9 * rs.KsLimit);
-    rs.BatchStatus = std::string(kRateChanged) + formatScientific(rs.Ks);
+    return "OK";
+}
+
+DatasetOutcome outcomeOf(RunState& rs, PlumeOutcome&& plume)
+{
+    DatasetOutcome outcome;
+    rs.BatchStatus = statusOf(rs, plume.adjustment);
+    // The one stop a batch knows: a COC-only plume at the end of the domain ends the batch.
+    outcome.recorded = plume.stop.completed();
+    outcome.limitComputed = plume.limitComputed;
+    outcome.boundComputed = plume.boundComputed;
+    outcome.plume = std::move(plume);
+    return outcome;
 }
 
 }  // namespace
 
 DatasetOutcome RunTwoZoneDataset(RunState& rs, Frontend& ui, const BatchDataset& d, int number)
 {
-    DatasetOutcome outcome;
     storeInputs(rs, d);
     rs.Ks = d.ks;
-
-    // The ethanol zone; a search that reached the end of the domain has said so and leaves Le = 0.
-    FindEthanolZone(rs, ui, WithRate(EthanolDecay(rs), narrowToSingle(d.ethRate)));
-
-    const float rate = narrowToSingle(d.cocRate);
-    StoreCocRate(rs, rate);
-
-    // The limit is compared only when it was computed for this dataset: a limit left by another
-    // site would give this one a source decay rate of that site.
-    if (rs.Ks > 0) {
-        CheckZone2SourceDecay(rs, ui, rs.Le, rs.C0Coc, 0);
-        outcome.limitComputed = outcome.boundComputed = true;
-    }
-    if (outcome.limitComputed && rs.Ks > rs.KsLimit)
-        lowerToLimit(rs, Zone2Plume::TwoZone);
-    else
-        rs.BatchStatus = "OK";
-
-    FindSecondZone(rs, ui);
-
-    // No COC above the target beyond the first zone: the rate is lowered whatever it was.
-    if (rs.PlumeLen <= rs.Le) {
-        CheckZone2SourceDecay(rs, ui, rs.Le, rs.Cv, rate);
-        outcome.limitComputed = outcome.boundComputed = true;
-        lowerToLimit(rs, Zone2Plume::TwoZone);
-    }
-
-    ui.showSimulationNumber(number);
-    ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
-    return outcome;
+    StoreCocRate(rs, narrowToSingle(d.cocRate));
+    const PlumePolicy policy{PlumeModel::TwoZone, RefusedRate::LowerToBound, number};
+    return outcomeOf(rs, RunPlume(rs, ui, policy, WithRate(EthanolDecay(rs), narrowToSingle(d.ethRate))));
 }
 
 DatasetOutcome RunCocOnlyDataset(RunState& rs, Frontend& ui, const BatchDataset& d, int number)
 {
-    DatasetOutcome outcome;
     storeInputs(rs, d);
-    const float rate = narrowToSingle(d.cocRate);
-    StoreCocRate(rs, rate);
+    StoreCocRate(rs, narrowToSingle(d.cocRate));
     rs.Ks = d.ks;
-
-    CheckSourceDecay(rs, ui);
-    outcome.boundComputed = true;
-    if (rs.Ks > rs.KsMax) {
-        rs.Ks = narrowToSingle(rs.KsMax);
-        rs.BatchStatus = std::string(kRateChanged) + formatScientific(rs.Ks);
-    } else {
-        rs.BatchStatus = "OK";
-    }
-
-    FindLength(rs, ui, rs.RCoc, rs.SimTime, CocDecay(rs), rs.C0Coc, rs.CocMCL, rs.Ks);
-    StoreCocRate(rs, rate);
-    if (rs.PlumeLen == 0) {
-        // The plume reached the end of the domain; the search has said so.
-        outcome.recorded = false;
-        return outcome;
-    }
-
-    if (rs.Ks > 0) {
-        CheckZone2SourceDecay(rs, ui, rs.PlumeLen, rs.C0Coc, 0, Zone2Plume::CocOnly);
-        outcome.limitComputed = true;
-        if (Zone2RateRefused(rs, Zone2Plume::CocOnly))
-            lowerToLimit(rs, Zone2Plume::CocOnly);
-    }
-
-    ComputeCocOnlyArea(rs, ui, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
-    ui.showSimulationNumber(number);
-    return outcome;
+    const PlumePolicy policy{PlumeModel::CocOnly, RefusedRate::LowerToBound, number};
+    return outcomeOf(rs, RunPlume(rs, ui, policy));
 }
 
 }  // namespace kestrava

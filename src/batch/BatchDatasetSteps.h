@@ -5,6 +5,7 @@
 #include "batch/BatchInput.h"
 #include "core/Frontend.h"
 #include "core/RunState.h"
+#include "model/PlumeRun.h"
 
 namespace kestrava {
 
@@ -15,6 +16,8 @@ struct DatasetOutcome {
     bool limitComputed = false;
     // CheckSourceDecay or CheckZone2SourceDecay ran (KsMax is this dataset's).
     bool boundComputed = false;
+    // The dataset's run: its results (for the faces that show each dataset) and stop.
+    PlumeOutcome plume;
 };
 
 // Leave the record (BatchLabel, PlumeArea, BatchStatus) in the run state. `number` is the

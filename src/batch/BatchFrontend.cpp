@@ -12,7 +12,7 @@ void BatchDatasetFrontend::handle(const FrontendEvent& e)
 {
     const bool singleRunsOwn = std::visit(
         Overloaded{
-            [](const event::SetControlText& t) { return t.control == "txtDecaySrCOC"; },
+            [](const event::SuggestSourceDecayRate&) { return true; },
             [](const event::ShowMessage& m) { return IsSourceDecayNotice(m.message); },
             [](const event::ShowProgress&) { return true; },
             [](const event::HideProgress&) { return true; },

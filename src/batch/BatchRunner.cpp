@@ -61,7 +61,7 @@ DatasetOutcome runDataset(BatchKind kind, RunState& rs, Frontend& ui, const Numb
 }
 
 // Keeps a completed dataset, left in the run state: its record, its note, the batch's progress.
-using RecordDataset = std::function<void(const NumberedDataset& dataset, int number)>;
+using RecordDataset = std::function<void(const NumberedDataset& dataset, int number, const DatasetOutcome& outcome)>;
 
 // Every dataset one after another. False when a COC-only plume reached the end of the domain.
 bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, const RecordDataset& record)
@@ -70,9 +70,10 @@ bool runDatasets(Session& session, BatchInputReader& reader, BatchKind kind, con
     for (int n = 1; n <= rs.BatchCount; ++n) {
         session.ui.stopRequest().throwIfRequested();
         const NumberedDataset dataset = readDataset(reader, kind);
-        if (!runDataset(kind, rs, session.ui, dataset, n).recorded)
+        const DatasetOutcome outcome = runDataset(kind, rs, session.ui, dataset, n);
+        if (!outcome.recorded)
             return false;
-        record(dataset, n);
+        record(dataset, n, outcome);
     }
     return true;
 }
@@ -158,7 +159,7 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
                         return;
                     c.ui.replay(session.ui);
                     takeOver(rs, std::move(c.state), c.outcome);
-                    record(datasets[first + static_cast<std::size_t>(k)], static_cast<int>(first) + k + 1);
+                    record(datasets[first + static_cast<std::size_t>(k)], static_cast<int>(first) + k + 1, c.outcome);
                 });
         });
         const bool endedEarly = ending < static_cast<int>(end - first);
@@ -166,9 +167,10 @@ bool runDatasetsSideBySide(Session& session, BatchInputReader& reader, BatchKind
             session.ui.stopRequest().throwIfRequested();  // before the next dataset, as one at a time
         if (endedEarly) {
             const std::size_t i = first + static_cast<std::size_t>(ending);
-            if (!runDataset(kind, rs, session.ui, datasets[i], static_cast<int>(i + 1)).recorded)
+            const DatasetOutcome outcome = runDataset(kind, rs, session.ui, datasets[i], static_cast<int>(i + 1));
+            if (!outcome.recorded)
                 return false;
-            record(datasets[i], static_cast<int>(i + 1));
+            record(datasets[i], static_cast<int>(i + 1), outcome);
             first = i + 1;
         } else {
             first = end;
@@ -225,7 +227,7 @@ unsigned threadsFor(BatchExecution execution, const RunState& rs)
     return static_cast<unsigned>(std::max(1, tbb::this_task_arena::max_concurrency()));
 }
 
-void runBatch(Session& session, const BatchRequest& request, BatchKind kind, BatchExecution execution)
+void runBatch(Session& session, const BatchRequest& request, BatchKind kind, const BatchExecution& execution)
 {
     RunState& rs = session.state;
     Frontend& ui = session.ui;
@@ -235,7 +237,7 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
     rs.PlumeArea = 0;
     if (request.runFile.empty()) {
         ui.showMessage({"Input File Name", std::string(kApplicationTitle), Buttons::Ok, Icon::None});
-        ui.focusControl("txtrunfile");
+        ui.focusBatchFile();
         return;
     }
     refuseInputThatIsAnOutput(session, request.runFile);
@@ -260,7 +262,9 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, Bat
     BatchDatasetFrontend datasetUi(ui);
     Session datasets{rs, datasetUi, session.appFolder};
     std::vector<RateNote> notes;
-    const RecordDataset record = [&](const NumberedDataset& dataset, int number) {
+    const RecordDataset record = [&](const NumberedDataset& dataset, int number, const DatasetOutcome& outcome) {
+        if (execution.datasetResults)
+            execution.datasetResults(outcome.plume.results);
         results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
         if (auto note = rateNoteOf(rs, dataset.inputs, number))
             notes.push_back(std::move(*note));

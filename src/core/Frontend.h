@@ -4,10 +4,13 @@
 #pragma once
 
 #include "core/StopRequest.h"
+#include "kestrava/kestrava.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace kestrava {
 
@@ -32,11 +35,17 @@ std::string_view toString(Icon icon);
 // What the computations show, one event type per kind. A front end handles them all in one place;
 // only a message box waits for the user, everything else may be queued and coalesced.
 namespace event {
-struct ShowMessage { Message message; };
-// Writes the text of a main-window control (the source-decay checks write `txtDecaySrCOC`).
-struct SetControlText { std::string control, text; };
-// Gives a control the focus (`txtrunfile` after an empty batch file name).
-struct FocusControl { std::string control; };
+// A message box, and what it says as data: its kind and the numbers it names.
+struct ShowMessage {
+    Message message;
+    MessageKind kind = MessageKind::Information;
+    std::vector<std::pair<std::string, double>> parameters = {};
+};
+// The source decay rate the checks suggest, as the rate box shows it ("1.24E-01"); the window
+// writes it into its box before the message that names it appears.
+struct SuggestSourceDecayRate { std::string text; };
+// Gives the batch file's box the focus (after an empty batch file name).
+struct FocusBatchFile {};
 // A label of an output window, named as `window`.`control` (for example "frmoutnum", "lblle").
 struct SetLabel { std::string window, control, text; };
 // The progress window `frmrun`.
@@ -58,7 +67,7 @@ struct ShowWindow { std::string window; };
 struct OpenOutputMenu {};
 }  // namespace event
 
-using FrontendEvent = std::variant<event::ShowMessage, event::SetControlText, event::FocusControl, event::SetLabel,
+using FrontendEvent = std::variant<event::ShowMessage, event::SuggestSourceDecayRate, event::FocusBatchFile, event::SetLabel,
                                    event::ShowProgress, event::HideProgress, event::ProgressCaption,
                                    event::ProgressMaximum, event::ProgressValue, event::ShowSimulationNumber,
                                    event::HideSimulationNumber, event::Busy, event::RefreshViewer,
@@ -85,12 +94,13 @@ public:
     virtual void handle(const FrontendEvent& e) = 0;
 
     // The calls the computations make, each one event.
-    void showMessage(const Message& message) { handle(event::ShowMessage{message}); }
-    void setControlText(std::string_view control, const std::string& text)
+    void showMessage(const Message& message, MessageKind kind = MessageKind::Information,
+                     std::vector<std::pair<std::string, double>> parameters = {})
     {
-        handle(event::SetControlText{std::string(control), text});
+        handle(event::ShowMessage{message, kind, std::move(parameters)});
     }
-    void focusControl(std::string_view control) { handle(event::FocusControl{std::string(control)}); }
+    void suggestSourceDecayRate(const std::string& text) { handle(event::SuggestSourceDecayRate{text}); }
+    void focusBatchFile() { handle(event::FocusBatchFile{}); }
     void setLabel(std::string_view window, std::string_view control, const std::string& text)
     {
         handle(event::SetLabel{std::string(window), std::string(control), text});

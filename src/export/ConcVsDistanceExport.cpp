@@ -3,7 +3,7 @@
 #include "core/RunError.h"
 #include "core/Rounding.h"
 #include "core/TextToNumber.h"
-#include "export/CocPointSolution.h"
+#include "model/CenterlineProfile.h"
 #include "export/Workbook.h"
 #include "model/CheckedMath.h"
 
@@ -14,7 +14,7 @@ namespace kestrava {
 
 namespace {
 
-constexpr int kLastSample = 100;  // samples 0..100 on rows 1..101
+constexpr int kLastSample = kProfileLastSample;  // samples 0..100 on rows 1..101
 // Plotted where the concentration is not positive, so that the log axis can still draw it.
 constexpr double kTooLow = 99999;
 
@@ -53,36 +53,13 @@ void ExportConcVsDistance(Session& session, float t, double C1, double C2, float
     WorkbookWriter book(session.file(kProfileWorkbook), WorkbookContent::CellsAndCharts);
     const auto concentrationStyle = drawProfile(book);
 
-    // Sample 0 lies just off the source (the solution is not evaluated at x = 0); samples 1..100
-    // are the middles of 100 intervals of width dx.
-    const float dx = narrowToSingle(roundHalfEven(L / 100, 2));
-    rs.ProfileX[0] = dx / 100;
-    for (int k = 1; k <= kLastSample; ++k)
-        rs.ProfileX[k] = static_cast<double>(dx) * (k - 1) + static_cast<double>(dx) / 2;
-    // The first zone ends at sample n, E / dx with ties to even, held in 16 bits.
-    const int n = toInt16(checked::div(E, dx));
-
-    const CocPointSolution concentration(rs);
-    auto sample = [&](int k, float rate, double source) {
-        ui.stopRequest().throwIfRequested();
-        if (k < 0 || k > kLastSample)
-            throw RunError(ErrorNumber::SubscriptOutOfRange, "Subscript out of range: profile sample " + std::to_string(k));
-        const double x = rs.ProfileX[k];
-        book.setNumber(k + 1, 1, x);
-        const double c = concentration(t, rate, x, 0, source);
-        if (c > 0) {
-            book.setNumber(k + 1, 2, c, concentrationStyle);
-        } else {
-            book.setNumber(k + 1, 2, kTooLow, concentrationStyle);
-            ui.showMessage({"Concentration is too low along the centerline. Incorrect concentration (99,999) plotted.",
-                            "Error", Buttons::OkCancel, Icon::Information});
-        }
-        ui.setProgressValue(k);
-    };
-    for (int k = 0; k <= std::min(n, kLastSample); ++k)
-        sample(k, k1, C1);
-    for (int k = n + 1; k <= kLastSample; ++k)
-        sample(k, Rate(CocDecay(rs)), C2);
+    const CenterlineProfile profile = SampleCenterline(rs, ui, t, C1, C2, k1, L, E);
+    for (int k = 0; k <= kLastSample; ++k) {
+        book.setNumber(k + 1, 1, profile.x[k]);
+        // A concentration not above 0 is plotted as kTooLow, so the log axis can still draw it.
+        const double c = profile.c[k];
+        book.setNumber(k + 1, 2, c > 0 ? c : kTooLow, concentrationStyle);
+    }
 
     book.save();
     ui.refreshViewer("frmoutconc");

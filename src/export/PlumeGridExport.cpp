@@ -3,7 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/TextToNumber.h"
-#include "export/CocPointSolution.h"
+#include "model/CocPointSolution.h"
 #include "export/PlumeGridLayout.h"
 #include "export/Workbook.h"
 #include "model/CheckedMath.h"
@@ -71,7 +71,7 @@ bool threadPoolJoined()
     return tbb::this_task_arena::current_thread_index() != tbb::task_arena::not_initialized;
 }
 
-void exportGrid(Session& session, Grid grid, double Cv, double C0, float target, float t, double L)
+FigureSpacing exportGrid(Session& session, Grid grid, double Cv, double C0, float target, float t, double L)
 {
     RunState& rs = session.state;
     Frontend& ui = session.ui;
@@ -163,23 +163,22 @@ void exportGrid(Session& session, Grid grid, double Cv, double C0, float target,
     book.save();
     if (twoZone)
         ui.hideProgress();
-    ui.setLabel("frmoutarea", "lblgrx", formatGeneral(dx) + " ft");
-    ui.setLabel("frmoutarea", "lblgry", formatGeneral(dy) + " ft");
     ui.refreshViewer("frmoutarea");
     if (!twoZone)
         ui.hideProgress();
+    return {dx, dy};
 }
 
 }  // namespace
 
-void ExportTwoZoneGrid(Session& session, double Cv, double C0, float target, float t, double L)
+FigureSpacing ExportTwoZoneGrid(Session& session, double Cv, double C0, float target, float t, double L)
 {
-    exportGrid(session, Grid::TwoZone, Cv, C0, target, t, L);
+    return exportGrid(session, Grid::TwoZone, Cv, C0, target, t, L);
 }
 
-void ExportCocOnlyGrid(Session& session, double C0, float target, float t, double L)
+FigureSpacing ExportCocOnlyGrid(Session& session, double C0, float target, float t, double L)
 {
-    exportGrid(session, Grid::CocOnly, 0, C0, target, t, L);
+    return exportGrid(session, Grid::CocOnly, 0, C0, target, t, L);
 }
 
 }  // namespace kestrava

@@ -8,7 +8,13 @@ namespace kestrava {
 
 inline constexpr std::string_view kPlumeWorkbook = "OutArea-1.xlsx";
 
-void ExportTwoZoneGrid(Session& session, double Cv, double C0, float target, float t, double L);
-void ExportCocOnlyGrid(Session& session, double C0, float target, float t, double L);
+// The spacings of the figure's columns and rows, ft (the plume window shows them).
+struct FigureSpacing {
+    double dx = 0;
+    float dy = 0;
+};
+
+FigureSpacing ExportTwoZoneGrid(Session& session, double Cv, double C0, float target, float t, double L);
+FigureSpacing ExportCocOnlyGrid(Session& session, double C0, float target, float t, double L);
 
 }  // namespace kestrava

@@ -646,18 +646,9 @@ void finishArea(RunState& rs, Frontend& ui, long long cells)
     // Both halves of the plume: the grid covers y >= 0 only.
     rs.PlumeArea = mul(static_cast<float>(2 * cells), mul(rs.ColSp, rs.RowSp));
     ui.hideProgress();
-    const std::string text = AreaLabelText(rs.PlumeArea);
-    ui.setLabel("frmoutnum", "lblarea", text);
-    ui.setLabel("frmoutarea", "lblarea", text);
 }
 
 }  // namespace
-
-std::string AreaLabelText(float area)
-{
-    return formatGeneral(static_cast<float>(roundHalfEven(area))) + " (or, " + formatScientific(area) + ")" +
-           " sft = " + formatFixed(area / 43560.0) + " acre";
-}
 
 void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float mcl, float t, double plumeLen)
 {
@@ -704,10 +695,6 @@ void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float 
     }
 
     finishArea(rs, ui, cells);
-    ui.setLabel("frmoutnum", "lblle", formatStandard(rs.Le) + " ft");
-    ui.setLabel("frmoutnum", "lbllc", formatStandard(rs.PlumeLen) + " ft");
-    ui.setLabel("frmoutnum", "lblcl", formatScientific(rs.Cl) + " mg/L");
-    ui.setLabel("frmoutnum", "lblcv", formatScientific(rs.Cv) + " mg/L");
 }
 
 void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float t, double plumeLen)
@@ -734,11 +721,6 @@ void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float 
     }
 
     finishArea(rs, ui, cells);
-    const std::string source = formatScientific(c0) + " mg/L";
-    ui.setLabel("frmoutnum", "lblle", "0 ft");
-    ui.setLabel("frmoutnum", "lbllc", formatGeneral(rs.PlumeLen) + " ft");
-    ui.setLabel("frmoutnum", "lblcl", source);
-    ui.setLabel("frmoutnum", "lblcv", source);
 }
 
 }  // namespace kestrava

@@ -1,6 +1,6 @@
 // Plume area: a grid over the half y >= 0 of the plume, the cells at or above the target counted
-// and doubled for the other half. Writes PlumeArea (sq ft, single precision), PlotWidth, and the
-// result labels of `frmoutnum` and `frmoutarea`; hides the progress window.
+// and doubled for the other half. Writes PlumeArea (sq ft, single precision) and PlotWidth; hides
+// the progress window.
 #pragma once
 
 #include "core/Frontend.h"
@@ -26,8 +26,5 @@ namespace detail {
 // column's rows away from its edge are counted without evaluating them (derived in PlumeArea.cpp).
 inline constexpr double kTransverseFactorError = 1e-6;
 }  // namespace detail
-
-// The text of the area labels: "174400 (or, 1.74E+05) sft = 4.00 acre".
-std::string AreaLabelText(float area);
 
 }  // namespace kestrava

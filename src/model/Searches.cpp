@@ -143,7 +143,7 @@ double firstCrossing(const Constants& c, double end, float target, Frontend& ui)
 
 }  // namespace
 
-void FindLength(RunState& rs, Frontend& ui, float R, float t, const Decay& decay, double C0, float Ctarget, float Ks)
+LengthSearch FindLength(RunState& rs, Frontend& ui, float R, float t, const Decay& decay, double C0, float Ctarget, float Ks)
 {
     {
         const double end = rs.DomainLen;
@@ -157,14 +157,15 @@ void FindLength(RunState& rs, Frontend& ui, float R, float t, const Decay& decay
             });
             if (x > 0) {
                 rs.PlumeLen = x;
-                return;  // the progress window stays shown
+                return {x};  // the progress window stays shown
             }
         }
     }
     ui.hideProgress();
-    if (rs.PlumeLen == 0)
-        ui.showMessage({"Plume has reached the end of the domain. Increase the 'Domain Length' and Run Again",
-                        "Error!", Buttons::Ok, Icon::None});
+    ui.showMessage({"Plume has reached the end of the domain. Increase the 'Domain Length' and Run Again", "Error!",
+                    Buttons::Ok, Icon::None},
+                   MessageKind::EndOfDomain, {{"domain_length", rs.DomainLen}});
+    return {};
 }
 
 void checkLengthScanDomain(double domainLength)
@@ -177,14 +178,16 @@ void checkLengthScanDomain(double domainLength)
                        formatGeneral(domainLength) + " ft) to " + formatGeneral(kMaxLengthScanFeet) + " ft or less");
 }
 
-void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks)
+LengthSearch FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget,
+                                  float Ks)
 {
-    FindLength(rs, ui, R, t, FirstOrderDecay{lambda}, C0, Ctarget, Ks);
+    return FindLength(rs, ui, R, t, FirstOrderDecay{lambda}, C0, Ctarget, Ks);
 }
 
-void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks)
+LengthSearch FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget,
+                                 float Ks)
 {
-    FindLength(rs, ui, R, t, ZeroOrderDecay{gamma}, C0, Ctarget, Ks);
+    return FindLength(rs, ui, R, t, ZeroOrderDecay{gamma}, C0, Ctarget, Ks);
 }
 
 void FindPlotWidth(RunState& rs, Frontend& ui, double C0, float Ctarget, float t, double bound, float Ks)

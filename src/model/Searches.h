@@ -23,13 +23,21 @@ inline constexpr double kMaxLengthScanFeet = 100'000'000;
 // RunError 6 (Overflow) naming the domain length and the limit when the domain is longer.
 void checkLengthScanDomain(double domainLength);
 
+// What a length search found: the first whole foot at or below the target, or the end of the
+// domain (the message has been shown then).
+struct LengthSearch {
+    double length = 0;  // whole feet; 0 at the end of the domain
+    bool found() const { return length > 0; }
+};
+
 // The centre-line length search of a substance with retardation factor R and the given decay,
-// from source concentration C0 down to Ctarget, with source decay rate Ks.
-void FindLength(RunState& rs, Frontend& ui, float R, float t, const Decay& decay, double C0, float Ctarget, float Ks);
+// from source concentration C0 down to Ctarget, with source decay rate Ks. PlumeLen holds the
+// length found, or 0.
+LengthSearch FindLength(RunState& rs, Frontend& ui, float R, float t, const Decay& decay, double C0, float Ctarget, float Ks);
 
 // The same for one order.
-void FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks);
-void FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks);
+LengthSearch FindLengthFirstOrder(RunState& rs, Frontend& ui, float R, float t, float lambda, double C0, float Ctarget, float Ks);
+LengthSearch FindLengthZeroOrder(RunState& rs, Frontend& ui, float R, float t, float gamma, double C0, float Ctarget, float Ks);
 
 // PlotWidth: three times the first lateral distance (a multiple of 10 ft, up to bound) at which
 // the COC at x = v·t/R has fallen to the target, else 40 × bound. A bound beyond the lateral

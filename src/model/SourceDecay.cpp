@@ -16,7 +16,6 @@ namespace {
 
 using namespace checked;
 
-constexpr std::string_view kRateBox = "txtDecaySrCOC";
 constexpr std::string_view kRateTooHigh = kSourceDecayTooHighTitle;
 constexpr std::string_view kNoPlumeBeyondLe =
     "The COC does not stay above 1.1 times the target concentration past the ethanol zone, so the two-zone model "
@@ -59,11 +58,15 @@ std::string admissibleRate(double bound)
     return text;
 }
 
-void reportRateTooHigh(Frontend& ui, const std::string& lead, const std::string& rate)
+void reportRateTooHigh(Frontend& ui, MessageKind kind, const std::string& lead, const std::string& rate, double Ks,
+                       double bound)
 {
-    // The box is written before the message appears.
-    ui.setControlText(kRateBox, rate);
-    ui.showMessage({lead + rate + " 1/yr and Run Again", std::string(kRateTooHigh), Buttons::Ok, Icon::None});
+    // The suggestion goes to the rate box before the message appears.
+    ui.suggestSourceDecayRate(rate);
+    ui.showMessage({lead + rate + " 1/yr and Run Again", std::string(kRateTooHigh), Buttons::Ok, Icon::None}, kind,
+                   {{"source_decay_rate", Ks},
+                    {"bound", bound},
+                    {"suggested_rate", parseNumber(rate, decimalMark()).value_or(bound)}});
 }
 
 // 0.8 × the rate at which the root of the COC's point solution vanishes: λ + v'/(4·αx) for first
@@ -88,8 +91,9 @@ void CheckSourceDecay(RunState& rs, Frontend& ui)
     rs.KsMax = rootBound(rs, CocDecay(rs));
 
     if (rs.Ks > rs.KsMax)
-        reportRateTooHigh(ui, "To Obtain a Solution, Lower the Source Decay Rate for COC to <= ",
-                          admissibleRate(rs.KsMax));
+        reportRateTooHigh(ui, MessageKind::SourceDecayTooHigh,
+                          "To Obtain a Solution, Lower the Source Decay Rate for COC to <= ", admissibleRate(rs.KsMax),
+                          rs.Ks, rs.KsMax);
 }
 
 bool Zone2RateRefused(const RunState& rs, Zone2Plume plume)
@@ -146,18 +150,20 @@ void CheckZone2SourceDecay(RunState& rs, Frontend& ui, double x, double c0, floa
     if (Zone2BoundNotPositive(rs)) {
         // No rate to suggest: the box keeps the user's rate.
         if (plume == Zone2Plume::TwoZone)
-            ui.showMessage({std::string(kNoPlumeBeyondLe), "Error!", Buttons::Ok, Icon::None});
+            ui.showMessage({std::string(kNoPlumeBeyondLe), "Error!", Buttons::Ok, Icon::None},
+                           MessageKind::NoSecondZoneBound, {{"distance", x}});
         else
             ui.showMessage({"The COC does not stay above 1.1 times the target concentration up to the plume length "
                             "even from a source that does not decay, so no source decay rate can be admitted. Run "
                             "Again without 'Decaying Source' or with a lower target concentration",
-                            std::string(kRateTooHigh), Buttons::Ok, Icon::None});
+                            std::string(kRateTooHigh), Buttons::Ok, Icon::None},
+                           MessageKind::NoSecondZoneBound, {{"distance", x}});
         return;
     }
-    reportRateTooHigh(ui,
+    reportRateTooHigh(ui, MessageKind::SecondZoneDecayTooHigh,
                       "Either lower the SOURCE DECAY RATE for COC or, decrease the SIMULATION TIME! Lower the "
                       "Source Decay Rate for COC to <= ",
-                      formatScientific(0.9 * rs.KsLimit));
+                      formatScientific(0.9 * rs.KsLimit), rs.Ks, rs.KsLimit);
 }
 
 }  // namespace kestrava

@@ -17,7 +17,7 @@ inline constexpr std::string_view kSourceDecayTooHighTitle = "Error! Source Deca
 bool IsSourceDecayNotice(const Message& message);
 
 // Single-zone bound: KsMax = 0.8 × the rate at which the root of the point solution vanishes.
-// When Ks > KsMax writes a suggested rate into `txtDecaySrCOC`, then shows the message.
+// When Ks > KsMax suggests a rate (the rate box shows it), then shows the message.
 void CheckSourceDecay(RunState& rs, Frontend& ui);
 
 // The plume the second-zone check examines: the COC beyond the ethanol zone, or the COC-only
@@ -25,8 +25,8 @@ void CheckSourceDecay(RunState& rs, Frontend& ui);
 enum class Zone2Plume { TwoZone, CocOnly };
 
 // Second-zone bound: the COC must still reach 1.1 × CocMCL at distance x when SimTime is
-// reached. Writes KsMax and KsLimit; when Ks > KsLimit writes 0.9 × KsLimit into
-// `txtDecaySrCOC`, then shows the message. A bound that is not positive means the COC does not
+// reached. Writes KsMax and KsLimit; when Ks > KsLimit suggests 0.9 × KsLimit (for the rate box),
+// then shows the message. A bound that is not positive means the COC does not
 // stay above 1.1 × CocMCL up to x even from a source that does not decay: no rate is suggested
 // then, the message says so instead (for a COC-only plume whose source does not decay, nothing
 // is shown: there is no decay to limit).

@@ -1,18 +1,18 @@
 #include "model/TwoZoneChain.h"
 
 #include "model/PointSolution.h"
-#include "model/Searches.h"
 #include "model/SecondZone.h"
 
 namespace kestrava {
 
-void FindEthanolZone(RunState& rs, Frontend& ui, const Decay& ethanol)
+LengthSearch FindEthanolZone(RunState& rs, Frontend& ui, const Decay& ethanol)
 {
-    FindLength(rs, ui, rs.REth, rs.SimTime, ethanol, rs.C0Eth, rs.EthTh, 0);
-    rs.Le = rs.PlumeLen;
+    const LengthSearch le = FindLength(rs, ui, rs.REth, rs.SimTime, ethanol, rs.C0Eth, rs.EthTh, 0);
+    rs.Le = le.length;
+    return le;
 }
 
-void FindSecondZone(RunState& rs, Frontend& ui)
+LengthSearch FindSecondZone(RunState& rs, Frontend& ui)
 {
     const Transport transport = TransportOf(rs, rs.RCoc, rs.SimTime);
     const Source source = SourceOf(rs, rs.Ks);
@@ -20,7 +20,7 @@ void FindSecondZone(RunState& rs, Frontend& ui)
     const Point atLe{rs.Le, 0, 0};
     rs.Cl = Concentration(transport, source, WithRate(coc, 0), atLe, rs.C0Coc);
     rs.Cv = Zone2Concentration(transport, source, coc, atLe, rs.Cl);
-    FindLength(rs, ui, rs.RCoc, rs.SimTime, coc, rs.Cv, rs.CocMCL, rs.Ks);
+    return FindLength(rs, ui, rs.RCoc, rs.SimTime, coc, rs.Cv, rs.CocMCL, rs.Ks);
 }
 
 }  // namespace kestrava

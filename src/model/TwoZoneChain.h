@@ -3,22 +3,22 @@
 // concentration Cv that, with the COC's own rate, reproduces there the centre-line concentration
 // Cl the first zone gives at Le. The COC's plume length is searched from Cv.
 //
-// The chain is two steps because the single runs and the batch check the source decay rate between
-// them, each in its own way (a message, or a lowered rate and a status).
+// The chain is two steps because the runs check the source decay rate between them (PlumeRun.h).
 #pragma once
 
 #include "core/Frontend.h"
 #include "core/RunState.h"
 #include "model/PointParameters.h"
+#include "model/Searches.h"
 
 namespace kestrava {
 
 // Le: the length of the ethanol plume (its source never decays) with the given decay. Le is 0 when
 // the search reached the end of the domain; it has said so then.
-void FindEthanolZone(RunState& rs, Frontend& ui, const Decay& ethanol);
+LengthSearch FindEthanolZone(RunState& rs, Frontend& ui, const Decay& ethanol);
 
 // Cl at Le, Cv, and PlumeLen, the COC's length from Cv with the run state's COC decay and source
 // decay rate Ks.
-void FindSecondZone(RunState& rs, Frontend& ui);
+LengthSearch FindSecondZone(RunState& rs, Frontend& ui);
 
 }  // namespace kestrava

@@ -10,6 +10,8 @@
 // (its drawn values in, Le / length / area or a failure out).
 #pragma once
 
+#include "kestrava/kestrava.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -18,7 +20,7 @@
 
 namespace kestrava {
 
-enum class DistributionKind { Fixed, Uniform, LogUniform, Normal, LogNormal, Triangular };
+// DistributionKind and RealisationStatus: kestrava/kestrava.h.
 
 // An input's distribution. Parameters by kind:
 //   fixed: value                 uniform, log-uniform: min, max
@@ -94,10 +96,6 @@ std::vector<std::vector<double>> DrawRealisations(const UncertaintyPlan& plan);
 // stratum holds exactly one realisation per input.
 std::vector<std::vector<double>> DrawProbabilities(const UncertaintyPlan& plan);
 
-// BeyondDomain: the plume reached the end of the domain, so it is longer than the domain; its
-// length (and, when the ethanol zone reached the end, its Le) is +infinity, "> domain", and its
-// area is not known. It reaches every receptor within the domain.
-enum class RealisationStatus { Completed, BeyondDomain, Stopped, Failed, Cancelled };
 const char* toString(RealisationStatus status);
 
 struct RealisationResult {

@@ -118,7 +118,7 @@ TimelineStep EvaluateTimelineStep(const RunState& site, double porosity, double 
     try {
         RunState rs = stateAt(site, t);
         ReasonFrontend ui;
-        const bool completed = twoZone ? ComputeTwoZonePlume(rs, ui) : ComputeCocOnlyPlume(rs, ui);
+        const bool completed = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed();
         if (!completed) {
             step.status = StepStatus::Stopped;
             step.reason = ui.last.empty() ? std::string("Stopped") : ui.last;
@@ -218,7 +218,7 @@ DischargeResults ComputeMassDischarge(const Project& project, double at, bool wi
 
     ReasonFrontend ui;
     try {
-        const bool completed = twoZone ? ComputeTwoZonePlume(rs, ui) : ComputeCocOnlyPlume(rs, ui);
+        const bool completed = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed();
         if (completed)
             r.domenico = figures(r.porosity, rs.Vel, CrossSectionIntegral(rs, at), CenterlineConcentrationAt(rs, at),
                                  DissolvedMassKg(rs, r.porosity));

@@ -1,27 +1,23 @@
 #include "run/PlumeSequences.h"
 
-#include "export/PlumeGridExport.h"
+#include "run/ResultLabels.h"
 
 namespace kestrava {
 
-bool RunCocOnlyAreaSequence(Session& session)
+RunRecord RunPlumeSequence(Session& session, PlumeModel model)
 {
-    if (!ComputeCocOnlyPlume(session.state, session.ui))
-        return false;
     RunState& rs = session.state;
-    ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
+    PlumeOutcome plume = ComputePlume(rs, session.ui, model);
+    RunRecord record{model, CocOnlyResult::Area, std::move(plume.stop), std::move(plume.results), std::nullopt};
+    if (!record.stop.completed())
+        return record;
+    ShowLabels(session.ui, PlumeLabels(record.results, model));
+    record.figure = model == PlumeModel::TwoZone
+                        ? ExportTwoZoneGrid(session, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen)
+                        : ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
+    ShowLabels(session.ui, FigureLabels(*record.figure));
     session.ui.hideProgress();
-    return true;
-}
-
-bool RunTwoZoneSequence(Session& session)
-{
-    if (!ComputeTwoZonePlume(session.state, session.ui))
-        return false;
-    RunState& rs = session.state;
-    ExportTwoZoneGrid(session, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen);
-    session.ui.hideProgress();
-    return true;
+    return record;
 }
 
 }  // namespace kestrava

@@ -1,18 +1,29 @@
-// The two single-dataset plume runs: fixed chains of searches, limit checks, the area and the
-// plume workbook, with early stops. Each returns true when it ran to its end; an early stop has
-// shown its message and hidden the progress window.
+// The two single-dataset plume runs: the model's run (model/PlumeRun.h) stopping with a message
+// on a source decay rate above its bound, then the plume workbook. A stop has shown its message
+// and hidden the progress window.
 #pragma once
 
 #include "core/Session.h"
+#include "export/PlumeGridExport.h"
+#include "model/PlumeRun.h"
+
+#include <optional>
 
 namespace kestrava {
 
-bool RunCocOnlyAreaSequence(Session& session);
-bool RunTwoZoneSequence(Session& session);
+// What a single-dataset run leaves for the faces to show.
+struct RunRecord {
+    PlumeModel model = PlumeModel::TwoZone;
+    CocOnlyResult cocOnlyResult = CocOnlyResult::Area;
+    Stop stop;
+    Results results;
+    std::optional<FigureSpacing> figure;  // the plume workbook's spacings, when it was written
+};
 
-// The same runs up to their area, without the plume workbook (the progress window stays shown
-// when they complete): for callers that only want the numbers, such as uncertainty runs.
-bool ComputeCocOnlyPlume(RunState& rs, Frontend& ui);
-bool ComputeTwoZonePlume(RunState& rs, Frontend& ui);
+RunRecord RunPlumeSequence(Session& session, PlumeModel model);
+
+// The same run up to its area, without the plume workbook (the progress window stays shown when
+// it completes): for callers that only want the numbers, such as uncertainty runs.
+PlumeOutcome ComputePlume(RunState& rs, Frontend& ui, PlumeModel model);
 
 }  // namespace kestrava

@@ -11,6 +11,7 @@
 #include "run/InputCheck.h"
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
+#include "run/ResultLabels.h"
 #include "run/SourceMassRate.h"
 
 #include <exception>
@@ -37,18 +38,23 @@ void readSimulationTime(RunState& rs, const MainWindowInputs& in)
         rs.SimTime = boxSingle(in, "txttime");
 }
 
-RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in)
+RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in, RunRecord& record)
 {
     RunState& rs = session.state;
     Frontend& ui = session.ui;
+    record.model = PlumeModel::CocOnly;
+    record.cocOnlyResult = CocOnlyResult::Point;
 
     rs.ObsX = boxSingle(in, "txtx");
     rs.ObsY = boxSingle(in, "txty");
     rs.ObsZ = boxSingle(in, "txtz");
 
     CheckSourceDecay(rs, ui);
+    record.results.source_decay_bound = rs.KsMax;
+    record.results.source_decay_rate = rs.Ks;
     if (rs.Ks > rs.KsMax) {
         ui.hideProgress();
+        record.stop = {.kind = StopKind::SourceDecayTooHigh, .rate = rs.Ks, .bound = rs.KsMax};
         return RunOutcome::Stopped;
     }
     rs.CObs = Concentration(TransportOf(rs, rs.RCoc, rs.SimTime), SourceOf(rs, rs.Ks), CocDecay(rs),
@@ -57,18 +63,29 @@ RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in)
 
     const std::string prompt = "Concentration at (" + formatGeneral(rs.ObsX) + "," + formatGeneral(rs.ObsY) + "," +
                                formatGeneral(rs.ObsZ) + ")" + " ft is equal to " + formatScientific(rs.CObs) + " mg/L";
-    ui.showMessage({prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information});
+    record.results.concentration_at_point = rs.CObs;
+    ui.showMessage({prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information},
+                   MessageKind::ConcentrationAtPoint,
+                   {{"x", rs.ObsX}, {"y", rs.ObsY}, {"z", rs.ObsZ}, {"concentration", rs.CObs}});
     return RunOutcome::Completed;
 }
 
-RunOutcome multipleDatasets(Session& session, const MainWindowInputs& in)
+RunOutcome multipleDatasets(Session& session, const MainWindowInputs& in, RunRecord& record)
 {
     RunState& rs = session.state;
     Frontend& ui = session.ui;
     const BatchRequest request{in["txtrunfile"], in["txtLd"]};
+    // Each dataset's results fill the output windows' labels as it is taken over.
+    auto shown = [&](PlumeModel model) {
+        record.model = model;
+        return BatchExecution{.threads = 0, .datasetResults = [&session, &record, model](const Results& results) {
+                                  record.results = results;
+                                  ShowLabels(session.ui, PlumeLabels(results, model));
+                              }};
+    };
 
     if (rs.RunMode == kRunCocOnlyArea) {
-        RunBatchCocOnly(session, request);
+        RunBatchCocOnly(session, request, shown(PlumeModel::CocOnly));
         ui.hideProgress();
     } else if (rs.RunMode == kRunCocOnlyConcentration) {
         ui.showMessage({"Multiple Datasets Option can be used for Estimating Area Only. Check the 'COC Only [No "
@@ -77,13 +94,13 @@ RunOutcome multipleDatasets(Session& session, const MainWindowInputs& in)
         ui.hideProgress();
     }
     if (rs.RunMode == kRunTwoZone) {
-        RunBatchTwoZone(session, request);
+        RunBatchTwoZone(session, request, shown(PlumeModel::TwoZone));
         ui.hideProgress();
     }
     return RunOutcome::Completed;
 }
 
-RunOutcome singleDataset(Session& session, const MainWindowInputs& in)
+RunOutcome singleDataset(Session& session, const MainWindowInputs& in, RunRecord& record)
 {
     RunState& rs = session.state;
     // An impossible input (a negative rate, concentration, size or dispersivity) would give a
@@ -93,15 +110,10 @@ RunOutcome singleDataset(Session& session, const MainWindowInputs& in)
     readSourceDecay(rs, in);
     readSimulationTime(rs, in);
 
-    bool completed = false;
-    if (in.chkDomenico) {
-        if (rs.RunMode == kRunCocOnlyConcentration)
-            return cocOnlyConcentration(session, in);
-        completed = RunCocOnlyAreaSequence(session);
-    } else {
-        completed = RunTwoZoneSequence(session);
-    }
-    if (!completed)
+    if (in.chkDomenico && rs.RunMode == kRunCocOnlyConcentration)
+        return cocOnlyConcentration(session, in, record);
+    record = RunPlumeSequence(session, in.chkDomenico ? PlumeModel::CocOnly : PlumeModel::TwoZone);
+    if (!record.stop.completed())
         return RunOutcome::Stopped;
     session.ui.openOutputMenu();
     return RunOutcome::Completed;
@@ -111,24 +123,29 @@ RunOutcome singleDataset(Session& session, const MainWindowInputs& in)
 // a stop request ends it as cancelled. A stop requested before the request starts is forgotten,
 // and one that stopped it ends with it: the next request of any kind is not stopped by it.
 template <class Request>
-RunOutcome guarded(Session& session, Request&& request)
+RunOutcome guarded(Session& session, Request&& request, RunRecord& record)
 {
     const RunState before = session.state;
     session.ui.stopRequest().clear();
+    auto failed = [&](const RunError& error) {
+        ReportFailure(session, error);
+        record.stop = {.kind = StopKind::Failed, .error_number = error.number(), .text = session.state.ErrMsg};
+        return RunOutcome::Failed;
+    };
     try {
         return request();
     } catch (const RunCancelled&) {
         EndCancelledRun(session, before);
+        record.stop = {.kind = StopKind::Cancelled};
         session.ui.stopRequest().clear();
         return RunOutcome::Cancelled;
     } catch (const RunError& error) {
-        ReportFailure(session, error);
+        return failed(error);
     } catch (const std::bad_alloc&) {
-        ReportFailure(session, RunError(7, "Out of memory"));
+        return failed(RunError(7, "Out of memory"));
     } catch (const std::exception& e) {
-        ReportFailure(session, RunError(51, std::string("Internal error: ") + e.what()));
+        return failed(RunError(51, std::string("Internal error: ") + e.what()));
     }
-    return RunOutcome::Failed;
 }
 
 RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
@@ -153,8 +170,7 @@ RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
             return RunOutcome::Stopped;
         // The profile length comes from a source that does not decay; the samples use Ks.
         const Decay coc = CocDecay(rs);
-        FindLength(rs, ui, rs.RCoc, rs.SimTime, coc, rs.C0Coc, rs.CocMCL, 0);
-        if (rs.PlumeLen == 0)
+        if (!FindLength(rs, ui, rs.RCoc, rs.SimTime, coc, rs.C0Coc, rs.CocMCL, 0).found())
             return RunOutcome::Stopped;
         // The zero-order profile stops at the plume length.
         const double end = IsFirstOrder(coc) ? 1.1 * rs.PlumeLen : rs.PlumeLen;
@@ -172,21 +188,33 @@ RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
 
 }  // namespace
 
-RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs)
+RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs, RunRecord& record)
 {
+    record = RunRecord{};
     // Before the guard: a cancelled run keeps the choices, as it keeps the window's texts.
     ApplyRunChoices(session.state, inputs);
-    return guarded(session, [&] {
-        session.state.DomainLen = boxDouble(inputs, "txtLd");
-        session.ui.showProgress();
-        return inputs.optrunsingle ? singleDataset(session, inputs) : multipleDatasets(session, inputs);
-    });
+    return guarded(
+        session,
+        [&] {
+            session.state.DomainLen = boxDouble(inputs, "txtLd");
+            session.ui.showProgress();
+            return inputs.optrunsingle ? singleDataset(session, inputs, record)
+                                       : multipleDatasets(session, inputs, record);
+        },
+        record);
+}
+
+RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs)
+{
+    RunRecord record;
+    return RunRequest(session, inputs, record);
 }
 
 RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& inputs)
 {
     ApplyRunChoices(session.state, inputs);
-    return guarded(session, [&] { return concVsDistance(session, inputs); });
+    RunRecord record;
+    return guarded(session, [&] { return concVsDistance(session, inputs); }, record);
 }
 
 void ReportFailure(Session& session, const RunError& error)

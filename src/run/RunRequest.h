@@ -6,6 +6,7 @@
 #include "core/MainWindowInputs.h"
 #include "core/RunError.h"
 #include "core/Session.h"
+#include "run/PlumeSequences.h"
 
 #include <string>
 
@@ -20,7 +21,10 @@ enum class RunOutcome {
 };
 
 // `cmdrun`: reads the inputs, shows the progress window and runs the branch the window asks for.
+// `record` receives what a single-dataset run computed and why it stopped (a batch's datasets:
+// the last one's results); it is cleared first.
 RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs);
+RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs, RunRecord& record);
 
 // `mnubtc` ("&Conc. Vs Distance"): the centerline profile workbook, then `frmoutconc` shown.
 RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& inputs);

@@ -13,15 +13,7 @@ std::optional<Solution> parseSolution(std::string_view text)
     return std::nullopt;
 }
 
-std::string_view toString(Solution solution)
-{
-    switch (solution) {
-    case Solution::Domenico: return "domenico";
-    case Solution::Exact: return "exact";
-    case Solution::Both: break;
-    }
-    return "both";
-}
+std::string_view toString(Solution solution) { return to_string(solution); }
 
 std::string_view solutionCaption(Solution solution)
 {

@@ -3,12 +3,14 @@
 // kept in project files and named on every face that shows a result.
 #pragma once
 
+#include "kestrava/kestrava.h"
+
 #include <optional>
 #include <string_view>
 
 namespace kestrava {
 
-enum class Solution { Domenico, Exact, Both };
+// Solution (kestrava/kestrava.h): Domenico, Exact or Both.
 
 // "domenico", "exact" or "both"; nothing for any other text.
 std::optional<Solution> parseSolution(std::string_view text);

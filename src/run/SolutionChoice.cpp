@@ -3,8 +3,8 @@
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
 #include "core/TextToNumber.h"
-#include "model/PlumeArea.h"
 #include "run/ReadInputs.h"
+#include "run/ResultLabels.h"
 
 namespace kestrava {
 

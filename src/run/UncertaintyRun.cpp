@@ -133,8 +133,9 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
             return {RealisationStatus::Completed, "", r.Le, r.PlumeLen, r.PlumeArea, 0};
         }
         ReasonFrontend ui;
+        const bool completed = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed();
         if (twoZone) {
-            if (ComputeTwoZonePlume(rs, ui))
+            if (completed)
                 return {RealisationStatus::Completed, "", rs.Le, rs.PlumeLen, rs.PlumeArea, 0};
             // The ethanol zone, or the second zone after a source decay the zone allows, went
             // past the end of the domain; any other stop has its own message.
@@ -144,7 +145,7 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
                 return beyondDomain(ui.reason("Plume has reached the end of the domain"), rs.Le, rs.DomainLen);
             return stopped(ui.reason("Stopped"), rs.Le, rs.PlumeLen);
         }
-        if (ComputeCocOnlyPlume(rs, ui))
+        if (completed)
             return {RealisationStatus::Completed, "", 0, rs.PlumeLen, rs.PlumeArea, 0};
         if (!(rs.Ks > rs.KsMax) && rs.PlumeLen == 0)
             return beyondDomain(ui.reason("Plume has reached the end of the domain"), 0, rs.DomainLen);

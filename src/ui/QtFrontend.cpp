@@ -194,13 +194,13 @@ void QtFrontend::apply(const FrontendEvent& e)
                            parent = main_ && main_->isVisible() ? main_.data() : nullptr;
                        hooks_.messages->present(m.message, parent);
                    },
-                   [&](const event::SetControlText& t) {
+                   [&](const event::SuggestSourceDecayRate& t) {
                        if (main_)
-                           main_->setControlText(QString::fromStdString(t.control), QString::fromStdString(t.text));
+                           main_->setControlText("txtDecaySrCOC", QString::fromStdString(t.text));
                    },
-                   [&](const event::FocusControl& f) {
+                   [&](const event::FocusBatchFile&) {
                        if (main_)
-                           main_->focusControl(QString::fromStdString(f.control));
+                           main_->focusControl("txtrunfile");
                    },
                    [&](const event::SetLabel& l) {
                        QWidget* w = window(l.window);

@@ -41,13 +41,18 @@ protected:
         return path.string();
     }
 
+    // Each dataset's results as the batch hands them to the faces.
+    BatchExecution execution(unsigned threads)
+    {
+        return {threads, [this](const Results& results) { datasetResults.push_back(results); }};
+    }
     void runTwoZone(const std::string& file, const std::string& domain = "1000000", unsigned threads = 1)
     {
-        RunBatchTwoZone(session, {file, domain}, BatchExecution{threads});
+        RunBatchTwoZone(session, {file, domain}, execution(threads));
     }
     void runCocOnly(const std::string& file, const std::string& domain = "1000000", unsigned threads = 1)
     {
-        RunBatchCocOnly(session, {file, domain}, BatchExecution{threads});
+        RunBatchCocOnly(session, {file, domain}, execution(threads));
     }
 
     std::string output() const { return readTextFile(folder / "output.txt"); }
@@ -66,6 +71,7 @@ protected:
     RunState rs;
     RecordingFrontend ui;
     Session session{rs, ui, folder.path()};
+    std::vector<Results> datasetResults;
 };
 
 }  // namespace kestrava::testing

@@ -44,7 +44,9 @@ TEST_F(BatchRunnerTest, DefaultSiteRunsTheTwoZoneChainAndRecordsItsArea)
     EXPECT_GT(rs.PlumeArea, 0.0f);
     EXPECT_EQ(rs.BatchStatus, "OK");
     EXPECT_EQ(output(), "\"Default site\"," + formatGeneral(rs.PlumeArea, '.') + ",\"OK\"\r\n");
-    EXPECT_EQ(ui.label("frmoutnum", "lblle"), "198.00 ft");
+    ASSERT_EQ(datasetResults.size(), 1u);  // handed to the faces as the dataset is recorded
+    EXPECT_EQ(datasetResults[0].ethanol_zone_length, 198.0);
+    EXPECT_EQ(datasetResults[0].plume_area, static_cast<double>(rs.PlumeArea));
 }
 
 TEST_F(BatchRunnerTest, DefaultSiteCocOnlyPlume)

@@ -42,7 +42,7 @@ struct BatchRecording {
     std::vector<Message> messages;
     std::vector<double> progressValues;
     std::string decayRateText;
-    std::string areaLabel;
+    std::vector<Results> datasetResults;  // as handed to the faces, in dataset order
     int simulationNumber = 0;
     std::string output;
     SheetCells workbook;
@@ -80,10 +80,11 @@ BatchRecording runBatch(unsigned threads, const std::string& contents, bool cocO
 
     BatchRecording r;
     try {
+        const BatchExecution execution{threads, [&](const Results& results) { r.datasetResults.push_back(results); }};
         if (cocOnly)
-            RunBatchCocOnly(session, {input.string(), domain}, BatchExecution{threads});
+            RunBatchCocOnly(session, {input.string(), domain}, execution);
         else
-            RunBatchTwoZone(session, {input.string(), domain}, BatchExecution{threads});
+            RunBatchTwoZone(session, {input.string(), domain}, execution);
     } catch (const RunError& e) {
         r.failure = std::to_string(e.number()) + " " + e.description();
     }
@@ -92,7 +93,6 @@ BatchRecording runBatch(unsigned threads, const std::string& contents, bool cocO
     r.events = ui.events;
     r.progressValues = ui.progressValues;
     r.decayRateText = ui.controlText("txtDecaySrCOC");
-    r.areaLabel = ui.label("frmoutnum", "lblarea");
     r.simulationNumber = ui.simulationNumber;
     r.output = readTextFile(folder / "output.txt");
     if (std::filesystem::exists(folder / "OutMult.xlsx"))
@@ -145,7 +145,7 @@ TEST_P(SideBySide, GivesWhatOneAtATimeGives)
         EXPECT_EQ(two.messages, one.messages);
         EXPECT_EQ(two.progressValues, one.progressValues);
         EXPECT_EQ(two.decayRateText, one.decayRateText);
-        EXPECT_EQ(two.areaLabel, one.areaLabel);
+        EXPECT_EQ(two.datasetResults, one.datasetResults);
         EXPECT_EQ(two.simulationNumber, one.simulationNumber);
         EXPECT_EQ(two.workbook, one.workbook);
         EXPECT_EQ(two.state, one.state);

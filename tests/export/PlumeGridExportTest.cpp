@@ -110,11 +110,11 @@ TEST_F(PlumeGridExport, DefaultTwoZoneGridHasTheExactLayoutAndEndsAtThePlumeLeng
     const double L = 1.05 * 697;
     ASSERT_EQ(L, 731.85);
 
-    ExportTwoZoneGrid(session, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, L);
+    const FigureSpacing spacing = ExportTwoZoneGrid(session, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, L);
 
     EXPECT_EQ(rs.PlotWidth, 300);
-    EXPECT_EQ(ui.label("frmoutarea", "lblgrx"), "8.13 ft");
-    EXPECT_EQ(ui.label("frmoutarea", "lblgry"), "6.67 ft");
+    EXPECT_EQ(spacing.dx, 8.13);  // 731.85 / 90, to 2 decimals
+    EXPECT_EQ(spacing.dy, 6.67f); // 300 / 45
     // Le / dx = 198 / 8.13 = 24.35: columns 1..24 lie in the ethanol zone.
     const Reached reached = [&](int i, double x, float y) {
         const bool firstZone = i <= 24;
@@ -144,10 +144,10 @@ TEST_F(PlumeGridExport, DefaultCocOnlyGridSpacesInWholeFeet)
 {
     const double L = 1.05 * 504;
     ASSERT_EQ(L, 529.2);
-    ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, L);
+    const FigureSpacing spacing = ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, L);
 
-    EXPECT_EQ(ui.label("frmoutarea", "lblgrx"), "6 ft");
-    EXPECT_EQ(ui.label("frmoutarea", "lblgry"), "7 ft");
+    EXPECT_EQ(spacing.dx, 6.0);
+    EXPECT_EQ(spacing.dy, 7.0f);
     const Reached reached = [&](int, double x, float y) {
         return concentrationAt(rs, rs.LamdaCoc, x, y, rs.C0Coc) >= rs.CocMCL;
     };
@@ -312,25 +312,25 @@ INSTANTIATE_TEST_SUITE_P(
 struct ClampCase {
     const char* name;
     double L;
-    const char* dx;
-    const char* dy;
+    double dx;
+    float dy;
 };
 
 class PlumeGridClamp : public PlumeGridExport, public ::testing::WithParamInterface<ClampCase> {};
 
 TEST_P(PlumeGridClamp, HalfWidthIsClampedForThePlotOnly)
 {
-    ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, GetParam().L);
+    const FigureSpacing spacing = ExportCocOnlyGrid(session, rs.C0Coc, rs.CocMCL, rs.SimTime, GetParam().L);
     EXPECT_EQ(rs.PlotWidth, 300);
-    EXPECT_EQ(ui.label("frmoutarea", "lblgrx"), GetParam().dx);
-    EXPECT_EQ(ui.label("frmoutarea", "lblgry"), GetParam().dy);
+    EXPECT_EQ(spacing.dx, GetParam().dx);
+    EXPECT_EQ(spacing.dy, GetParam().dy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PlotWidth300, PlumeGridClamp,
-    ::testing::Values(ClampCase{"UpperBound250", 200, "2 ft", "6 ft"},      // 250 / 45 = 5.56
-                      ClampCase{"Unclamped300", 529.2, "6 ft", "7 ft"},     // 300 / 45 = 6.67
-                      ClampCase{"LowerBound400", 2000, "22 ft", "9 ft"}),   // 400 / 45 = 8.89
+    ::testing::Values(ClampCase{"UpperBound250", 200, 2, 6},      // 250 / 45 = 5.56
+                      ClampCase{"Unclamped300", 529.2, 6, 7},     // 300 / 45 = 6.67
+                      ClampCase{"LowerBound400", 2000, 22, 9}),   // 400 / 45 = 8.89
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlumeGridExport, NoPointAtTheTargetGivesAnEmptyMaskWithItsLabels)
@@ -341,7 +341,7 @@ TEST_F(PlumeGridExport, NoPointAtTheTargetGivesAnEmptyMaskWithItsLabels)
 }
 
 // A failure stops the export before anything is saved: the previous workbook stays byte for
-// byte, no temporary file is left, and the labels and viewer are not touched.
+// byte, no temporary file is left, and the viewer is not touched.
 struct FailureCase {
     const char* name;
     std::function<void(Session&)> exportGrid;
@@ -356,7 +356,6 @@ TEST_P(PlumeGridFailure, LeavesThePreviousWorkbookWhole)
     const std::string before = testing::fileBytes(workbook());
     const auto entries = testing::folderEntries(folder.path());
     ui.events.clear();
-    ui.setLabel("frmoutarea", "lblgrx", "N/A ft");
 
     try {
         GetParam().exportGrid(session);
@@ -366,7 +365,6 @@ TEST_P(PlumeGridFailure, LeavesThePreviousWorkbookWhole)
     }
     EXPECT_EQ(testing::fileBytes(workbook()), before);
     EXPECT_EQ(testing::folderEntries(folder.path()), entries);
-    EXPECT_EQ(ui.label("frmoutarea", "lblgrx"), "N/A ft");
     EXPECT_EQ(ui.events, std::vector<std::string>{"showProgress"});
 }
 

@@ -1,4 +1,4 @@
-// Plume area and result labels. Reference values: the default runs counted by
+// Plume area. Reference values: the default runs counted by
 // reference_plume.py (two-zone: 1744 cells on the 10 ft x 5 ft grid, 174400 sq ft; COC only: 1016
 // cells, 101600 sq ft) with Le = 198 ft, Cl = 95.978 mg/L, Cv = 4498.43 mg/L, PlumeLen 697 / 504 ft;
 // the fine grids against a plain cell-by-cell count with ConcFirstOrder / ConcZeroOrder.
@@ -10,6 +10,7 @@
 #include "RunErrorMatchers.h"
 #include "core/Rounding.h"
 #include "model/PointFactors.h"
+#include "model/PlumeRun.h"
 #include "model/PointSolution.h"
 #include "support/RecordingFrontend.h"
 
@@ -46,8 +47,6 @@ protected:
         ui.showProgress();
     }
 
-    std::string label(const char* window, const char* control) { return ui.label(window, control); }
-
     RunState rs = testing::defaultRunState();
     RecordingFrontend ui;
 };
@@ -58,13 +57,13 @@ TEST_F(PlumeArea, DefaultTwoZoneRun)
     ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, 697);
     EXPECT_EQ(rs.PlotWidth, 300);
     EXPECT_EQ(rs.PlumeArea, 174400.0f);
-    const std::string area = "174400 (or, 1.74E+05) sft = 4.00 acre";
-    EXPECT_EQ(label("frmoutnum", "lblarea"), area);
-    EXPECT_EQ(label("frmoutarea", "lblarea"), area);
-    EXPECT_EQ(label("frmoutnum", "lblle"), "198.00 ft");
-    EXPECT_EQ(label("frmoutnum", "lbllc"), "697.00 ft");
-    EXPECT_EQ(label("frmoutnum", "lblcl"), "9.60E+01 mg/L");
-    EXPECT_EQ(label("frmoutnum", "lblcv"), "4.50E+03 mg/L");
+    const Results r = ResultsOf(rs, PlumeModel::TwoZone);
+    EXPECT_EQ(r.plume_area, 174400.0);
+    EXPECT_EQ(r.ethanol_zone_length, 198.0);
+    EXPECT_EQ(r.plume_length, 697.0);
+    EXPECT_EQ(r.concentration_at_le, kCl);
+    EXPECT_EQ(r.virtual_source_concentration, kCv);
+    EXPECT_EQ(r.plot_width, 300.0);
     EXPECT_EQ(ui.progressMaximum, 71);
     EXPECT_EQ(ui.progressValues, progressFrom0To(71));
     EXPECT_FALSE(ui.progressVisible);
@@ -75,12 +74,12 @@ TEST_F(PlumeArea, DefaultCocOnlyRun)
     rs.PlumeLen = 504;
     ComputeCocOnlyArea(rs, ui, 100, 0.005f, 100, 504);
     EXPECT_EQ(rs.PlumeArea, 101600.0f);
-    EXPECT_EQ(label("frmoutnum", "lblarea"), "101600 (or, 1.02E+05) sft = 2.33 acre");
-    EXPECT_EQ(label("frmoutarea", "lblarea"), "101600 (or, 1.02E+05) sft = 2.33 acre");
-    EXPECT_EQ(label("frmoutnum", "lblle"), "0 ft");
-    EXPECT_EQ(label("frmoutnum", "lbllc"), "504 ft");
-    EXPECT_EQ(label("frmoutnum", "lblcl"), "1.00E+02 mg/L");
-    EXPECT_EQ(label("frmoutnum", "lblcv"), "1.00E+02 mg/L");
+    const Results r = ResultsOf(rs, PlumeModel::CocOnly);
+    EXPECT_EQ(r.plume_area, 101600.0);
+    EXPECT_EQ(r.ethanol_zone_length, std::nullopt);  // no ethanol zone
+    EXPECT_EQ(r.plume_length, 504.0);
+    EXPECT_EQ(r.concentration_at_le, 100.0);         // the source stands for both
+    EXPECT_EQ(r.virtual_source_concentration, 100.0);
     EXPECT_EQ(ui.progressValues, progressFrom0To(51));
     EXPECT_FALSE(ui.progressVisible);
 }
@@ -113,7 +112,6 @@ TEST_P(ZoneSplit, FirstZoneEndsAtRoundedColumn)
     if (s.fails) {
         EXPECT_RUN_ERROR(ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, s.plumeLen), 9);
         EXPECT_EQ(rs.PlumeArea, 7.0f);
-        EXPECT_EQ(label("frmoutnum", "lblarea"), "");
         EXPECT_TRUE(ui.progressVisible);
     } else {
         ComputeTwoZoneArea(rs, ui, kCv, 100, 0.005f, 100, s.plumeLen);
@@ -151,15 +149,15 @@ TEST_F(PlumeArea, CentrelineOnlyWhenTheWidthIsBelowHalfARow)
     EXPECT_EQ(rs.PlumeArea, 2.0f * hits * 10 * 1000);
 }
 
-TEST_F(PlumeArea, AreaTexts)
+TEST_F(PlumeArea, NoCellAndEveryCell)
 {
     ComputeCocOnlyArea(rs, ui, 100, 1e10f, 100, 504);  // nothing reaches the target
-    EXPECT_EQ(label("frmoutnum", "lblarea"), "0 (or, 0.00E+00) sft = 0.00 acre");
+    EXPECT_EQ(rs.PlumeArea, 0.0f);
 
     rs.ColSp = 1000;  // 2 columns x 8 rows (plot width 20160 ft), all counted: 96,000,000 sq ft
     rs.RowSp = 3000;
     ComputeCocOnlyArea(rs, ui, 100, 0, 100, 504);
-    EXPECT_EQ(label("frmoutnum", "lblarea"), "9.6E+07 (or, 9.60E+07) sft = 2203.86 acre");
+    EXPECT_EQ(rs.PlumeArea, 96000000.0f);
 }
 
 TEST_F(PlumeArea, ZeroSpacingFails)

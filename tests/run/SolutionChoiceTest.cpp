@@ -1,6 +1,7 @@
 // The window's Run with its "Solution" choice: Domenico's labels as before, the exact results in
 // place of them or beside them, points and zero order in messages.
 #include "run/SolutionChoice.h"
+#include "run/ResultLabels.h"
 
 #include "RunFixture.h"
 #include "model/PlumeArea.h"

@@ -49,13 +49,13 @@ void RecordingFrontend::handle(const FrontendEvent& e)
                        messages_.push_back(m.message);
                        events.push_back("message:" + m.message.title);
                    },
-                   [&](const event::SetControlText& t) {
-                       controlTexts_[t.control] = t.text;
-                       events.push_back("text:" + t.control);
+                   [&](const event::SuggestSourceDecayRate& t) {
+                       controlTexts_["txtDecaySrCOC"] = t.text;
+                       events.push_back("text:txtDecaySrCOC");
                    },
-                   [&](const event::FocusControl& f) {
-                       focusedControl = f.control;
-                       events.push_back("focus:" + f.control);
+                   [&](const event::FocusBatchFile&) {
+                       focusedControl = "txtrunfile";
+                       events.push_back("focus:txtrunfile");
                    },
                    [&](const event::SetLabel& l) { labels_[l.window + "." + l.control] = l.text; },
                    [&](const event::ShowProgress&) {

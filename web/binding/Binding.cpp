@@ -10,11 +10,12 @@
 #include "core/SiteInputs.h"
 #include "core/StopRequest.h"
 #include "core/TextToNumber.h"
-#include "export/CocPointSolution.h"
+#include "model/CocPointSolution.h"
 #include "model/PointSolution.h"
 #include "model/Searches.h"
 #include "model/SourceDecay.h"
 #include "run/PlumeSequences.h"
+#include "run/ResultLabels.h"
 #include "run/ProjectFile.h"
 #include "run/ReadInputs.h"
 #include "run/ShownResults.h"
@@ -60,10 +61,7 @@ public:
                        [&](const event::SetLabel& l) {
                            labels.emplace_back(l.window + "." + l.control, l.text);
                        },
-                       [&](const event::SetControlText& t) {
-                           if (t.control == "txtDecaySrCOC")
-                               suggestedRate = parseNumber(t.text, '.');
-                       },
+                       [&](const event::SuggestSourceDecayRate& t) { suggestedRate = parseNumber(t.text, '.'); },
                        [&](const event::ProgressMaximum& m) { maximum_ = m.maximum; },
                        [&](const event::ProgressValue& v) { progress(v.value); },
                        [](const auto&) {},
@@ -314,7 +312,10 @@ json run(const json& request)
             }
         } else {
             const bool twoZone = !in.chkDomenico;
-            if (twoZone ? ComputeTwoZonePlume(rs, ui) : ComputeCocOnlyPlume(rs, ui)) {
+            const PlumeModel model = twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly;
+            const PlumeOutcome run = ComputePlume(rs, ui, model);
+            if (run.stop.completed()) {
+                ShowLabels(ui, PlumeLabels(run.results, model));
                 FindPlotWidth(rs, ui, twoZone ? rs.Cv : rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen, rs.Ks);
                 plume = true;
             } else {
