@@ -62,6 +62,9 @@ struct Site {
     double coc_source_concentration = 100;    // mg/L
     double coc_target_concentration = 0.005;  // mg/L
     double source_decay_rate = 0.15;          // 1/yr, used when Options::decaying_source
+    // kg: the dissolvable COC mass left in the source. Above 0 with Options::decaying_source, the
+    // source decays at k_s = Q·C0/M0 (Q = v·n·W·Z) instead of source_decay_rate; 0: not given.
+    double source_mass = 0;
     double coc_decay_rate = 2.26;             // 1/yr (first order)
     double coc_zero_order_rate = 2;           // mg/L/yr (zero order)
     double coc_retardation = 1.0;

@@ -6,6 +6,7 @@
 #include "core/Frontend.h"
 #include "core/RunError.h"
 #include "core/SiteInputs.h"
+#include "model/SourceMass.h"
 #include "core/RunState.h"
 #include "core/TextToNumber.h"
 #include "model/CheckedMath.h"
@@ -110,7 +111,13 @@ RunState stateOf(const Site& s, const Options& o)
         rs.GammaCoc = single("coc_zero_order_rate", s.coc_zero_order_rate);
         rs.CocOrder = 0.0f;
     }
-    rs.Ks = o.decaying_source ? single("source_decay_rate", s.source_decay_rate) : 0.0f;
+    if (o.decaying_source && s.source_mass != 0)  // read as the window reads a source mass (run/SourceMassRate.h)
+        rs.Ks = single("source_decay_rate",
+                       SourceDecayFromMass(s.velocity, s.porosity, s.source_width, s.source_thickness,
+                                           s.coc_source_concentration, s.source_mass)
+                           .rate);
+    else
+        rs.Ks = o.decaying_source ? single("source_decay_rate", s.source_decay_rate) : 0.0f;
     rs.SimTime = o.simulation == Simulation::Transient ? single("time", s.time) : 100.0f;
     rs.ObsX = single("x", s.x);
     rs.ObsY = single("y", s.y);
@@ -227,7 +234,7 @@ struct InputField {
 
 // The fields of Site by readable name (the table of inputs, core/SiteInputs.h, holds the rest of
 // what is known of each).
-constexpr std::array<InputField, 27> kInputs{{
+constexpr std::array<InputField, 28> kInputs{{
     {"hydraulic_conductivity", &Site::hydraulic_conductivity},
     {"hydraulic_gradient", &Site::hydraulic_gradient},
     {"porosity", &Site::porosity},
@@ -247,6 +254,7 @@ constexpr std::array<InputField, 27> kInputs{{
     {"ethanol_retardation", &Site::ethanol_retardation},
     {"coc_source_concentration", &Site::coc_source_concentration},
     {"source_decay_rate", &Site::source_decay_rate},
+    {"source_mass", &Site::source_mass},
     {"coc_decay_rate", &Site::coc_decay_rate},
     {"coc_zero_order_rate", &Site::coc_zero_order_rate},
     {"coc_target_concentration", &Site::coc_target_concentration},

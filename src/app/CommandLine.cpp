@@ -10,6 +10,7 @@
 #include "core/SiteInputs.h"
 #include "run/ApplicationFolder.h"
 #include "run/PlumeOverTime.h"
+#include "run/SourceMassRate.h"
 #include "run/InputCheck.h"
 #include "run/ProjectFile.h"
 #include "run/ReadInputs.h"
@@ -56,16 +57,10 @@ void applyAssignment(Project& project, const std::string& assignment)
         throw UsageError("expected NAME=VALUE, got '" + assignment + "'");
     const std::string name = assignment.substr(0, eq);
     std::string value = assignment.substr(eq + 1);
-    if (name == "source_mass") {  // kg, in place of the source decay rate
-        const std::optional<double> mass = parseNumber(value, '.');
-        if (!mass || !std::isfinite(*mass) || !(*mass > 0))
-            throw UsageError("source_mass takes a positive number of kg, not '" + escapeInvalidUtf8(value) + "'");
-        setSourceMass(project, *mass);
-        return;
-    }
     const SiteInput* input = findSiteInput(name);
     const bool fileName = input && input->unit == UnitKind::FileName;
-    if (input && !fileName) {
+    const bool blankMass = input && input->name == "source_mass" && value.empty();  // the rate box's rate again
+    if (input && !fileName && !blankMass) {
         // A number box with a value that is no number is named here, rather than reported as a
         // type mismatch of the run without saying which box.
         const std::optional<double> number = parseNumber(value, decimalMark());
@@ -564,7 +559,7 @@ int execute(const CliOptions& options, Request request, std::ostream& out, std::
     MainWindowInputs in = inputsInModelUnits(project.inputs, project.unitChoice(), '.');
     std::optional<SourceMassDecay> derived;
     try {
-        derived = applySourceMass(in, sourceMassOf(project));
+        derived = applySourceMass(in, '.');
     } catch (const RunError& e) {
         err << "kestrava-cli: " << e.description() << '\n';
         return 1;

@@ -65,6 +65,10 @@ constexpr std::array kInputs = {
               false, 14},
     SiteInput{"source_decay_rate", "txtDecaySrCOC", "Source Decay Rate", U::FirstOrderRate, kNotNegative, "0.15",
               "First-order rate at which the COC source concentration declines.", R::DecayingSource, false, 20},
+    SiteInput{"source_mass", "txtSourceMass", "Source Mass", U::Mass, kPositive, "",
+              "Dissolvable COC mass left in the source; when given, the source decay rate is Q*C0/M0 with Q = v*n*W*Z "
+              "(blank: the rate as typed).",
+              R::SourceMass, false, 0},
     SiteInput{"coc_decay_rate", "txtCOCLamda", "COC Biodegradation Rate, 1st Order", U::FirstOrderRate,
               kNotNegative, "2.26", "First-order biodegradation rate of the COC beyond the ethanol zone.",
               R::CocFirstOrder, false, 16},
@@ -146,6 +150,7 @@ std::string_view modelUnit(UnitKind kind)
     case UnitKind::FirstOrderRate: return "1/yr";
     case UnitKind::ZeroOrderRate: return "mg/L/yr";
     case UnitKind::Time: return "yr";
+    case UnitKind::Mass: return "kg";
     case UnitKind::None:
     case UnitKind::FileName: break;
     }
@@ -163,6 +168,7 @@ std::string_view unitKindName(UnitKind kind)
     case UnitKind::FirstOrderRate: return "first-order rate";
     case UnitKind::ZeroOrderRate: return "zero-order rate";
     case UnitKind::Time: return "time";
+    case UnitKind::Mass: return "mass";
     case UnitKind::FileName: return "file name";
     }
     return "none";
@@ -254,7 +260,8 @@ bool readByRun(const SiteInput& input, const ReadOptions& o)
     case ReadWhen::EthanolZeroOrder: return !o.ethanolFirstOrder;
     case ReadWhen::CocFirstOrder: return o.cocFirstOrder;
     case ReadWhen::CocZeroOrder: return !o.cocFirstOrder;
-    case ReadWhen::DecayingSource: return o.decayingSource;
+    case ReadWhen::DecayingSource: return o.decayingSource && !o.sourceMass;
+    case ReadWhen::SourceMass: return o.decayingSource && o.sourceMass;
     case ReadWhen::Transient: return o.transient;
     case ReadWhen::PointConcentration: return o.cocOnly && o.pointConcentration;
     case ReadWhen::BatchOnly: return false;

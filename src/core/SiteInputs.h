@@ -27,6 +27,7 @@ enum class UnitKind {
     FirstOrderRate,  // 1/yr
     ZeroOrderRate,   // mg/L/yr | µg/L/yr
     Time,            // yr
+    Mass,            // kg in both systems
     FileName,        // the batch input file: a text, not a number
 };
 
@@ -61,7 +62,8 @@ enum class ReadWhen {
     EthanolZeroOrder,    // ethanol_decay = zero
     CocFirstOrder,       // coc_decay = first
     CocZeroOrder,        // coc_decay = zero
-    DecayingSource,      // decaying_source = yes
+    DecayingSource,      // decaying_source = yes, without a source mass (which gives the rate)
+    SourceMass,          // decaying_source = yes, with a source mass given (its box not blank)
     Transient,           // simulation = transient (a steady state runs 100 years, whatever the box says)
     PointConcentration,  // model = coc-only with coc_only_result = point
     BatchOnly,           // the batch input file, read by multiple-dataset runs
@@ -118,6 +120,7 @@ struct ReadOptions {
     bool pointConcentration = false;  // coc-only, concentration at the observation point
     bool transient = false;
     bool decayingSource = false;
+    bool sourceMass = false;  // the source mass's box is not blank: it gives the source decay rate
     bool ethanolFirstOrder = true;
     bool cocFirstOrder = true;
     bool multipleDatasets = false;

@@ -12,6 +12,7 @@
 #include "model/Parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -97,6 +98,7 @@ public:
     RowTable(std::vector<float> Y, float halfYs) : Y_(std::move(Y)), halfYs_(halfYs)
     {
         std::vector<float> numerators;
+        numerators.reserve(2 * Y_.size());
         for (float y : Y_) {
             const float a = y + halfYs;
             const float b = y - halfYs;
@@ -105,12 +107,9 @@ public:
             numerators.push_back(a);
             numerators.push_back(b);
         }
-        for (float n : numerators)
-            magnitudes_.push_back(std::fabs(n));
-        std::sort(magnitudes_.begin(), magnitudes_.end());
-        magnitudes_.erase(std::unique(magnitudes_.begin(), magnitudes_.end()), magnitudes_.end());
+        const std::vector<std::uint32_t> place = placeMagnitudes(numerators);
         for (std::size_t j = 0; j < numerators.size(); j += 2) {
-            const Row r{index(numerators[j]), index(numerators[j + 1]), numerators[j] < 0, numerators[j + 1] < 0};
+            const Row r{place[j], place[j + 1], numerators[j] < 0, numerators[j + 1] < 0};
             rows_.push_back(r);
             const std::uint32_t needed = std::max(r.plus, r.minus) + 1;
             magnitudesUpTo_.push_back(magnitudesUpTo_.empty() ? needed : std::max(magnitudesUpTo_.back(), needed));
@@ -342,10 +341,61 @@ private:
         return hi;
     }
 
-    std::uint32_t index(float numerator) const
+    // Fills magnitudes_ with the distinct |n| of the numerators in increasing order and returns
+    // the place of each numerator's magnitude there. The rows' Y grow, so the numerators at even
+    // and at odd places (Y + Ys/2, Y - Ys/2) each grow too: their magnitudes form four sorted runs
+    // (each sequence's negative part backwards, then the rest), merged here in one pass. Numerators
+    // in any other order (or NaN) are sorted and searched instead; both give the same table.
+    std::vector<std::uint32_t> placeMagnitudes(const std::vector<float>& numerators)
     {
-        const auto it = std::lower_bound(magnitudes_.begin(), magnitudes_.end(), std::fabs(numerator));
-        return static_cast<std::uint32_t>(it - magnitudes_.begin());
+        std::vector<std::uint32_t> place(numerators.size());
+        std::array<std::vector<std::uint32_t>, 4> runs;
+        if (!sortedRuns(numerators, 0, runs[0], runs[1]) || !sortedRuns(numerators, 1, runs[2], runs[3])) {
+            for (float n : numerators)
+                magnitudes_.push_back(std::fabs(n));
+            std::sort(magnitudes_.begin(), magnitudes_.end());
+            magnitudes_.erase(std::unique(magnitudes_.begin(), magnitudes_.end()), magnitudes_.end());
+            for (std::size_t i = 0; i < numerators.size(); ++i) {
+                const auto it = std::lower_bound(magnitudes_.begin(), magnitudes_.end(), std::fabs(numerators[i]));
+                place[i] = static_cast<std::uint32_t>(it - magnitudes_.begin());
+            }
+            return place;
+        }
+        magnitudes_.reserve(numerators.size());
+        std::array<std::size_t, 4> at{};
+        for (;;) {
+            int lowest = -1;
+            float magnitude = 0;
+            for (int k = 0; k < 4; ++k) {
+                if (at[k] == runs[k].size())
+                    continue;
+                const float m = std::fabs(numerators[runs[k][at[k]]]);
+                if (lowest < 0 || m < magnitude) {
+                    lowest = k;
+                    magnitude = m;
+                }
+            }
+            if (lowest < 0)
+                return place;
+            if (magnitudes_.empty() || magnitudes_.back() != magnitude)
+                magnitudes_.push_back(magnitude);
+            place[runs[lowest][at[lowest]++]] = static_cast<std::uint32_t>(magnitudes_.size() - 1);
+        }
+    }
+
+    // The places first, first + 2, ... of a sequence that does not fall, in increasing order of
+    // magnitude: its negative part backwards, then the rest. False for a sequence that falls or
+    // holds NaN.
+    static bool sortedRuns(const std::vector<float>& n, std::size_t first, std::vector<std::uint32_t>& negative,
+                           std::vector<std::uint32_t>& rest)
+    {
+        for (std::size_t i = first; i < n.size(); i += 2) {
+            if (std::isnan(n[i]) || (i >= 2 && n[i] < n[i - 2]))
+                return false;
+            (n[i] < 0 ? negative : rest).push_back(static_cast<std::uint32_t>(i));
+        }
+        std::reverse(negative.begin(), negative.end());
+        return true;
     }
 
     std::vector<float> Y_;

@@ -19,6 +19,7 @@ ReadOptions readOptionsOf(const MainWindowInputs& in, bool pointConcentration)
     o.pointConcentration = pointConcentration;
     o.transient = in.opttrans;
     o.decayingSource = in.ChkDecaySr;
+    o.sourceMass = in["txtSourceMass"].find_first_not_of(' ') != std::string::npos;
     o.ethanolFirstOrder = in.ethFirstOrder;
     o.cocFirstOrder = in.cocFirstOrder;
     o.multipleDatasets = !in.optrunsingle;

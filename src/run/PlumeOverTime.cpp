@@ -12,6 +12,7 @@
 #include "model/TwoZoneChain.h"
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
+#include "run/SourceMassRate.h"
 #include "run/Units.h"
 
 #include <cmath>
@@ -31,15 +32,19 @@ public:
     std::string last;
 };
 
-[[noreturn]] void badSection(const std::string& what)
-{
-    throw RunError(ErrorNumber::InvalidFileFormat, "The project's \"source_mass\" section: " + what);
-}
-
 double box(const MainWindowInputs& in, const char* name) { return toDouble(in[name], decimalMark()); }
 
-// The run state of time t as the window's Run reads it (transient, t in the time box).
-RunState stateAt(const MainWindowInputs& runInputs, bool twoZone, double t)
+// The time box's text of time t, and the time a run reads from it (single precision).
+float simulationTime(double t)
+{
+    const char mark = decimalMark();
+    return toSingle(formatShortest(t, mark), mark);
+}
+
+// The run state of the site as the window's Run reads it in a transient run, but for its time:
+// a step's state is this with the step's time (simulationTime), as reading the inputs again with
+// that time in the time box gives, since the time box is read last and alone.
+RunState siteState(const MainWindowInputs& runInputs, bool twoZone, double t)
 {
     MainWindowInputs in = runInputs;
     in.optsteady = false;
@@ -47,6 +52,13 @@ RunState stateAt(const MainWindowInputs& runInputs, bool twoZone, double t)
     in.set("txttime", formatShortest(t, decimalMark()));
     RunState rs = ReadSingleRunState(in);
     rs.RunMode = twoZone ? kRunTwoZone : kRunCocOnlyArea;
+    return rs;
+}
+
+RunState stateAt(const RunState& site, double t)
+{
+    RunState rs = site;
+    rs.SimTime = simulationTime(t);
     return rs;
 }
 
@@ -89,60 +101,22 @@ DischargeFigures figures(double porosity, double velocity, double crossSection, 
 
 }  // namespace
 
-std::optional<double> sourceMassOf(const Project& project)
-{
-    const nlohmann::json* s = project.findSection("source_mass");
-    if (!s)
-        return std::nullopt;
-    if (!s->is_object() || !s->contains("value") || !(*s)["value"].is_number())
-        badSection("expected {\"value\": a number of kg, \"unit\": \"kg\"}");
-    if (s->contains("unit") && (*s)["unit"] != "kg")
-        badSection("the unit must be \"kg\", not " + (*s)["unit"].dump());
-    const double m = (*s)["value"].get<double>();
-    if (!std::isfinite(m) || !(m > 0))
-        badSection("the source mass must be a positive number of kg, not " + (*s)["value"].dump());
-    return m;
-}
-
-void setSourceMass(Project& project, std::optional<double> massKg)
-{
-    if (!massKg) {
-        project.otherSections.erase("source_mass");
-        return;
-    }
-    project.section("source_mass") = {{"value", *massKg}, {"unit", "kg"}};
-}
-
-std::optional<SourceMassDecay> applySourceMass(MainWindowInputs& in, std::optional<double> massKg)
-{
-    if (!massKg)
-        return std::nullopt;
-    auto value = [&](const char* name) { return toDouble(in[name], '.'); };
-    SourceZones zones;
-    if (!in.sourceZones.empty())
-        zones = readSourceZones(in.sourceZones, '.');
-    SourceMassDecay d = SourceDecayFromMass(value("txtvel"), value("txtn"), zones, value("txtYs"), value("txtZs"),
-                                            value("txtCOCConc"), *massKg);
-    in.ChkDecaySr = true;
-    in.set("txtDecaySrCOC", formatShortest(d.rate, '.'));
-    return d;
-}
-
 MainWindowInputs runInputsOf(const Project& project, std::optional<SourceMassDecay>* derived)
 {
     MainWindowInputs in = inputsInModelUnits(project.inputs, project.unitChoice(), '.');
-    const auto d = applySourceMass(in, sourceMassOf(project));
+    const auto d = applySourceMass(in, '.');
     if (derived)
         *derived = d;
     return withWindowMark(in, decimalMark());
 }
 
-TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZone, double receptor, double t)
+TimelineStep EvaluateTimelineStep(const RunState& site, double porosity, double receptor, double t)
 {
     TimelineStep step;
     step.time = t;
+    const bool twoZone = site.RunMode == kRunTwoZone;
     try {
-        RunState rs = stateAt(runInputs, twoZone, t);
+        RunState rs = stateAt(site, t);
         ReasonFrontend ui;
         const bool completed = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed();
         if (!completed) {
@@ -154,8 +128,8 @@ TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZon
         step.plumeLength = rs.PlumeLen;
         step.plumeArea = rs.PlumeArea;
         step.receptorConcentration = CenterlineConcentrationAt(rs, receptor);
-        step.massDischarge = GramsPerDay(MassDischargeMilligramsPerYear(
-            box(runInputs, "txtn"), rs.Vel, CrossSectionIntegral(rs, receptor)));
+        step.massDischarge =
+            GramsPerDay(MassDischargeMilligramsPerYear(porosity, rs.Vel, CrossSectionIntegral(rs, receptor)));
     } catch (const RunError& e) {
         step = {};
         step.time = t;
@@ -163,6 +137,19 @@ TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZon
         step.reason = failureMessage(e);
     }
     return step;
+}
+
+TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZone, double receptor, double t)
+{
+    try {
+        return EvaluateTimelineStep(siteState(runInputs, twoZone, t), box(runInputs, "txtn"), receptor, t);
+    } catch (const RunError& e) {
+        TimelineStep step;
+        step.time = t;
+        step.status = StepStatus::Failed;
+        step.reason = failureMessage(e);
+        return step;
+    }
 }
 
 TimelineResults RunPlumeTimeline(const Project& project, const TimelineRequest& request, const TimelineHooks& hooks)
@@ -184,13 +171,27 @@ TimelineResults RunPlumeTimeline(const Project& project, const TimelineRequest& 
     } catch (const std::invalid_argument& e) {
         throw RunError(ErrorNumber::InvalidArgument, std::string("Plume over time: ") + e.what());
     }
+    // The inputs are read once for the whole series; inputs a run refuses fail every step alike.
+    std::optional<RunState> site;
+    double porosity = 0;
+    try {
+        site = siteState(in, results.twoZone, times.front());
+        porosity = box(in, "txtn");
+    } catch (const RunError&) {
+        site.reset();
+    }
     results.steps = RunTimelineSteps(
-        times, [&](double t) { return EvaluateTimelineStep(in, results.twoZone, results.receptor, t); }, hooks);
+        times,
+        [&](double t) {
+            return site ? EvaluateTimelineStep(*site, porosity, results.receptor, t)
+                        : EvaluateTimelineStep(in, results.twoZone, results.receptor, t);
+        },
+        hooks);
 
     if (in.ChkDecaySr && box(in, "txtDecaySrCOC") > 0) {
         const double target = box(in, "txtCOCMCL");
         auto peak = [&](double t) {
-            RunState rs = stateAt(in, results.twoZone, t);
+            RunState rs = site ? stateAt(*site, t) : siteState(in, results.twoZone, t);
             if (results.twoZone)
                 placeZones(rs);
             return PeakOfProfile([&](double x) { return CenterlineConcentrationAt(rs, x); }, 1.0, PlumeReach(rs));

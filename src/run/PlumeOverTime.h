@@ -1,7 +1,7 @@
 // The plume's life for a project: the time series of transient runs (model/PlumeTimeline.h), its
 // verdict and disappearance time, the mass discharge across a control plane and the dissolved
 // mass (model/MassDischarge.h), and the source decay rate derived from the source mass
-// (model/SourceMass.h).
+// (run/SourceMassRate.h).
 //
 // Each step is the window's Run of that time (transient, its time in the time box) without the
 // workbooks: the same inputs read the same way through the same run chain, so a step's numbers
@@ -23,17 +23,8 @@
 
 namespace kestrava {
 
-// The source mass (kg) a project holds in its "source_mass" section ({"value": M0, "unit": "kg"}),
-// or nothing. RunError 321 naming the file for a section that is not such a value.
-std::optional<double> sourceMassOf(const Project& project);
-void setSourceMass(Project& project, std::optional<double> massKg);
-
-// Inputs in the model's units ('.' as decimal mark) with the source decay rate derived from the
-// source mass: "Decaying Source" set and its rate box holding k_s. Nothing changes without one.
-std::optional<SourceMassDecay> applySourceMass(MainWindowInputs& modelInputs, std::optional<double> massKg);
-
 // The project's inputs as a run reads them (model units, the window's decimal mark), with the
-// source mass applied.
+// source decay rate derived from the source mass when one is given (run/SourceMassRate.h).
 MainWindowInputs runInputsOf(const Project& project, std::optional<SourceMassDecay>* derived = nullptr);
 
 struct TimelineRequest {
@@ -58,6 +49,9 @@ TimelineResults RunPlumeTimeline(const Project& project, const TimelineRequest& 
 
 // One step: the run of time t with the receptor at x (ft). Safe from several threads at once.
 TimelineStep EvaluateTimelineStep(const MainWindowInputs& runInputs, bool twoZone, double receptor, double t);
+// The same from the site's run state as read once (its RunMode two-zone or COC-only area; its
+// time is replaced by t) and the porosity: what a series evaluates at each time.
+TimelineStep EvaluateTimelineStep(const RunState& site, double porosity, double receptor, double t);
 
 struct DischargeFigures {
     bool computed = false;

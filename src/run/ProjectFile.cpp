@@ -1,6 +1,7 @@
 #include "run/ProjectFile.h"
 
 #include "core/InputFile.h"
+#include "core/NumberFormat.h"
 #include "core/ReplacementFile.h"
 #include "core/RunError.h"
 #include "core/RunState.h"
@@ -424,6 +425,27 @@ fs::path fileBehindLinks(fs::path file)
     return file;
 }
 
+// Earlier files held the source mass in a section of its own ({"value": kg, "unit": "kg"}), which
+// set "Decaying Source"; it is read into the source_mass input and saved there.
+void readSourceMassSection(Project& project, const std::string& source)
+{
+    auto it = project.otherSections.find("source_mass");
+    if (it == project.otherSections.end())
+        return;
+    const json& s = *it;
+    auto bad = [&](const std::string& what) { invalid(source, "the \"source_mass\" section: " + what); };
+    if (!s.is_object() || !s.contains("value") || !s["value"].is_number())
+        bad("expected {\"value\": a number of kg, \"unit\": \"kg\"}");
+    if (s.contains("unit") && s["unit"] != "kg")
+        bad("the unit must be \"kg\", not " + s["unit"].dump());
+    const double kg = s["value"].get<double>();
+    if (!std::isfinite(kg) || !(kg > 0))
+        bad("the source mass must be a positive number of kg, not " + s["value"].dump());
+    project.inputs.set("source_mass", formatShortest(kg, '.'));
+    project.inputs.ChkDecaySr = true;
+    project.otherSections.erase(it);
+}
+
 }  // namespace
 
 void checkUncertainInput(const UncertainInput& input)
@@ -649,6 +671,7 @@ Project projectFromJson(std::string_view text, const std::string& source)
     for (const auto& [name, section] : j.items())
         if (!isOwnSection(name))
             project.otherSections[name] = section;
+    readSourceMassSection(project, source);
     return project;
 }
 
@@ -679,10 +702,12 @@ Project loadProject(const fs::path& file)
 
 void checkNumberTexts(const Project& project, const std::string& source)
 {
-    for (const auto& [box, text] : project.inputs.text)
-        if (box != "txtrunfile" && !parseNumber(text, '.'))
+    for (const auto& [box, text] : project.inputs.text) {
+        const bool optionalBlank = box == "txtSourceMass" && text.find_first_not_of(' ') == std::string::npos;
+        if (box != "txtrunfile" && !optionalBlank && !parseNumber(text, '.'))
             invalid(source, "input \"" + std::string(readableName(box)) + "\" takes a number, not \"" + text +
                                 "\" (the file writes numbers with a period as the decimal mark and no unit)");
+    }
 }
 
 MainWindowInputs withPeriodMark(const MainWindowInputs& inputs, char mark) { return changeMarks(inputs, mark, '.'); }
@@ -767,6 +792,9 @@ void applyOverride(Project& project, std::string_view name, std::string_view val
     };
     if (MainWindowInputs::isTextBox(name)) {
         in.set(name, std::string(value));
+        // A source mass is given to make the source decay at the rate it derives.
+        if (readableName(name) == "source_mass" && value.find_first_not_of(' ') != std::string_view::npos)
+            in.ChkDecaySr = true;
     } else if (name == kSourceZonesName) {
         SourceZoneTexts zones = parseSourceZones(value);
         if (const auto problem = sourceZonesProblem(zones, '.'))

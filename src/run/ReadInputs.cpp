@@ -4,6 +4,7 @@
 #include "core/RunError.h"
 #include "core/TextToNumber.h"
 #include "run/InputCheck.h"
+#include "run/SourceMassRate.h"
 
 namespace kestrava {
 namespace {
@@ -96,7 +97,7 @@ RunState ReadSingleRunState(const MainWindowInputs& in)
     RunState rs;
     rs.DomainLen = toDouble(in["txtLd"], mark);
     ReadInputs(rs, in);
-    rs.Ks = in.ChkDecaySr ? toSingle(in["txtDecaySrCOC"], mark) : 0.0f;
+    rs.Ks = sourceDecayRateOf(in, mark);
     rs.SimTime = in.opttrans ? toSingle(in["txttime"], mark) : 100.0f;
     return rs;
 }

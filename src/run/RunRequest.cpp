@@ -12,6 +12,7 @@
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
 #include "run/ResultLabels.h"
+#include "run/SourceMassRate.h"
 
 #include <exception>
 
@@ -25,7 +26,7 @@ double boxDouble(const MainWindowInputs& in, const char* box) { return toDouble(
 // Ks and SimTime as the Run request and the profile request read them after ReadInputs.
 void readSourceDecay(RunState& rs, const MainWindowInputs& in)
 {
-    rs.Ks = in.ChkDecaySr ? boxSingle(in, "txtDecaySrCOC") : 0.0f;
+    rs.Ks = sourceDecayRateOf(in, decimalMark());
 }
 
 void readSimulationTime(RunState& rs, const MainWindowInputs& in)

@@ -91,6 +91,7 @@ std::string_view unitName(Quantity quantity, UnitChoice units)
     case Quantity::FirstOrderRate: return "1/yr";
     case Quantity::ZeroOrderRate: return micrograms ? "µg/L/yr" : "mg/L/yr";
     case Quantity::Time: return "yr";
+    case Quantity::Mass: return "kg";
     }
     return "";
 }
@@ -105,6 +106,7 @@ Quantity quantityOf(UnitKind kind)
     case UnitKind::FirstOrderRate: return Quantity::FirstOrderRate;
     case UnitKind::ZeroOrderRate: return Quantity::ZeroOrderRate;
     case UnitKind::Time: return Quantity::Time;
+    case UnitKind::Mass: return Quantity::Mass;
     case UnitKind::None:
     case UnitKind::FileName: break;
     }

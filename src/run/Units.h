@@ -46,6 +46,7 @@ enum class Quantity {
     FirstOrderRate, // 1/yr in both
     ZeroOrderRate,  // mg/L/yr in both
     Time,           // yr in both
+    Mass,           // kg in both
 };
 
 // "US" or "SI" (any case); nothing for another text.

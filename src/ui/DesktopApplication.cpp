@@ -29,6 +29,7 @@
 #include "core/SiteInputs.h"
 #include "run/Calibration.h"
 #include "run/Wells.h"
+#include "ui/ReportContent.h"
 #include "ui/frmuncertainty.h"
 
 #include <QApplication>

@@ -35,6 +35,7 @@ class frmoutnum;
 class frmrun;
 class frmtimeline;
 class frmcalibrate;
+class TimelineChartViews;
 class frmuncertainty;
 class HelpWindow;
 
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<frmuncertainty> uncertainty_;
     std::unique_ptr<frmtimeline> timeline_;
     std::unique_ptr<frmcalibrate> calibrate_;
+    std::unique_ptr<TimelineChartViews> reportTimelineCharts_;  // the last report's charts of the plume over time
 
     // The exact solution's centreline of the last profile request (no samples: not asked for or
     // not applicable) and its Le (two zones), drawn alone when the choice was the exact solution;

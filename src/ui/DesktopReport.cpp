@@ -3,6 +3,8 @@
 #include "ui/DesktopApplication.h"
 #include "ui/frmuncertainty.h"
 
+#include "core/NumberFormat.h"
+#include "core/RunError.h"
 #include "run/Units.h"
 #include "ui/ReportContent.h"
 #include "ui/BatchResultsView.h"
@@ -13,6 +15,7 @@
 #include "ui/frmoutconc.h"
 #include "ui/frmoutmult.h"
 #include "ui/frmoutnum.h"
+#include "ui/frmtimeline.h"
 #include "ui/frmuncertainty.h"
 
 #include <QCheckBox>
@@ -51,6 +54,7 @@ void DesktopApplication::applyUnits()
     outarea_->figure()->setUnits(units);
     outconc_->profile()->setUnits(units);
     uncertainty_->setUnits(units);
+    timeline_->setUnits(units);
     if (auto* trueScale = outarea_->findChild<QCheckBox*>("chktruescale"))
         trueScale->setText(QString("True &scale (the same %1 per pixel across and along the flow)")
                                .arg(units.system == UnitSystem::SI ? "metres" : "feet"));
@@ -121,12 +125,25 @@ std::optional<RunReport> DesktopApplication::report()
         source.profileExactAlone = source.profileHasExact && exactProfile_.alone;
     }
 
+    if (in.optrunsingle && run.choices.RunMode != kRunCocOnlyConcentration) {
+        Project site = source.project;
+        site.inputs = withPeriodMark(in, decimalMark());
+        try {
+            source.timeline = reportTimeline(site);
+            reportTimelineCharts_ = std::make_unique<TimelineChartViews>(*source.timeline, run.units);
+            source.timelineExtent = reportTimelineCharts_->extent();
+            source.timelineDischarge = reportTimelineCharts_->discharge();
+        } catch (const RunError& e) {
+            source.timelineNote = QString::fromStdString(failureMessage(e));
+        }
+    }
+
     RunReport r = buildRunReport(source);
     for (auto& row : notDrawn)
         r.results.push_back(std::move(row));
     if (!in.optrunsingle) {
         if (QTableWidget* table = outmult_->results()->table()) {
-            RunReport::Table t{"Results of the datasets", {}, {}};
+            RunReport::Table t{"Results of the datasets", {}, {}, {}};
             for (int c = 0; c < table->columnCount(); ++c)
                 t.columns << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : QString());
             for (int row = 0; row < table->rowCount(); ++row) {

@@ -2,6 +2,11 @@
 
 #include "core/RunState.h"
 #include "run/InputCheck.h"
+#include "run/SourceMassRate.h"
+#include "ui/TimelineFigures.h"
+
+#include <QChartView>
+#include <QGraphicsLayout>
 #include "run/Units.h"
 
 #include <utility>
@@ -22,8 +27,10 @@ bool readByTheRun(const std::string& box, const MainWindowInputs& in, std::int32
         return in.cocFirstOrder;
     if (box == "txtCOCGamma")
         return !in.cocFirstOrder;
-    if (box == "txtDecaySrCOC")
-        return in.ChkDecaySr;
+    if (box == "txtDecaySrCOC")  // a source mass given replaces the rate box
+        return in.ChkDecaySr && !hasSourceMass(in);
+    if (box == "txtSourceMass")
+        return in.ChkDecaySr && hasSourceMass(in);
     if (box == "txttime")
         return in.opttrans || in.ChkDecaySr;
     return true;
@@ -172,8 +179,60 @@ RunReport buildRunReport(const ReportSource& s)
                                      .arg(drawn)});
         }
     }
+    if (s.timeline || !s.timelineNote.isEmpty()) {
+        RunReport::Table t{"Plume over time", {}, {}, {}};
+        if (s.timeline) {
+            const TimelineResults& series = *s.timeline;
+            t.lead << "Each time below is a transient run of its own with the inputs above (" +
+                          QString::number(series.steps.size()) +
+                          " times from a month to the domain's travel time); the receptor lies at the observation "
+                          "point's distance.";
+            t.lead << timelineFindings(series, units);
+            t.columns = timelineColumns(series, units);
+            t.rows = timelineRows(series, units);
+            int number = static_cast<int>(r.figures.size());
+            if (s.timelineExtent)
+                r.figures.push_back({"Plume over time: length and area", s.timelineExtent, s.run,
+                                     QString("Figure %1. Plume length and area against time, each time a transient run "
+                                             "of Domenico's solution, as listed under \"Plume over time\".")
+                                         .arg(++number)});
+            if (s.timelineDischarge)
+                r.figures.push_back({"Plume over time: mass discharge", s.timelineDischarge, s.run,
+                                     QString("Figure %1. Mass discharge across the receptor's plane (n·v·W·Z times the "
+                                             "one-dimensional solution) against time.")
+                                         .arg(++number)});
+        } else {
+            t.lead << "Not computed: " + s.timelineNote;
+        }
+        r.tables.push_back(std::move(t));
+    }
     r.closing.push_back(assumptions(s));
     return r;
 }
+
+TimelineResults reportTimeline(const Project& project) { return RunPlumeTimeline(project, {}); }
+
+TimelineChartViews::TimelineChartViews(const TimelineResults& results, UnitChoice units)
+{
+    auto view = [](QChart* chart) {
+        auto v = std::make_unique<QChartView>(chart);
+        v->setRenderHint(QPainter::Antialiasing);
+        // Shown off the screen: a view lays its chart (title, axes, legend) out to its size when shown.
+        v->setAttribute(Qt::WA_DontShowOnScreen);
+        v->resize(720, 480);
+        v->show();
+        if (QGraphicsLayout* layout = chart->layout())
+            layout->activate();
+        return v;
+    };
+    extent_ = view(timelineExtentChart(results, units));
+    discharge_ = view(timelineDischargeChart(results, units));
+}
+
+TimelineChartViews::~TimelineChartViews() = default;
+
+QWidget* TimelineChartViews::extent() const { return extent_.get(); }
+
+QWidget* TimelineChartViews::discharge() const { return discharge_.get(); }
 
 }  // namespace kestrava::ui

@@ -3,11 +3,14 @@
 // figures drawn off screen). The inputs come as the user typed them, in the project's units.
 #pragma once
 
+#include "run/PlumeOverTime.h"
 #include "run/ProjectFile.h"
 #include "ui/RunReport.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace kestrava::ui {
@@ -27,6 +30,30 @@ struct ReportSource {
     QString profileTag;
     bool profileHasExact = false;  // the chart also draws the exact solution's centreline
     bool profileExactAlone = false;
+    // The plume over time of the reported site (ui/TimelineFigures.h): its series, or why it was
+    // not computed; none of either: no such section. Its charts as drawn (none: not drawn).
+    std::optional<TimelineResults> timeline;
+    QString timelineNote;
+    QWidget* timelineExtent = nullptr;
+    QWidget* timelineDischarge = nullptr;
+};
+
+// The plume over time a report shows: the default series (a month to the domain's travel time)
+// of the project's inputs (texts with '.' as the decimal mark), the receptor at the observation
+// point's distance; RunError when it cannot run.
+TimelineResults reportTimeline(const Project& project);
+
+// The charts of a series drawn off screen, for a report to paint.
+class TimelineChartViews {
+public:
+    TimelineChartViews(const TimelineResults& results, UnitChoice units);
+    ~TimelineChartViews();
+    QWidget* extent() const;
+    QWidget* discharge() const;
+
+private:
+    std::unique_ptr<QWidget> extent_;
+    std::unique_ptr<QWidget> discharge_;
 };
 
 // The report: title and site, options, the inputs the run reads with their units, the results

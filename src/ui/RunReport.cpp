@@ -222,6 +222,10 @@ std::optional<QString> writeRunReport(const RunReport& report, const QString& fi
             writeRows(flow, report.results);
             for (const RunReport::Table& table : report.tables) {
                 flow.heading(table.heading);
+                for (const QString& paragraph : table.lead) {
+                    flow.paragraph(paragraph);
+                    flow.skip(4);
+                }
                 flow.table(table.columns, table.rows);
             }
             for (const RunReport::Figure& figure : report.figures) {

@@ -25,10 +25,11 @@ inline constexpr const char* kReportFilter = "PDF document (*.pdf)";
 struct RunReport {
     using Rows = std::vector<std::pair<QString, QString>>;  // caption, value with its unit
 
-    struct Table {  // a results table as a window lists it (the batch results)
+    struct Table {  // a results table as a window lists it (the batch results, the plume over time)
         QString heading;
         QStringList columns;
         std::vector<QStringList> rows;
+        QStringList lead;  // paragraphs before the table: what it shows and what follows from it
     };
 
     struct Figure {

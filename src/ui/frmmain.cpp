@@ -284,6 +284,9 @@ void frmmain::buildFrames(QWidget* central)
     ChkDecaySr_->setObjectName("ChkDecaySr");
     ChkDecaySr_->setToolTip("Use if Source Concentration decreased  time");
     lbldecaysr_ = label(fraCOC_, "lbldecaysr", "Decay Rate (1/yr)");
+    lblsourcemass_ = label(fraCOC_, "lblsourcemass", "or Mass (kg)");
+    lblsourcemass_->setToolTip("Dissolvable COC mass left in the source: the decay rate is then Q·C0/M0, "
+                               "Q = v·n·W·Z (blank: the rate as typed)");
     optDecayCOC1_ = new QRadioButton("1st Order (1/yr)", fraCOC_);
     optDecayCOC1_->setObjectName("OptDecayCOC_1");
     optDecayCOC0_ = new QRadioButton("Zero Order (mg/L/yr)", fraCOC_);
@@ -291,9 +294,12 @@ void frmmain::buildFrames(QWidget* central)
     {
         auto* g = grid(fraCOC_);
         addRow(g, 0, label(fraCOC_, "Label18", "Concentration at Source (mg/L)"), textBox(fraCOC_, "txtCOCConc"), 4);
+        // The rate, or the source mass it is derived from (k_s = Q·C0/M0; blank: the rate as typed).
         g->addWidget(ChkDecaySr_, 1, 0);
-        g->addWidget(lbldecaysr_, 1, 1, 1, 3, Qt::AlignRight);
-        g->addWidget(textBox(fraCOC_, "txtDecaySrCOC"), 1, 4);
+        g->addWidget(lbldecaysr_, 1, 1, Qt::AlignRight);
+        g->addWidget(textBox(fraCOC_, "txtDecaySrCOC"), 1, 2);
+        g->addWidget(lblsourcemass_, 1, 3, Qt::AlignRight);
+        g->addWidget(textBox(fraCOC_, "txtSourceMass"), 1, 4);
         g->addWidget(label(fraCOC_, "Label20", "Biodegradation Rate"), 2, 0);
         g->addWidget(optDecayCOC1_, 2, 1);
         g->addWidget(textBox(fraCOC_, "txtCOCLamda"), 2, 2);
@@ -383,9 +389,9 @@ void frmmain::buildFrames(QWidget* central)
         setTextColour(central->findChild<QWidget*>(name), kDarkBlue);
 
     // Disabled when the window is created.
-    for (const char* name : {"txtEthGamma", "txtCOCGamma", "txtDecaySrCOC", "txttime", "txtx", "txty", "txtz"})
+    for (const char* name : {"txtEthGamma", "txtCOCGamma", "txttime", "txtx", "txty", "txtz"})
         box(name)->setEnabled(false);
-    lbldecaysr_->setEnabled(false);
+    enableSourceDecayBoxes(false);
 
     // optrunsingle first in the focus order.
     optrunsingle_->setFocus();
@@ -457,6 +463,8 @@ void frmmain::connectRules()
     connect(optDecayCOC1_, &QRadioButton::toggled, this, [this](bool on) { if (on) cocOrderSelected(true); });
     connect(optDecayCOC0_, &QRadioButton::toggled, this, [this](bool on) { if (on) cocOrderSelected(false); });
     connect(ChkDecaySr_, &QCheckBox::toggled, this, &frmmain::decayingSourceChanged);
+    connect(box("txtSourceMass"), &QLineEdit::textChanged, this,
+            [this] { enableSourceDecayBoxes(ChkDecaySr_->isChecked()); });
     connect(chkDomenico_, &QCheckBox::toggled, this, &frmmain::cocOnlyChanged);
 
     connect(cmdcalcvel_, &QPushButton::clicked, this, &frmmain::calculateVelocity);
@@ -662,9 +670,8 @@ void frmmain::cocOrderSelected(bool firstOrder)
 
 void frmmain::decayingSourceChanged(bool checked)
 {
+    enableSourceDecayBoxes(checked);
     if (checked) {
-        lbldecaysr_->setEnabled(true);
-        box("txtDecaySrCOC")->setEnabled(true);
         optsteady_->setEnabled(false);
         box("txttime")->setEnabled(true);
         if (opttrans_->isEnabled()) {
@@ -682,11 +689,19 @@ void frmmain::decayingSourceChanged(bool checked)
             steadySelected();
         else
             optsteady_->setChecked(true);
-        lbldecaysr_->setEnabled(false);
-        box("txtDecaySrCOC")->setEnabled(false);
         // Ks = 0 reaches the run with the snapshot: an unticked box reads as a source that does
         // not decay.
     }
+}
+
+void frmmain::enableSourceDecayBoxes(bool decaying)
+{
+    // A source mass given replaces the rate box, which the run then does not read.
+    const bool massGiven = !box("txtSourceMass")->text().trimmed().isEmpty();
+    lbldecaysr_->setEnabled(decaying && !massGiven);
+    box("txtDecaySrCOC")->setEnabled(decaying && !massGiven);
+    lblsourcemass_->setEnabled(decaying);
+    box("txtSourceMass")->setEnabled(decaying);
 }
 
 void frmmain::cocOnlyChanged(bool checked)

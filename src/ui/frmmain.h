@@ -153,6 +153,7 @@ private:
     void ethOrderSelected(bool firstOrder);
     void cocOrderSelected(bool firstOrder);
     void decayingSourceChanged(bool checked);
+    void enableSourceDecayBoxes(bool decaying);
     void cocOnlyChanged(bool checked);
     void setFramesEnabled(bool enabled);
 
@@ -188,6 +189,7 @@ private:
     QRadioButton *optdecay1_, *optdecay0_, *optDecayCOC1_, *optDecayCOC0_;
     QCheckBox *ChkDecaySr_, *chkDomenico_;
     QLabel* lbldecaysr_;
+    QLabel* lblsourcemass_;
     QPushButton *cmdrunbrowse_, *cmdcalcvel_, *cmdrun_, *cmdzones_;
     QLabel* lblzones_;
     SourceZoneTexts sourceZones_;  // as typed, in the window's units and decimal mark

@@ -119,8 +119,7 @@ void frmmain::setInputs(const MainWindowInputs& in)
         box("txttime")->setEnabled(in.opttrans || in.ChkDecaySr);
     ethOrderSelected(in.ethFirstOrder);
     cocOrderSelected(in.cocFirstOrder);
-    lbldecaysr_->setEnabled(in.ChkDecaySr);
-    box("txtDecaySrCOC")->setEnabled(in.ChkDecaySr);
+    enableSourceDecayBoxes(in.ChkDecaySr);
     if (in.ChkDecaySr)
         optsteady_->setEnabled(false);
     for (const char* name : {"txtx", "txty", "txtz"})

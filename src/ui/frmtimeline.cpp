@@ -1,5 +1,7 @@
 #include "ui/frmtimeline.h"
 
+#include "ui/TimelineFigures.h"
+
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
 
@@ -10,15 +12,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
-#include <QLogValueAxis>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace kestrava::ui {
@@ -39,25 +37,6 @@ void setChart(QChartView* view, QChart* chart)
     view->setChart(chart);
     delete old;
 }
-
-// Times span months to millennia: a log axis when they span more than two decades.
-QAbstractAxis* timeAxis(const TimelineResults& r)
-{
-    const double first = r.steps.front().time, last = r.steps.back().time;
-    if (last / first > 100) {
-        auto* axis = new QLogValueAxis;
-        axis->setTitleText("Time (yr)");
-        axis->setLabelFormat("%g");
-        axis->setBase(10);
-        return axis;
-    }
-    auto* axis = new QValueAxis;
-    axis->setTitleText("Time (yr)");
-    axis->setRange(0, last);
-    return axis;
-}
-
-QString text(double v) { return QString::fromStdString(formatShortest(v)); }
 
 }  // namespace
 
@@ -90,10 +69,8 @@ frmtimeline::frmtimeline(QWidget* parent) : QWidget(parent, Qt::Window)
     files_ = new QLabel;
     files_->setObjectName("lbltimelinefiles");
 
-    steps_ = new QTableWidget(0, 8);
+    steps_ = new QTableWidget(0, 0);
     steps_->setObjectName("tblsteps");
-    steps_->setHorizontalHeaderLabels({"Time (yr)", "Status", "Le (ft)", "Length (ft)", "Area (sq ft)",
-                                       "C at receptor (mg/L)", "Discharge (g/day)", "Reason"});
     steps_->horizontalHeader()->setStretchLastSection(true);
     steps_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     steps_->verticalHeader()->setVisible(false);
@@ -144,90 +121,40 @@ std::optional<double> frmtimeline::receptor() const
 
 void frmtimeline::setRunning(bool running) { run_->setEnabled(!running); }
 
+void frmtimeline::setUnits(UnitChoice units)
+{
+    units_ = units;
+    receptor_->setToolTip(QString("Distance of the receptor (a well field or a stream) from the source, in %1")
+                              .arg(units.system == UnitSystem::SI ? "metres" : "feet"));
+    if (shown_)
+        showResults(TimelineResults(*shown_), workbook_);
+}
+
 void frmtimeline::showResults(const TimelineResults& r, const QString& workbook)
 {
-    QString verdict = "<b>" + QString(toString(r.verdict.trend)).toUpper() + "</b> — " +
-                      QString::fromStdString(r.verdict.rule).toHtmlEscaped();
-    if (r.verdict.timeOfLargestExtent)
-        verdict += "<br>Largest extent: " + text(r.verdict.largestLength) + " ft at " +
-                   text(*r.verdict.timeOfLargestExtent) + " yr.";
-    if (r.disappearance)
-        verdict += "<br>No point above the target after: " +
-                   (r.disappearance->time ? text(*r.disappearance->time) + " yr" : QString("not found")) + " (" +
-                   QString::fromStdString(r.disappearance->note).toHtmlEscaped() + ").";
-    if (r.sourceMass)
-        verdict += "<br>Source decay rate from the source mass: " +
-                   QString::fromStdString(r.sourceMass->derivation).toHtmlEscaped();
-    verdict_->setText(verdict);
+    shown_ = r;
+    workbook_ = workbook;
+    QStringList findings = timelineFindings(r, units_);
+    for (QString& f : findings)
+        f = f.toHtmlEscaped();
+    if (!findings.isEmpty())  // the verdict's word stands out
+        findings.front().replace(QString(toString(r.verdict.trend)).toUpper(),
+                                 "<b>" + QString(toString(r.verdict.trend)).toUpper() + "</b>");
+    verdict_->setText(findings.join("<br>"));
     files_->setText(workbook.isEmpty() ? QString() : "Written: " + workbook);
 
-    steps_->setRowCount(static_cast<int>(r.steps.size()));
-    int row = 0;
-    for (const TimelineStep& s : r.steps) {
-        const bool done = s.status == StepStatus::Completed;
-        auto number = [&](double v) { return new QTableWidgetItem(done && std::isfinite(v) ? text(v) : QString()); };
-        steps_->setItem(row, 0, new QTableWidgetItem(text(s.time)));
-        steps_->setItem(row, 1, new QTableWidgetItem(toString(s.status)));
-        steps_->setItem(row, 2, number(r.twoZone ? s.ethanolZoneLength : NAN));
-        steps_->setItem(row, 3, number(s.plumeLength));
-        steps_->setItem(row, 4, number(s.plumeArea));
-        steps_->setItem(row, 5, new QTableWidgetItem(done ? QString::fromStdString(formatScientific(s.receptorConcentration)) : QString()));
-        steps_->setItem(row, 6, new QTableWidgetItem(done ? QString::fromStdString(formatScientific(s.massDischarge)) : QString()));
-        steps_->setItem(row, 7, new QTableWidgetItem(QString::fromStdString(s.reason)));
-        ++row;
-    }
+    const QStringList columns = timelineColumns(r, units_);
+    const std::vector<QStringList> rows = timelineRows(r, units_);
+    steps_->clear();
+    steps_->setColumnCount(static_cast<int>(columns.size()));
+    steps_->setHorizontalHeaderLabels(columns);
+    steps_->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+        for (int column = 0; column < rows[row].size(); ++column)
+            steps_->setItem(row, column, new QTableWidgetItem(rows[row][column]));
 
-    if (r.steps.empty())
-        return;
-    auto* extent = new QChart;
-    extent->setTitle("Plume length and area against time");
-    auto* length = new QLineSeries;
-    length->setName("Plume length (ft)");
-    auto* area = new QLineSeries;
-    area->setName("Plume area (sq ft)");
-    auto* discharge = new QChart;
-    discharge->setTitle("Mass discharge at the receptor (" + text(r.receptor) + " ft)");
-    discharge->legend()->hide();
-    auto* flux = new QLineSeries;
-    for (const TimelineStep& s : r.steps) {
-        if (s.status != StepStatus::Completed)
-            continue;
-        length->append(s.time, s.plumeLength);
-        area->append(s.time, s.plumeArea);
-        if (std::isfinite(s.massDischarge))
-            flux->append(s.time, s.massDischarge);
-    }
-    extent->addSeries(length);
-    extent->addSeries(area);
-    QAbstractAxis* x = timeAxis(r);
-    extent->addAxis(x, Qt::AlignBottom);
-    auto* lengthAxis = new QValueAxis;
-    lengthAxis->setTitleText("Length (ft)");
-    lengthAxis->setLabelFormat("%g");
-    auto* areaAxis = new QValueAxis;
-    areaAxis->setTitleText("Area (sq ft)");
-    areaAxis->setLabelFormat("%.3g");
-    extent->addAxis(lengthAxis, Qt::AlignLeft);
-    extent->addAxis(areaAxis, Qt::AlignRight);
-    length->attachAxis(x);
-    length->attachAxis(lengthAxis);
-    area->attachAxis(x);
-    area->attachAxis(areaAxis);
-    lengthAxis->setMin(0);
-    areaAxis->setMin(0);
-    setChart(extent_, extent);
-
-    discharge->addSeries(flux);
-    QAbstractAxis* x2 = timeAxis(r);
-    discharge->addAxis(x2, Qt::AlignBottom);
-    auto* fluxAxis = new QValueAxis;
-    fluxAxis->setTitleText("Mass discharge (g/day)");
-    fluxAxis->setLabelFormat("%.3g");
-    discharge->addAxis(fluxAxis, Qt::AlignLeft);
-    flux->attachAxis(x2);
-    flux->attachAxis(fluxAxis);
-    fluxAxis->setMin(0);
-    setChart(discharge_, discharge);
+    setChart(extent_, timelineExtentChart(r, units_));
+    setChart(discharge_, timelineDischargeChart(r, units_));
 }
 
 }  // namespace kestrava::ui

@@ -1,10 +1,12 @@
 // Plume over Time: the plume length and area against time, the mass discharge at the receptor
 // against time, each step's row (with the reason of a step that did not complete), and the
-// verdict with its rule. The window collects the times and the receptor and shows results; the
-// series is the run layer's (run/PlumeOverTime.h), on the desktop's worker.
+// verdict with its rule. The window collects the times and the receptor and shows results in the
+// desktop's units (ui/TimelineFigures.h); the series is the run layer's (run/PlumeOverTime.h), on
+// the desktop's worker.
 #pragma once
 
 #include "run/PlumeOverTime.h"
+#include "run/Units.h"
 
 #include <QWidget>
 
@@ -32,6 +34,9 @@ public:
 
     void showResults(const TimelineResults& results, const QString& workbook);
     void setRunning(bool running);
+    // Lengths in ft or m, areas in sq ft or m², concentrations in mg/L or µg/L; the results shown
+    // are shown again in the new units.
+    void setUnits(UnitChoice units);
 
 signals:
     void runRequested();
@@ -45,6 +50,9 @@ private:
     QTableWidget* steps_;
     QChartView* extent_;
     QChartView* discharge_;
+    UnitChoice units_;
+    std::optional<TimelineResults> shown_;
+    QString workbook_;
 };
 
 }  // namespace kestrava::ui

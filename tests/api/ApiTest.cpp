@@ -219,8 +219,30 @@ TEST(Api, SiteFollowsTheTableOfInputs)
             continue;
         const double* field = site_input(defaults, input.name);
         ASSERT_NE(field, nullptr) << input.name;
-        EXPECT_EQ(*field, toDouble(input.defaultText)) << input.name;
+        // A box that starts blank (the source mass: not given) is 0 in a Site.
+        EXPECT_EQ(*field, input.defaultText.empty() ? 0.0 : toDouble(input.defaultText)) << input.name;
     }
+}
+
+// A source mass gives the rate k_s = Q·C0/M0 a window's run takes from it: the same plume as that
+// rate given, and without a decaying source nothing changes.
+TEST(Api, TheSourceMassGivesTheSourceDecayRate)
+{
+    Site site;
+    site.source_mass = 5000;
+    Options decaying;
+    decaying.model = PlumeModel::CocOnly;
+    decaying.decaying_source = true;
+    const SiteReport fromMass = run_site(site, decaying);
+    ASSERT_EQ(fromMass.stop.kind, StopKind::None);
+    // 91.25 ft/yr × 0.2 × 100 ft × 10 ft × 100 mg/L × 28.316846592 L/ft³ = 51.678 kg/yr, over 5000 kg.
+    EXPECT_EQ(fromMass.results.source_decay_rate, static_cast<float>(51.6782450304 / 5000));
+    Site typed;
+    typed.source_decay_rate = 51.6782450304 / 5000;
+    EXPECT_EQ(run_site(typed, decaying).results.plume_area, fromMass.results.plume_area);
+    Options constant = decaying;
+    constant.decaying_source = false;
+    EXPECT_EQ(run_site(site, constant).results.source_decay_rate, 0.0);
 }
 
 TEST(Api, InputsByReadableName)
@@ -230,7 +252,7 @@ TEST(Api, InputsByReadableName)
     *site_input(site, "alpha_x") = 20;
     EXPECT_EQ(site.alpha_x, 20);
     EXPECT_EQ(site_input(site, "txtalfax"), nullptr);
-    EXPECT_EQ(site_input_names().size(), 27u);
+    EXPECT_EQ(site_input_names().size(), 28u);
     for (std::string_view name : site_input_names())
         EXPECT_NE(site_input(site, name), nullptr) << name;
     EXPECT_EQ(to_string(StopKind::NoCocInSecondZone), "no-coc-in-second-zone");

@@ -73,6 +73,21 @@ TEST_F(TimelineCommand, AStepThatStopsSaysWhyAndTheSeriesGoesOn)
     EXPECT_LT(r.json["verdict"]["no_plume_after"].get<double>(), 100);
 }
 
+// The readable output carries what the JSON does: the verdict with its rule, the largest extent
+// and the searched time after which no point stays above the target, with how it was found.
+TEST_F(TimelineCommand, TheReadableOutputStatesTheVerdictAndTheSearchedTime)
+{
+    const std::string workdir = folder.path().string();
+    const char* argv[] = {"kestrava-cli", "timeline", "--workdir", workdir.c_str(), "--times", "1,2,5,10,20,40,60,80",
+                          "chkDomenico=1", "ChkDecaySr=1", "txtDecaySrCOC=0.1"};
+    std::ostringstream out, err;
+    ASSERT_EQ(runCommandLine(static_cast<int>(std::size(argv)), argv, out, err), 0) << err.str();
+    const std::string text = out.str();
+    for (const char* line : {"\nverdict = shrinking: ", "\nlargest extent = 495 ft at 5 yr\n",
+                             "\nno plume after = 98.8", " yr (searched: ", "TOMS 748"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 TEST_F(TimelineCommand, BadTimesAreUsageOrRunErrors)
 {
     EXPECT_EQ(cli({"timeline", "--times", "1,x"}).status, 2);

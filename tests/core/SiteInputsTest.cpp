@@ -39,6 +39,7 @@ const std::map<std::string, std::string> kNamesOfControls = {
     {"txtCOCConc", "coc_source_concentration"},
     {"txtCOCMCL", "coc_target_concentration"},
     {"txtDecaySrCOC", "source_decay_rate"},
+    {"txtSourceMass", "source_mass"},
     {"txtCOCLamda", "coc_decay_rate"},
     {"txtCOCGamma", "coc_zero_order_rate"},
     {"txtCOCRF", "coc_retardation"},
@@ -83,6 +84,10 @@ TEST(SiteInputs, DefaultsLieInTheirRangesAndEveryEntryIsComplete)
         EXPECT_TRUE(captions.insert(input.caption).second) << "caption shared";
         if (input.unit == UnitKind::FileName)
             continue;
+        if (input.name == "source_mass") {  // blank: not given, the rate box gives the rate
+            EXPECT_EQ(input.defaultText, "");
+            continue;
+        }
         const auto value = parseNumber(input.defaultText, '.');
         ASSERT_TRUE(value) << input.defaultText;
         EXPECT_TRUE(input.range.contains(*value)) << *value << " outside " << input.range.text();
@@ -101,8 +106,9 @@ TEST(SiteInputs, RangesRefuseNegativeRatesConcentrationsSizesAndDispersivities)
             EXPECT_FALSE(input.range.contains(-1));
             EXPECT_FALSE(input.range.contains(-1e-30));
             // Zero stays where the published model answers it (a division by zero it reports
-            // itself); the longitudinal dispersivity divides the velocity and must be above 0.
-            EXPECT_EQ(input.range.contains(0), input.name != "alpha_x");
+            // itself); the longitudinal dispersivity divides the velocity and the source mass the
+            // mass flux: both must be above 0.
+            EXPECT_EQ(input.range.contains(0), input.name != "alpha_x" && input.name != "source_mass");
         }
         EXPECT_FALSE(input.range.contains(std::numeric_limits<double>::quiet_NaN()));
     }
@@ -142,14 +148,18 @@ struct ReadCase {
 TEST(SiteInputs, TheOptionsDecideWhichBoxesAreRead)
 {
     const std::set<std::string_view> dependent = {"ethanol_decay_rate", "ethanol_zero_order_rate", "coc_decay_rate",
-                                                  "coc_zero_order_rate", "source_decay_rate", "time", "x", "y", "z",
-                                                  "batch_file"};
+                                                  "coc_zero_order_rate", "source_decay_rate", "source_mass", "time", "x", "y",
+                                                  "z", "batch_file"};
     const ReadCase cases[] = {
         {"defaults", {}, {"ethanol_decay_rate", "coc_decay_rate"}},
         {"zero orders", {.ethanolFirstOrder = false, .cocFirstOrder = false},
          {"ethanol_zero_order_rate", "coc_zero_order_rate"}},
         // A decaying source in a steady state still runs 100 years: the time box is not read.
         {"decaying source, steady", {.decayingSource = true}, {"ethanol_decay_rate", "coc_decay_rate", "source_decay_rate"}},
+        // A source mass given replaces the rate box; without a decaying source neither is read.
+        {"decaying source from a mass", {.decayingSource = true, .sourceMass = true},
+         {"ethanol_decay_rate", "coc_decay_rate", "source_mass"}},
+        {"a mass, constant source", {.sourceMass = true}, {"ethanol_decay_rate", "coc_decay_rate"}},
         {"transient", {.transient = true}, {"ethanol_decay_rate", "coc_decay_rate", "time"}},
         {"coc-only area", {.cocOnly = true}, {"ethanol_decay_rate", "coc_decay_rate"}},
         {"coc-only point", {.cocOnly = true, .pointConcentration = true},

@@ -118,6 +118,39 @@ INSTANTIATE_TEST_SUITE_P(
                       SeriesCase{"ZeroOrderTwoZone", {{"OptDecayCOC", "0"}, {"optdecay", "0"}}, {1, 10}, {209, 1081}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The series reads the site's inputs once and each step replaces only the time: every step of
+// the default series (a month to the travel time, 50 times, the grid's rows from a few to
+// hundreds) and of a source whose rate comes from its mass is still the window's run of its time.
+TEST(PlumeOverTime, EveryStepOfALongSeriesIsTheWindowsRunOfItsTime)
+{
+    struct LongSeries {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> overrides;
+        std::vector<double> times;
+    };
+    const LongSeries cases[] = {
+        {"default two-zone site", {}, DefaultTimelineTimes(1000000 / 91.25, 50)},
+        {"COC only, source mass", {kCocOnly, {"source_mass", "20000"}}, DefaultTimelineTimes(300, 12)},
+    };
+    for (const LongSeries& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Project p = site(c.overrides);
+        const TimelineResults r = RunPlumeTimeline(p, {c.times, 100.0});
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            const TimelineStep& step = r.steps[i];
+            const WindowRun run = windowRun(p, c.times[i]);
+            SCOPED_TRACE(std::to_string(c.times[i]) + " yr");
+            ASSERT_EQ(step.status == StepStatus::Completed, run.outcome == RunOutcome::Completed) << step.reason;
+            if (step.status != StepStatus::Completed)
+                continue;
+            EXPECT_TRUE(sameBits(step.plumeLength, run.state.PlumeLen));
+            EXPECT_TRUE(sameBits(step.plumeArea, run.state.PlumeArea));
+            EXPECT_TRUE(sameBits(step.ethanolZoneLength, r.twoZone ? run.state.Le : 0.0));
+            EXPECT_EQ(run.state.Ks, r.sourceMass ? static_cast<float>(r.sourceMass->rate) : 0.0f);
+        }
+    }
+}
+
 TEST(PlumeOverTime, TheSeriesIsTheSameOnAnyNumberOfThreads)
 {
     const Project p = site({kDecaying, kRate01});
@@ -169,7 +202,7 @@ TEST(PlumeOverTime, ADecayingSourceIsGoneWhenItsFirstFootReachesTheTarget)
 TEST(PlumeOverTime, TheSourceMassSetsTheDecayRateOfEveryStep)
 {
     Project p = site({kCocOnly});
-    setSourceMass(p, 5000);
+    applyOverride(p, "source_mass", "5000");
     const TimelineResults r = RunPlumeTimeline(p, {{10}, {}});
     ASSERT_TRUE(r.sourceMass);
     // 91.25 ft/yr × 0.2 × 100 ft × 10 ft × 100 mg/L × 28.316846592 L/ft³ / 5000 kg.
@@ -184,10 +217,13 @@ TEST(PlumeOverTime, TheSourceMassSetsTheDecayRateOfEveryStep)
 TEST(PlumeOverTime, ABadSourceMassOrReceptorIsRefusedByName)
 {
     Project p;
-    p.section("source_mass") = {{"value", -3}, {"unit", "kg"}};
-    EXPECT_THROW(sourceMassOf(p), RunError);
-    p.section("source_mass") = {{"value", 3}, {"unit", "lb"}};
-    EXPECT_THROW(sourceMassOf(p), RunError);
+    applyOverride(p, "source_mass", "-3");
+    try {
+        RunPlumeTimeline(p, {{1}, {}});
+        ADD_FAILURE() << "a negative source mass was accepted";
+    } catch (const RunError& e) {
+        EXPECT_NE(e.description().find("source mass"), std::string::npos) << e.description();
+    }
     try {
         RunPlumeTimeline(Project{}, {{1}, 0.0});
         ADD_FAILURE() << "a receptor at the source was accepted";

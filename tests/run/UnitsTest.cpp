@@ -88,7 +88,7 @@ TEST(Units, TypedTextsSurviveARoundTripThroughEveryChoice)
     for (const UnitChoice other : {UnitChoice{UnitSystem::US, ConcentrationUnit::UgPerL},
                                    UnitChoice{UnitSystem::SI, ConcentrationUnit::UgPerL}}) {
         for (const auto& [box, text] : MainWindowInputs::textBoxes()) {
-            if (box == "txtrunfile")
+            if (text.empty())  // the batch file's and the source mass's boxes start blank
                 continue;
             const Quantity q = boxQuantity(box);
             const std::string shown = convertText(text, q, UnitSystem::US, other, '.');

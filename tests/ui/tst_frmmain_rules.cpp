@@ -125,13 +125,27 @@ const std::vector<Rule>& rules()
              QVERIFY(d.control<QRadioButton>("opttrans")->isChecked());
              QCOMPARE(d.main().focusWidget(), d.control("txttime"));
          }},
+        {"a source mass typed with a decaying source",
+         [](TestDesktop& d) { click(d, "ChkDecaySr"); },
+         [](TestDesktop& d) { d.control<QLineEdit>("txtSourceMass")->setText("5000"); },
+         {{"txtSourceMass", true}, {"lblsourcemass", true}, {"txtDecaySrCOC", false}, {"lbldecaysr", false}},
+         [](TestDesktop& d) {
+             QCOMPARE(d.main().inputs()["source_mass"], std::string("5000"));
+             // The Run reads the rate the mass gives: Q·C0/M0 = 51.678 kg/yr over 5000 kg.
+             d.control<QPushButton>("cmdrun")->click();
+             QVERIFY(d.waitForRun());
+             QCOMPARE(d.app().state().Ks, static_cast<float>(51.6782450304 / 5000));
+             d.control<QLineEdit>("txtSourceMass")->clear();  // blank: the rate box again
+             QVERIFY(enabled(d, "txtDecaySrCOC"));
+         }},
         {"ChkDecaySr unchecked",
          [](TestDesktop& d) {
              click(d, "ChkDecaySr");
              d.app().state().Ks = 0.15f;
          },
          [](TestDesktop& d) { click(d, "ChkDecaySr"); },
-         {{"optsteady", true}, {"lbldecaysr", false}, {"txtDecaySrCOC", false}, {"txttime", false}},
+         {{"optsteady", true}, {"lbldecaysr", false}, {"txtDecaySrCOC", false}, {"txttime", false},
+          {"txtSourceMass", false}, {"lblsourcemass", false}},
          [](TestDesktop& d) {
              QVERIFY(d.control<QRadioButton>("optsteady")->isChecked());
              // Ks = 0 reaches the run with the snapshot (windowInputsReachTheRunStateOnlyWithARun).
@@ -214,7 +228,7 @@ private slots:
         QVERIFY(!desktop.control<QCheckBox>("chkDomenico")->isChecked());
         for (const auto& [name, expected] : std::vector<std::pair<const char*, bool>>{
                  {"txttime", true}, {"txtEthGamma", false}, {"txtCOCGamma", false}, {"txtDecaySrCOC", false},
-                 {"lbldecaysr", false}, {"txtx", false}, {"txty", false}, {"txtz", false},
+                 {"lbldecaysr", false}, {"txtSourceMass", false}, {"lblsourcemass", false}, {"txtx", false}, {"txty", false}, {"txtz", false},
                  {"mnumultdset", false}, {"mnusngdset", true}})
             QVERIFY2(enabled(desktop, name) == expected, name);
         QVERIFY(desktop.main().runChoices() == kestrava::RunChoices{});  // RunMode 1, first order for both

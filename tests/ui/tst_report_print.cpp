@@ -108,12 +108,14 @@ private slots:
                                   << QStringList{"Hydraulic Conductivity (ft/yr) 3650", "Units: US (ft, ft/yr, sq ft",
                                                  "MCL or, Target Ground Water Conc. (mg/L) 0.005",
                                                  "Distance along the flow direction (ft)",
-                                                 "Distance from the source along the centerline (ft)"};
+                                                 "Distance from the source along the centerline (ft)",
+                                                 "Largest extent: 697 ft", "Length (ft)", "Area (sq ft)"};
         QTest::newRow("SI units") << true
                                   << QStringList{"Hydraulic Conductivity (m/d) 3.0459137577", "Units: SI (m, m/d",
                                                  "Longitudinal Dispersivity (m) 4.572",
                                                  "Distance along the flow direction (m)",
-                                                 "Distance from the source along the centerline (m)"};
+                                                 "Distance from the source along the centerline (m)",
+                                                 "Largest extent: 212.45 m", "Length (m)", "Area (m", " ha)"};
     }
 
     // The report of the default site: version, today's date, the run's mode and time, the
@@ -149,7 +151,12 @@ private slots:
               "Area of the plume " + label(numeric, "lblarea"),
               "Virtual concentration of the COC at the source (Cv) " + label(numeric, "lblcv"),
               "COC Concentration at Source (mg/L)", "Plume figure", "Concentration along the centerline",
-              "COC Concentration Along the Centerline of the Plume"})
+              "COC Concentration Along the Centerline of the Plume",
+              // The plume over time: the default series of the same site, its verdict with the
+              // rule, the receptor's mass discharge and both charts (their titles are text).
+              "Plume over time", "Verdict: STABLE. Rule:", "grid spacing", "Mass discharge across the receptor",
+              "Plume over time: length and area", "Plume length and area against time",
+              "Plume over time: mass discharge", "Mass discharge at the receptor"})
             QVERIFY2(text.contains(shown.normalized(QString::NormalizationForm_KC)), qPrintable(shown));
         for (const QString& shown : expected)
             QVERIFY2(text.contains(shown), qPrintable(shown));

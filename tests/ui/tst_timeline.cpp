@@ -60,6 +60,36 @@ private slots:
         QVERIFY(std::filesystem::exists(d.folder() / "PlumeOverTime.xlsx"));
     }
 
+    // In SI units the rows, the findings and the charts give metres and square metres (the
+    // area also in hectares); the mass discharge stays in g/day. Switching back shows feet again.
+    void seriesInTheWindowsUnits()
+    {
+        TestDesktop d;
+        auto& window = openWindow(d);
+        d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        window.findChild<QLineEdit*>("txttimes")->setText("1, 10");
+        window.findChild<QPushButton*>("cmdtimeline")->click();
+        QVERIFY(d.waitForRun());
+        auto* steps = window.findChild<QTableWidget*>("tblsteps");
+        auto header = [&](int column) { return steps->horizontalHeaderItem(column)->text(); };
+        QCOMPARE(header(2), QString("Le (m)"));
+        QCOMPARE(header(3), QString("Length (m)"));
+        QCOMPARE(header(4), QString("Area (m²)"));
+        QCOMPARE(header(6), QString("Discharge (g/day)"));
+        QCOMPARE(steps->item(1, 3)->text(), QString("212.45"));  // 697 ft
+        QCOMPARE(steps->item(1, 4)->text(), QString("16202.29"));  // 174400 sq ft
+        const QString findings = window.findChild<QLabel*>("lblverdict")->text();
+        QVERIFY2(findings.contains("212.45 m at 10 yr") && findings.contains(" ha)") && findings.contains("g/day"),
+                 qPrintable(findings));
+        auto* extent = window.findChild<QChartView*>("chtextent")->chart();
+        QCOMPARE(extent->series().front()->name(), QString("Plume length (m)"));
+        QCOMPARE(static_cast<QLineSeries*>(extent->series().front())->at(1).y(), 697 * 0.3048);
+
+        d.main().findChild<QAction*>("mnuunitsus")->trigger();
+        QCOMPARE(header(3), QString("Length (ft)"));
+        QCOMPARE(steps->item(1, 3)->text(), QString("697"));
+    }
+
     void aTimeThatIsNoNumberIsRefused()
     {
         TestDesktop d;

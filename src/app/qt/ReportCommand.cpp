@@ -129,6 +129,11 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
         plume.link(folder / std::string(kPlumeWorkbook));
         const bool alone = project.solution == Solution::Exact && !exact.empty();
         profile.setUnits(units);
+        // Shown off the screen, as the desktop shows it: a chart lays out its axes and title when
+        // its view is shown (a view never shown draws them squeezed into a corner).
+        profile.setAttribute(Qt::WA_DontShowOnScreen);
+        profile.resize(900, 600);
+        profile.show();
         profile.setReferenceSource([&] {
             ui::ProfileReferences references{.target = rs.CocMCL, .le = std::nullopt, .exact = exact, .exactAlone = alone};
             const double le = alone ? exactLe : rs.Le;
@@ -144,6 +149,17 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
         source.plumeTag = source.profileTag = source.run;
         source.profileHasExact = !exact.empty();
         source.profileExactAlone = alone;
+    }
+    std::unique_ptr<ui::TimelineChartViews> timelineCharts;
+    if (figures) {
+        try {
+            source.timeline = ui::reportTimeline(project);
+            timelineCharts = std::make_unique<ui::TimelineChartViews>(*source.timeline, units);
+            source.timelineExtent = timelineCharts->extent();
+            source.timelineDischarge = timelineCharts->discharge();
+        } catch (const RunError& e) {
+            source.timelineNote = QString::fromStdString(failureMessage(e));
+        }
     }
     const ui::RunReport report = ui::buildRunReport(source);
     if (const auto problem = ui::writeRunReport(report, QString::fromStdString(pdf.string()))) {
