@@ -3,10 +3,10 @@
 // BM_TwoZoneBatchOf10000 in bench_batch (the same file without windows): the windows should cost
 // little, since only message boxes make the run wait.
 #include "run/ApplicationFolder.h"
-#include "ui/DesktopApplication.h"
-#include "ui/frmkestrava.h"
-#include "ui/frmmain.h"
-#include "ui/frmmultrundecay.h"
+#include "ui/desktop/DesktopApplication.h"
+#include "ui/windows/frmkestrava.h"
+#include "ui/windows/frmmain.h"
+#include "ui/windows/frmmultrundecay.h"
 
 #include "GeneratedBatch.h"
 #include "ScratchFolder.h"

@@ -3,8 +3,8 @@
 // COC-only plume (the first foot at or below 0.005 mg/L, about 510 ft).
 #include "core/MainWindowInputs.h"
 #include "core/RunState.h"
-#include "model/ExactPlume.h"
-#include "model/ExactSolution.h"
+#include "model/exact/ExactPlume.h"
+#include "model/exact/ExactSolution.h"
 #include "run/ReadInputs.h"
 
 #include <benchmark/benchmark.h>

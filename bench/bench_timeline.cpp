@@ -1,7 +1,7 @@
 // The plume over time: a 50-step series of the default two-zone site (each step a whole transient
 // run: the ethanol zone, the COC's length, the area count, the receptor's concentration and mass
 // discharge), from a month to the domain's travel time, on every core; and one step alone.
-#include "model/PlumeTimeline.h"
+#include "model/plume/PlumeTimeline.h"
 #include "run/PlumeOverTime.h"
 
 #include <benchmark/benchmark.h>

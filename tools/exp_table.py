@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/model/ExpTable.h: the table of 2^(k/128) that detail::exponential uses.
+"""Writes src/model/solutions/ExpTable.h: the table of 2^(k/128) that detail::exponential uses.
 
 Each entry k in [0, 128) is split as 2^(k/128) = H·(1 + T): H the double nearest 2^(k/128), T the
 double nearest 2^(k/128)/H - 1. H is stored with (k << 45) subtracted from its bits, so that adding
@@ -36,4 +36,4 @@ def main(path: str) -> None:
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "src/model/ExpTable.h")
+    main(sys.argv[1] if len(sys.argv) > 1 else "src/model/solutions/ExpTable.h")

@@ -7,8 +7,8 @@
 // Usage: kestrava-validation-data EXAMPLE.json
 #include "core/MainWindowInputs.h"
 #include "core/RunState.h"
-#include "model/ExactSolution.h"
-#include "model/PointSolution.h"
+#include "model/exact/ExactSolution.h"
+#include "model/solutions/PointSolution.h"
 #include "run/ReadInputs.h"
 
 #include <nlohmann/json.hpp>

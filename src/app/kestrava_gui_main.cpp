@@ -1,6 +1,6 @@
 // kestrava: the desktop program.
 #include "app/ProgramHeap.h"
-#include "ui/DesktopMain.h"
+#include "ui/desktop/DesktopMain.h"
 
 #include <QApplication>
 

@@ -2,12 +2,12 @@
 
 #include "core/NumberFormat.h"
 #include "core/TextToNumber.h"
-#include "model/CheckedMath.h"
-#include "model/PlumeArea.h"
-#include "model/PointParameters.h"
-#include "model/Searches.h"
-#include "model/SourceDecay.h"
-#include "model/TwoZoneChain.h"
+#include "model/solutions/CheckedMath.h"
+#include "model/plume/PlumeArea.h"
+#include "model/solutions/PointParameters.h"
+#include "model/plume/Searches.h"
+#include "model/plume/SourceDecay.h"
+#include "model/plume/TwoZoneChain.h"
 
 namespace kestrava {
 namespace {

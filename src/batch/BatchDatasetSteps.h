@@ -5,7 +5,7 @@
 #include "batch/BatchInput.h"
 #include "core/Frontend.h"
 #include "core/RunState.h"
-#include "model/PlumeRun.h"
+#include "model/plume/PlumeRun.h"
 
 namespace kestrava {
 

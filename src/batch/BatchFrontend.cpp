@@ -2,7 +2,7 @@
 
 #include "batch/BatchRunner.h"
 #include "core/NumberFormat.h"
-#include "model/SourceDecay.h"
+#include "model/plume/SourceDecay.h"
 
 #include <optional>
 

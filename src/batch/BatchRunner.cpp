@@ -12,8 +12,8 @@
 #include "core/TextToNumber.h"
 #include "export/ConcVsDistanceExport.h"
 #include "export/PlumeGridExport.h"
-#include "model/OrderedWork.h"
-#include "model/Searches.h"
+#include "model/plume/OrderedWork.h"
+#include "model/plume/Searches.h"
 
 #include <algorithm>
 #include <exception>

@@ -3,9 +3,9 @@
 #include "core/RunError.h"
 #include "core/Rounding.h"
 #include "core/TextToNumber.h"
-#include "model/CenterlineProfile.h"
+#include "model/plume/CenterlineProfile.h"
 #include "export/Workbook.h"
-#include "model/CheckedMath.h"
+#include "model/solutions/CheckedMath.h"
 
 #include <algorithm>
 #include <string>

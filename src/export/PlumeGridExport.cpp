@@ -3,12 +3,12 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/TextToNumber.h"
-#include "model/CocPointSolution.h"
+#include "model/solutions/CocPointSolution.h"
 #include "export/PlumeGridLayout.h"
 #include "export/Workbook.h"
-#include "model/CheckedMath.h"
-#include "model/OrderedWork.h"
-#include "model/Searches.h"
+#include "model/solutions/CheckedMath.h"
+#include "model/plume/OrderedWork.h"
+#include "model/plume/Searches.h"
 
 #include <tbb/task_arena.h>
 

@@ -10,9 +10,9 @@
 // Distances given here (receptor, control plane) are in ft; the project's texts are in its units.
 #pragma once
 
-#include "model/ExactPlume.h"
-#include "model/PlumeTimeline.h"
-#include "model/SourceMass.h"
+#include "model/exact/ExactPlume.h"
+#include "model/plume/PlumeTimeline.h"
+#include "model/plume/SourceMass.h"
 #include "run/ProjectFile.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 
 #include "core/Session.h"
 #include "export/PlumeGridExport.h"
-#include "model/PlumeRun.h"
+#include "model/plume/PlumeRun.h"
 
 #include <optional>
 

@@ -12,7 +12,7 @@
 
 #include "core/MainWindowInputs.h"
 #include "core/SiteInputs.h"
-#include "model/Uncertainty.h"
+#include "model/uncertainty/Uncertainty.h"
 #include "run/Solution.h"
 #include "run/Units.h"
 

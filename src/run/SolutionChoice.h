@@ -7,7 +7,7 @@
 #include "core/MainWindowInputs.h"
 #include "core/RunState.h"
 #include "core/Session.h"
-#include "model/ExactPlume.h"
+#include "model/exact/ExactPlume.h"
 #include "run/RunRequest.h"
 #include "run/Solution.h"
 

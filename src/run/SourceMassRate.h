@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/MainWindowInputs.h"
-#include "model/SourceMass.h"
+#include "model/plume/SourceMass.h"
 
 #include <optional>
 

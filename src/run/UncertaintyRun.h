@@ -11,7 +11,7 @@
 
 #include "core/RunState.h"
 #include "export/Workbook.h"
-#include "model/Uncertainty.h"
+#include "model/uncertainty/Uncertainty.h"
 #include "run/ProjectFile.h"
 
 #include <filesystem>

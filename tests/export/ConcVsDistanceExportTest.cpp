@@ -11,8 +11,8 @@
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
 #include "export/Workbook.h"
-#include "model/PointSolution.h"
-#include "model/SecondZone.h"
+#include "model/solutions/PointSolution.h"
+#include "model/plume/SecondZone.h"
 #include "support/RecordingFrontend.h"
 #include "support/TempFolder.h"
 

@@ -2,12 +2,12 @@
 // solution falls with distance), the proof itself (every stretch it certifies stays above the
 // target at every foot, with no failure, on random plumes and on targets met exactly at a foot)
 // and the scans built on it (the foot of the foot-by-foot loop, PlainLoops.h).
-#include "model/CenterlineBound.h"
+#include "model/solutions/CenterlineBound.h"
 
 #include "PlainLoops.h"
 #include "core/RunError.h"
-#include "model/DecayConstants.h"
-#include "model/Searches.h"
+#include "model/solutions/DecayConstants.h"
+#include "model/plume/Searches.h"
 #include "support/DefaultRunState.h"
 #include "support/RecordingFrontend.h"
 

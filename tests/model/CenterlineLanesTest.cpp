@@ -6,11 +6,11 @@
 // product), at every instruction set this machine executes. The reference is the point solutions themselves
 // (checked against the worked values in PointSolutionTest). Default inputs: v = 91.25 ft/yr,
 // dispersivities 15, 1.5 and 0.0001 ft, Ys = 100 ft, Zs = 10 ft.
-#include "model/CenterlineLanes.h"
-#include "model/LaneKernels.h"
+#include "model/solutions/CenterlineLanes.h"
+#include "model/solutions/LaneKernels.h"
 
 #include "ModelInputs.h"
-#include "model/PointSolution.h"
+#include "model/solutions/PointSolution.h"
 
 #include <bit>
 #include <cstdint>

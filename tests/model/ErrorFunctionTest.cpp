@@ -1,8 +1,8 @@
 // Erfc / Erf. Reference digits: the model's worked values (Erfc(0) = 1.0000000299999994,
 // Erfc(1) = 0.1572992207, Erfc(0.5) = 0.4795000916); the far-field values against the fit
 // written out step by step (WrittenSolution.h).
-#include "model/ErrorFunction.h"
-#include "model/ErfcCore.h"
+#include "model/solutions/ErrorFunction.h"
+#include "model/solutions/ErfcCore.h"
 
 #include "RunErrorMatchers.h"
 #include "WrittenSolution.h"

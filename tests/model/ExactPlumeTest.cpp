@@ -1,6 +1,6 @@
 // The exact plume runs: their bracketed searches against the plain rule they stand for (every
 // foot from 1 ft, every grid cell), on the default site and on variants; zero order refused.
-#include "model/ExactPlume.h"
+#include "model/exact/ExactPlume.h"
 
 #include "support/DefaultRunState.h"
 #include "support/RecordingFrontend.h"

@@ -2,9 +2,9 @@
 // example of the exact-solution spreadsheet (data/bioscreen-at-example.json, with its source),
 // 30-digit mpmath values (data/exact-reference.json, written by exact_reference.py), and
 // Domenico's solution where it is exact (one dimension: both transverse factors are 2).
-#include "model/ExactSolution.h"
+#include "model/exact/ExactSolution.h"
 
-#include "model/PointSolution.h"
+#include "model/solutions/PointSolution.h"
 
 #include "RunErrorMatchers.h"
 

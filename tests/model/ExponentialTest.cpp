@@ -5,9 +5,9 @@
 // for bit in all but rare cases; the special values (overflow and underflow thresholds,
 // subnormal results, ±0, ±inf, NaN) must match exactly. Every lane-wise kernel, at every
 // instruction set this machine executes, must give the scalar result bit for bit.
-#include "model/ErfcCore.h"
-#include "model/Exponential.h"
-#include "model/LaneKernels.h"
+#include "model/solutions/ErfcCore.h"
+#include "model/solutions/Exponential.h"
+#include "model/solutions/LaneKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // lateral or vertical spreading, and the Erfc fit against std::erfc. Far-field reference values:
 // reference_far_field.py (exact erfc, products formed in log space), for the sites whose scans,
 // width search or figure used to stop with an overflow.
-#include "model/ErfcCore.h"
-#include "model/ErrorFunction.h"
-#include "model/PointSolution.h"
+#include "model/solutions/ErfcCore.h"
+#include "model/solutions/ErrorFunction.h"
+#include "model/solutions/PointSolution.h"
 
 #include "ModelInputs.h"
 #include "RunErrorMatchers.h"

@@ -1,7 +1,7 @@
 // Runs the model's loops at one instruction set while in scope, then at the widest again.
 #pragma once
 
-#include "model/LaneKernels.h"
+#include "model/solutions/LaneKernels.h"
 
 namespace kestrava::testing {
 

@@ -1,10 +1,10 @@
 // The cross-section identity ∫∫ C dy dz = Ys·Zs·C1 of the mass discharge, against a numerical
 // integration of the concentrations themselves over the plane; the units of the discharge; the
 // dissolved mass against the mass the source has released into an aquifer without decay.
-#include "model/MassDischarge.h"
+#include "model/plume/MassDischarge.h"
 
-#include "model/ExactSolution.h"
-#include "model/PointSolution.h"
+#include "model/exact/ExactSolution.h"
+#include "model/solutions/PointSolution.h"
 
 #include "support/DefaultRunState.h"
 

@@ -3,7 +3,7 @@
 // thick, steady state, first order, source not decaying); the run state is defaultRunState().
 #pragma once
 
-#include "model/PointParameters.h"
+#include "model/solutions/PointParameters.h"
 #include "support/DefaultRunState.h"
 
 namespace kestrava::testing {

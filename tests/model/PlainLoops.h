@@ -4,7 +4,7 @@
 
 #include "core/RunError.h"
 #include "core/RunState.h"
-#include "model/PointSolution.h"
+#include "model/solutions/PointSolution.h"
 
 namespace kestrava::testing {
 

@@ -2,16 +2,16 @@
 // reference_plume.py (two-zone: 1744 cells on the 10 ft x 5 ft grid, 174400 sq ft; COC only: 1016
 // cells, 101600 sq ft) with Le = 198 ft, Cl = 95.978 mg/L, Cv = 4498.43 mg/L, PlumeLen 697 / 504 ft;
 // the fine grids against a plain cell-by-cell count with ConcFirstOrder / ConcZeroOrder.
-#include "model/PlumeArea.h"
+#include "model/plume/PlumeArea.h"
 
 #include "ModelInputs.h"
 #include "InstructionSetLimit.h"
 #include "PlainLoops.h"
 #include "RunErrorMatchers.h"
 #include "core/Rounding.h"
-#include "model/PointFactors.h"
-#include "model/PlumeRun.h"
-#include "model/PointSolution.h"
+#include "model/solutions/PointFactors.h"
+#include "model/plume/PlumeRun.h"
+#include "model/solutions/PointSolution.h"
 #include "support/RecordingFrontend.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The time-series engine: steps in the given order whatever the threads, a step that fails or
 // stops leaves the others alone, the verdict's rule as a table of named cases, the default times,
 // and the searched disappearance time against a profile whose answer is known in closed form.
-#include "model/PlumeTimeline.h"
+#include "model/plume/PlumeTimeline.h"
 
 #include "core/RunError.h"
 #include "core/StopRequest.h"

@@ -3,14 +3,14 @@
 // for bit (the routines themselves are checked against independent values in PointSolutionTest,
 // SecondZoneTest and ReferenceTablesTest). The two-zone chain under zero order is checked against
 // its steps written out with the zero-order routines.
-#include "model/PointParameters.h"
+#include "model/solutions/PointParameters.h"
 
 #include "ModelInputs.h"
 #include "RunErrorMatchers.h"
-#include "model/PointSolution.h"
-#include "model/Searches.h"
-#include "model/SecondZone.h"
-#include "model/TwoZoneChain.h"
+#include "model/solutions/PointSolution.h"
+#include "model/plume/Searches.h"
+#include "model/plume/SecondZone.h"
+#include "model/plume/TwoZoneChain.h"
 #include "support/RecordingFrontend.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // ConcFirstOrder / ConcZeroOrder. Reference values: the worked values of the model (v = 91.25,
 // R = 1, dispersivities 15, 1.5, 0.0001, t = 100, Ys = 100, Zs = 10, C0 = 100, centre line),
 // given to six significant digits; bit-identity against the formulas written out step by step.
-#include "model/PointSolution.h"
+#include "model/solutions/PointSolution.h"
 
 #include "ModelInputs.h"
 #include "RunErrorMatchers.h"

@@ -5,12 +5,12 @@
 // Tolerances: lengths and cell counts exact; concentrations within 4 ULP (EXPECT_DOUBLE_EQ), as
 // the two transcriptions may order a product differently.
 #include "ModelInputs.h"
-#include "model/ErrorFunction.h"
-#include "model/PlumeArea.h"
-#include "model/PointSolution.h"
-#include "model/Searches.h"
-#include "model/SecondZone.h"
-#include "model/TwoZoneChain.h"
+#include "model/solutions/ErrorFunction.h"
+#include "model/plume/PlumeArea.h"
+#include "model/solutions/PointSolution.h"
+#include "model/plume/Searches.h"
+#include "model/plume/SecondZone.h"
+#include "model/plume/TwoZoneChain.h"
 #include "support/RecordingFrontend.h"
 
 #include <gtest/gtest.h>

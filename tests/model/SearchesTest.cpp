@@ -2,17 +2,17 @@
 // (Le = 198 ft; COC only 504 ft, PlotWidth 300; t = 5 yr: 503 ft and 2100; t = 2 yr: 389 ft and
 // 3600; two-zone total 697 ft from Cv = 4498.43 mg/L). The long scans are checked against a plain
 // foot-by-foot loop over ConcFirstOrder / ConcZeroOrder.
-#include "model/Searches.h"
+#include "model/plume/Searches.h"
 
 #include "ModelInputs.h"
 #include "InstructionSetLimit.h"
 #include "PlainLoops.h"
 #include "RunErrorMatchers.h"
 #include "core/NumberFormat.h"
-#include "model/CenterlineLanes.h"
-#include "model/ExactPlume.h"
-#include "model/PointSolution.h"
-#include "model/SecondZone.h"
+#include "model/solutions/CenterlineLanes.h"
+#include "model/exact/ExactPlume.h"
+#include "model/solutions/PointSolution.h"
+#include "model/plume/SecondZone.h"
 #include "support/RecordingFrontend.h"
 
 #include <cmath>

@@ -2,11 +2,11 @@
 // source concentration. Reference: the point solutions themselves (the inverse property); Cv of
 // the default two-zone run (4498.43 mg/L from Cl = 95.978 mg/L at Le = 198 ft) is the model's
 // worked value.
-#include "model/SecondZone.h"
+#include "model/plume/SecondZone.h"
 
 #include "ModelInputs.h"
 #include "RunErrorMatchers.h"
-#include "model/PointSolution.h"
+#include "model/solutions/PointSolution.h"
 
 #include <cmath>
 #include <vector>

@@ -2,12 +2,12 @@
 // inputs (the model's worked value); the second-zone bound of the default two-zone run (Le = 198 ft,
 // C0 = 100 mg/L) from reference_plume.py's transcription: b = 0.0057304548, KsMax = 0.0976713056,
 // suggested 8.79E-02 (and -1.57E-02 for c0 = 0.001).
-#include "model/SourceDecay.h"
+#include "model/plume/SourceDecay.h"
 
 #include "ModelInputs.h"
 #include "RunErrorMatchers.h"
 #include "core/TextToNumber.h"
-#include "model/PointSolution.h"
+#include "model/solutions/PointSolution.h"
 #include "support/RecordingFrontend.h"
 
 #include <cmath>

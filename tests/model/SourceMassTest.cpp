@@ -1,6 +1,6 @@
 // The source decay rate from the source mass, k_s = Q·C0/M0 with Q = v·n·W·Z, against the same
 // formula worked in SI units (m, s, g/m³) on random sites.
-#include "model/SourceMass.h"
+#include "model/plume/SourceMass.h"
 
 #include "core/RunError.h"
 

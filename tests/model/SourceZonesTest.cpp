@@ -2,9 +2,9 @@
 // output from the field's screening spreadsheet (data/bioscreen-three-zones.json, with its source),
 // and the superposition itself formed from the one-rectangle solutions, whose code path the zones
 // do not take (zone i's rectangle W_i at C_i − C_(i+1), the outermost at C_n).
-#include "model/ExactSolution.h"
-#include "model/PointSolution.h"
-#include "model/SourceMass.h"
+#include "model/exact/ExactSolution.h"
+#include "model/solutions/PointSolution.h"
+#include "model/plume/SourceMass.h"
 
 #include "core/RunError.h"
 

@@ -1,8 +1,8 @@
 // The length scans and area counts give the outcome of the plain loops, with the same progress and
 // the same failure, whatever the number of threads that share them: 1, 2 and 8 (more threads
 // than this machine may have cores; the scheduler is allowed to start them).
-#include "model/PlumeArea.h"
-#include "model/Searches.h"
+#include "model/plume/PlumeArea.h"
+#include "model/plume/Searches.h"
 
 #include "ModelInputs.h"
 #include "PlainLoops.h"

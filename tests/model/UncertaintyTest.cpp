@@ -1,6 +1,6 @@
 // The uncertainty engine: sampling (Latin hypercube strata, reproducible streams), the
 // distributions' quantiles against closed forms, percentiles and the exceedance probability.
-#include "model/Uncertainty.h"
+#include "model/uncertainty/Uncertainty.h"
 
 #include "core/StopRequest.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
-#include "model/MassDischarge.h"
-#include "model/PointSolution.h"
+#include "model/plume/MassDischarge.h"
+#include "model/solutions/PointSolution.h"
 #include "run/ReadInputs.h"
 #include "run/RunRequest.h"
 

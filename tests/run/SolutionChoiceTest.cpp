@@ -4,7 +4,7 @@
 #include "run/ResultLabels.h"
 
 #include "RunFixture.h"
-#include "model/PlumeArea.h"
+#include "model/plume/PlumeArea.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Source zones through the Run request: one zone is the boxes' source bit for bit, several zones
 // give the length and area an independent superposition of one-rectangle solutions gives, and
 // zones that cannot be run are refused naming source_zones before anything is computed.
-#include "model/ExactSolution.h"
-#include "model/PointSolution.h"
+#include "model/exact/ExactSolution.h"
+#include "model/solutions/PointSolution.h"
 #include "run/InputCheck.h"
 #include "run/ReadInputs.h"
 #include "run/SolutionChoice.h"

@@ -7,7 +7,7 @@
 #include "run/RunFixture.h"
 
 #include "core/Rounding.h"
-#include "model/PointSolution.h"
+#include "model/solutions/PointSolution.h"
 
 #include <cmath>
 #include <cstdint>

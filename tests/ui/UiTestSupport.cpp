@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
 #include "run/ApplicationFolder.h"
-#include "ui/frmkestrava.h"
-#include "ui/frmrun.h"
+#include "ui/windows/frmkestrava.h"
+#include "ui/windows/frmrun.h"
 
 #include <QEventLoop>
 #include <QProgressBar>

@@ -3,8 +3,8 @@
 // started outside the test) and helpers to find windows and controls by name.
 #pragma once
 
-#include "ui/DesktopApplication.h"
-#include "ui/DesktopHooks.h"
+#include "ui/desktop/DesktopApplication.h"
+#include "ui/desktop/DesktopHooks.h"
 
 #include <QString>
 #include <QStringList>
@@ -107,7 +107,7 @@ T* TestDesktop::in(QWidget& window, const char* name)
 
 }  // namespace kestrava::testing
 
-#include "ui/frmmain.h"
+#include "ui/windows/frmmain.h"
 
 namespace kestrava::testing {
 

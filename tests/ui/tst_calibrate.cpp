@@ -3,8 +3,8 @@
 // chart of observed and modelled concentrations), Accept writing the estimate into the main
 // window's box; a wells file with a bad row is refused naming its line, and nothing runs.
 #include "UiTestSupport.h"
-#include "ui/frmcalibrate.h"
-#include "ui/frmmain.h"
+#include "ui/windows/frmcalibrate.h"
+#include "ui/windows/frmmain.h"
 
 #include <QAction>
 #include <QChart>

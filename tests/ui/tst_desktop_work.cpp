@@ -6,12 +6,12 @@
 #include "core/RunState.h"
 #include "core/TextToNumber.h"
 #include "run/ProjectFile.h"
-#include "ui/frmCOC.h"
-#include "ui/frmmain.h"
-#include "ui/frmoutarea.h"
-#include "ui/frmoutmult.h"
-#include "ui/frmoutnum.h"
-#include "ui/frmrun.h"
+#include "ui/windows/frmCOC.h"
+#include "ui/windows/frmmain.h"
+#include "ui/windows/frmoutarea.h"
+#include "ui/windows/frmoutmult.h"
+#include "ui/windows/frmoutnum.h"
+#include "ui/windows/frmrun.h"
 
 #include <QProgressBar>
 

@@ -5,16 +5,16 @@
 // Le = 198 ft and a 697 ft plume; COC only at (100,0,0) gives 1.46E+01 mg/L.
 #include "UiTestSupport.h"
 #include "core/NumberFormat.h"
-#include "ui/BatchResultsView.h"
-#include "ui/DesktopApplication.h"
-#include "ui/PlumeFigureView.h"
-#include "ui/frmCOC.h"
-#include "ui/frmmain.h"
-#include "ui/frmmultrundecay.h"
-#include "ui/frmoutarea.h"
-#include "ui/frmoutmult.h"
-#include "ui/frmoutnum.h"
-#include "ui/frmrun.h"
+#include "ui/figures/BatchResultsView.h"
+#include "ui/desktop/DesktopApplication.h"
+#include "ui/figures/PlumeFigureView.h"
+#include "ui/windows/frmCOC.h"
+#include "ui/windows/frmmain.h"
+#include "ui/windows/frmmultrundecay.h"
+#include "ui/windows/frmoutarea.h"
+#include "ui/windows/frmoutmult.h"
+#include "ui/windows/frmoutnum.h"
+#include "ui/windows/frmrun.h"
 
 #include <QCheckBox>
 #include <QComboBox>

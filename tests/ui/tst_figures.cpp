@@ -2,13 +2,13 @@
 // the pointer, and "Export Figure..." writing PNG and SVG files.
 #include "UiTestSupport.h"
 #include "core/RunState.h"
-#include "ui/OutputWindow.h"
-#include "ui/PlumeFigureView.h"
-#include "ui/ProfileChartView.h"
-#include "ui/frmmain.h"
-#include "ui/frmoutarea.h"
-#include "ui/frmoutconc.h"
-#include "ui/frmoutnum.h"
+#include "ui/windows/OutputWindow.h"
+#include "ui/figures/PlumeFigureView.h"
+#include "ui/figures/ProfileChartView.h"
+#include "ui/windows/frmmain.h"
+#include "ui/windows/frmoutarea.h"
+#include "ui/windows/frmoutconc.h"
+#include "ui/windows/frmoutnum.h"
 
 #include <QAction>
 #include <QApplication>

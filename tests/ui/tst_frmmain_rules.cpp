@@ -1,9 +1,9 @@
 // The main window's enabling rules, one row per rule: the event, then which controls are
 // enabled, which window or message appeared and what the run state holds.
 #include "UiTestSupport.h"
-#include "ui/frmCOC.h"
-#include "ui/frmmain.h"
-#include "ui/frmmultrundecay.h"
+#include "ui/windows/frmCOC.h"
+#include "ui/windows/frmmain.h"
+#include "ui/windows/frmmultrundecay.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 // rest is kept, and a message box appears only after everything reported before it is shown.
 #include "UiTestSupport.h"
 
-#include "ui/QtFrontend.h"
-#include "ui/frmoutnum.h"
-#include "ui/frmrun.h"
+#include "ui/desktop/QtFrontend.h"
+#include "ui/windows/frmoutnum.h"
+#include "ui/windows/frmrun.h"
 
 #include <QEventLoop>
 #include <QLabel>

@@ -3,12 +3,12 @@
 // the user chooses). The PDFs are read back with pdftotext (poppler-utils), independent of Qt.
 #include "UiTestSupport.h"
 #include "run/ProjectFile.h"
-#include "ui/frmmain.h"
-#include "ui/frmoutarea.h"
-#include "ui/frmoutconc.h"
-#include "ui/frmoutnum.h"
-#include "ui/PlumeFigureView.h"
-#include "ui/ProfileChartView.h"
+#include "ui/windows/frmmain.h"
+#include "ui/windows/frmoutarea.h"
+#include "ui/windows/frmoutconc.h"
+#include "ui/windows/frmoutnum.h"
+#include "ui/figures/PlumeFigureView.h"
+#include "ui/figures/ProfileChartView.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // times typed, each step's row, the verdict with its rule, both charts drawn from the completed
 // steps, the workbook written; a bad time is refused by name and nothing runs.
 #include "UiTestSupport.h"
-#include "ui/frmtimeline.h"
+#include "ui/windows/frmtimeline.h"
 
 #include <QAction>
 #include <QChart>

@@ -3,11 +3,11 @@
 // did not complete listed with their reason, the settings kept in the project, and Cancel.
 #include "UiTestSupport.h"
 #include "run/ProjectFile.h"
-#include "ui/frmrun.h"
-#include "ui/frmmain.h"
-#include "ui/frmuncertainty.h"
+#include "ui/windows/frmrun.h"
+#include "ui/windows/frmmain.h"
+#include "ui/windows/frmuncertainty.h"
 
-#include "ui/frmoutarea.h"
+#include "ui/windows/frmoutarea.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -9,9 +9,9 @@
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
 #include "run/Units.h"
-#include "ui/PlumeFigureView.h"
-#include "ui/ProfileChartView.h"
-#include "ui/ReportContent.h"
+#include "ui/figures/PlumeFigureView.h"
+#include "ui/figures/ProfileChartView.h"
+#include "ui/desktop/ReportContent.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -4,9 +4,9 @@
 #include "core/RunError.h"
 #include "core/SiteInputs.h"
 #include "core/TextToNumber.h"
-#include "model/ExactPlume.h"
-#include "model/ExactSolution.h"
-#include "model/PointSolution.h"
+#include "model/exact/ExactPlume.h"
+#include "model/exact/ExactSolution.h"
+#include "model/solutions/PointSolution.h"
 
 #include <tbb/parallel_for.h>
 

@@ -2,4 +2,4 @@
 
 #include "core/RunError.h"
 #include "export/Workbook.h"
-#include "model/Searches.h"
+#include "model/plume/Searches.h"

@@ -2,6 +2,6 @@
 #pragma once
 
 #include "core/RunState.h"
-#include "model/PointSolution.h"
+#include "model/solutions/PointSolution.h"
 
 #include <vector>
