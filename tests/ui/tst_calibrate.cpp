@@ -50,8 +50,8 @@ private slots:
         auto* estimates = window.findChild<QTableWidget*>("tblestimates");
         QCOMPARE(estimates->rowCount(), 1);
         QCOMPARE(estimates->item(0, 0)->text(), QString("coc_decay_rate"));
-        QCOMPARE(estimates->item(0, 1)->text(), QString("4.455"));  // tools/keesler_fit.py: 4.4548
-        QCOMPARE(estimates->item(0, 2)->text(), QString("1.785"));
+        QCOMPARE(estimates->item(0, 1)->text(), QString("4.348"));  // tools/keesler_fit.py, three zones: 4.3478
+        QCOMPARE(estimates->item(0, 2)->text(), QString("1.696"));
         QCOMPARE(estimates->item(0, 4)->text(), QString("1/yr"));
         auto* wells = window.findChild<QTableWidget*>("tblwells");
         QCOMPARE(wells->rowCount(), 5);
@@ -64,7 +64,7 @@ private slots:
 
         window.findChild<QPushButton*>("cmdacceptfit")->click();
         const double accepted = d.control<QLineEdit>("txtCOCLamda")->text().toDouble();
-        QVERIFY2(std::abs(accepted / 4.4548 - 1) < 1e-3, qPrintable(d.control<QLineEdit>("txtCOCLamda")->text()));
+        QVERIFY2(std::abs(accepted / 4.3478 - 1) < 1e-3, qPrintable(d.control<QLineEdit>("txtCOCLamda")->text()));
     }
 
     void aBadWellsFileIsRefusedByItsLine()
