@@ -3,6 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
 #include "core/SiteInputs.h"
+#include "core/TextToNumber.h"
 #include "run/InputCheck.h"
 #include "run/PlumeOverTime.h"
 #include "run/ReadInputs.h"
@@ -77,9 +78,24 @@ Quantity fitParameterQuantity(FitParameter parameter)
     return boxQuantity(fitParameterName(parameter));
 }
 
+SourceZoneTexts scaledSourceZones(const SourceZoneTexts& zones, double scale, char mark)
+{
+    SourceZoneTexts scaled = zones;
+    for (SourceZoneText& z : scaled)
+        z.concentration = boxText(static_cast<float>(toSingle(z.concentration, mark) * scale), Quantity::None, {}, mark);
+    return scaled;
+}
+
 void applyEstimates(Project& project, const WellCalibration& fit)
 {
     for (const FittedParameter& e : fit.estimates) {
+        if (e.parameter == FitParameter::SourceZonesScale) {
+            project.inputs.sourceZones = scaledSourceZones(project.inputs.sourceZones, e.value, '.');
+            const std::string box(findSiteInputByName("coc_source_concentration")->control);
+            project.inputs.set(box, boxText(static_cast<float>(toSingle(project.inputs[box], '.') * e.value),
+                                            Quantity::None, {}, '.'));
+            continue;
+        }
         const SiteInput* input = findSiteInputByName(fitParameterName(e.parameter));
         project.inputs.set(input->control, boxText(static_cast<float>(e.value), fitParameterQuantity(e.parameter),
                                                    project.unitChoice(), '.'));

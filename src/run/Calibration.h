@@ -41,7 +41,11 @@ std::string fitParameterNames();
 CalibrationResults RunCalibration(const Project& project, const CalibrationRequest& request,
                                   const std::string& source = "the project");
 
-// The estimates written into the project's text boxes in its units, with the digits a run reads
+// The zones with every concentration multiplied by `scale` (texts in any units, with `mark`).
+SourceZoneTexts scaledSourceZones(const SourceZoneTexts& zones, double scale, char mark);
+
+// The estimates written into the project's text boxes (the zones' scale into every zone's
+// concentration and the source concentration's box) in its units, with the digits a run reads
 // back (a value in single precision, as the model holds it).
 void applyEstimates(Project& project, const WellCalibration& fit);
 

@@ -27,6 +27,7 @@
 #include "ui/frmcalibrate.h"
 #include "core/NumberFormat.h"
 #include "core/SiteInputs.h"
+#include "core/TextToNumber.h"
 #include "run/Calibration.h"
 #include "run/Wells.h"
 #include "ui/frmuncertainty.h"
@@ -509,6 +510,16 @@ void DesktopApplication::acceptCalibration()
     if (!results || !results->fit.converged)
         return;
     for (const FittedParameter& e : results->fit.estimates) {
+        if (e.parameter == FitParameter::SourceZonesScale) {
+            // Every zone's concentration and the source concentration's box, as typed times the factor.
+            const MainWindowInputs typed = main_->inputs();
+            const char mark = decimalMark();
+            main_->setSourceZones(scaledSourceZones(typed.sourceZones, e.value, mark));
+            main_->setControlText("txtCOCConc", QString::fromStdString(boxText(
+                                                    static_cast<float>(toSingle(typed["txtCOCConc"], mark) * e.value),
+                                                    Quantity::None, {}, mark)));
+            continue;
+        }
         const SiteInput* input = findSiteInputByName(fitParameterName(e.parameter));
         main_->setControlText(QString::fromUtf8(input->control.data(), static_cast<int>(input->control.size())),
                               QString::fromStdString(boxText(static_cast<float>(e.value),

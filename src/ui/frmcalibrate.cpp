@@ -60,9 +60,12 @@ frmcalibrate::frmcalibrate(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* inputs = new QHBoxLayout;
     for (FitParameter p : fitParameters()) {
         const SiteInput* input = findSiteInputByName(fitParameterName(p));
-        auto* box = new QCheckBox(QString::fromUtf8(input->caption.data(), static_cast<int>(input->caption.size())));
+        auto* box = new QCheckBox(input ? QString::fromUtf8(input->caption.data(), static_cast<int>(input->caption.size()))
+                                        : QString("Source Zones' Scale"));
         box->setObjectName("chkfit_" + QString::fromUtf8(fitParameterName(p).data()));
-        box->setToolTip(QString::fromUtf8(input->help.data(), static_cast<int>(input->help.size())));
+        box->setToolTip(input ? QString::fromUtf8(input->help.data(), static_cast<int>(input->help.size()))
+                              : QString("A factor on every source zone's concentration (with no zones, on the "
+                                        "source concentration)"));
         box->setChecked(p == FitParameter::CocDecayRate);
         inputs->addWidget(box);
         fit_[p] = box;

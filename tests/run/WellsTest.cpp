@@ -194,6 +194,46 @@ TEST(RunCalibration, FitsTheProjectsWellsAndWritesTheEstimateBack)
     EXPECT_EQ(saved.inputs.text.at("txtalfax"), project.inputs.text.at("txtalfax"));  // not fitted, not touched
 }
 
+// Wells of a site whose three zones are all twice the project's: the zones' scale comes back as 2,
+// and accepting it doubles every zone's concentration (and the source concentration's box) in
+// the project's own texts, which then reproduce the wells.
+TEST(RunCalibration, TheZonesScaleFitsAndMultipliesEveryZone)
+{
+    Project truthProject = calibrationProject();
+    applyOverride(truthProject, "source_zones", "20:20,50:8,90:2");
+    const RunState truth = ReadSingleRunState(runInputsOf(truthProject));
+    std::vector<Well> wells;
+    for (int i = 1; i <= 6; ++i) {
+        Well w;
+        w.name = "MW-" + std::to_string(i);
+        w.x = 50.0 * i;
+        w.y = i % 2 == 0 ? 30.0 : 0.0;
+        w.time = 10;
+        w.concentration = WellConcentration(truth, w, false);
+        wells.push_back(w);
+    }
+    Project project = calibrationProject();
+    applyOverride(project, "source_zones", "20:10,50:4,90:1");
+    setProjectWells(project, wells);
+    CalibrationRequest request;
+    request.parameters = parseFitList("source_zones_scale");
+    const CalibrationResults fitted = RunCalibration(project, request);
+    EXPECT_NEAR(fitted.fit.estimates[0].value / 2.0, 1.0, 1e-4);
+    EXPECT_EQ(fitted.fit.estimates[0].start, 1.0);
+
+    applyEstimates(project, fitted.fit);
+    ASSERT_EQ(project.inputs.sourceZones.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::stod(project.inputs.sourceZones[i].concentration) /
+                        std::stod(truthProject.inputs.sourceZones[i].concentration), 1.0, 1e-4) << i;
+        EXPECT_EQ(project.inputs.sourceZones[i].width, truthProject.inputs.sourceZones[i].width);
+    }
+    EXPECT_NEAR(std::stod(project.inputs.text.at("txtCOCConc")) / std::stod(calibrationProject().inputs.text.at("txtCOCConc")),
+                fitted.fit.estimates[0].value, 1e-6);
+    request.parameters = {FitParameter::CocDecayRate};
+    EXPECT_LT(RunCalibration(project, request).fit.rmsLog10, 1e-4);
+}
+
 TEST(RunCalibration, RefusesATwoZoneProjectAndAProjectWithoutWells)
 {
     Project twoZone;
