@@ -49,6 +49,14 @@ SourceZoneTexts scaledSourceZones(const SourceZoneTexts& zones, double scale, ch
 // back (a value in single precision, as the model holds it).
 void applyEstimates(Project& project, const WellCalibration& fit);
 
+// "Use as uncertainty": the project's uncertainty section (or a new one with the window's
+// defaults) with every estimate's input drawn log-normally, its 95 % interval as the 2.5 and 97.5
+// percentiles, truncated to the table of inputs' range; a distribution the section had for that
+// input is replaced, the others are kept. The zones' scale becomes the source concentration's
+// distribution (a drawn source concentration scales every zone alike). Values in the project's
+// units, like the section.
+UncertaintySettings uncertaintyFromCalibration(const Project& project, const WellCalibration& fit);
+
 // The unit an estimate is shown in, in `units`.
 Quantity fitParameterQuantity(FitParameter parameter);
 

@@ -130,6 +130,9 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     });
     connect(calibrate_.get(), &frmcalibrate::runRequested, this, &DesktopApplication::calibrateRequest);
     connect(calibrate_.get(), &frmcalibrate::acceptRequested, this, &DesktopApplication::acceptCalibration);
+    connect(calibrate_.get(), &frmcalibrate::useAsUncertaintyRequested, this,
+            &DesktopApplication::calibrationAsUncertainty);
+    connect(calibrate_.get(), &frmcalibrate::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
     connect(calibrate_.get(), &frmcalibrate::browseRequested, this, [this] {
         if (const auto file = hooks_.chooseFile(calibrate_.get(), "Wells files (*.csv);;All files (*)"))
             calibrate_->setWellsFile(*file);
@@ -512,12 +515,12 @@ void DesktopApplication::acceptCalibration()
     for (const FittedParameter& e : results->fit.estimates) {
         if (e.parameter == FitParameter::SourceZonesScale) {
             // Every zone's concentration and the source concentration's box, as typed times the factor.
-            const MainWindowInputs typed = main_->inputs();
+            MainWindowInputs typed = main_->inputs();
             const char mark = decimalMark();
-            main_->setSourceZones(scaledSourceZones(typed.sourceZones, e.value, mark));
-            main_->setControlText("txtCOCConc", QString::fromStdString(boxText(
-                                                    static_cast<float>(toSingle(typed["txtCOCConc"], mark) * e.value),
-                                                    Quantity::None, {}, mark)));
+            typed.sourceZones = scaledSourceZones(typed.sourceZones, e.value, mark);
+            typed.set("txtCOCConc", boxText(static_cast<float>(toSingle(typed["txtCOCConc"], mark) * e.value),
+                                            Quantity::None, {}, mark));
+            main_->setInputs(typed);
             continue;
         }
         const SiteInput* input = findSiteInputByName(fitParameterName(e.parameter));
@@ -526,6 +529,24 @@ void DesktopApplication::acceptCalibration()
                                                              fitParameterQuantity(e.parameter), main_->unitChoice(),
                                                              decimalMark())));
     }
+}
+
+// The intervals as the uncertainty runs' distributions, kept in the project as the uncertainty
+// window's own settings are, and shown there.
+void DesktopApplication::calibrationAsUncertainty()
+{
+    const auto& results = calibrate_->results();
+    if (!results || !results->fit.converged || worker_)
+        return;
+    try {
+        main_->setUncertainty(uncertaintyFromCalibration(main_->project(), results->fit));
+    } catch (const std::exception& e) {
+        frontend_.showMessage({e.what(), "Calibrate", Buttons::Ok, Icon::Warning});
+        return;
+    }
+    uncertainty_->setSettings(main_->uncertainty());
+    uncertainty_->show();
+    uncertainty_->raise();
 }
 
 void DesktopApplication::showOutputWindow(const QString& name)

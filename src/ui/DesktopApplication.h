@@ -108,6 +108,7 @@ private:
     void timelineRequest();
     void calibrateRequest();
     void acceptCalibration();
+    void calibrationAsUncertainty();
     void showHelp();
     void showAbout();
 

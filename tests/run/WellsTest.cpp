@@ -234,6 +234,72 @@ TEST(RunCalibration, TheZonesScaleFitsAndMultipliesEveryZone)
     EXPECT_LT(RunCalibration(project, request).fit.rmsLog10, 1e-4);
 }
 
+// The project with its boxes and zones moved into other units, as the window's switch moves them.
+Project inUnits(Project project, UnitChoice to)
+{
+    for (auto& [box, text] : project.inputs.text)
+        if (const Quantity q = boxQuantity(box); q != Quantity::None)
+            text = convertText(text, q, project.unitChoice(), to, '.');
+    project.inputs.sourceZones = convertSourceZones(project.inputs.sourceZones, project.unitChoice(), to, '.');
+    project.units = to.system;
+    project.concentration = to.concentration;
+    return project;
+}
+
+// "Use as uncertainty": each interval becomes a log-normal whose 2.5 and 97.5 percentiles are the
+// interval's ends, in the project's units (1 ft = 0.3048 m; 1 mg/L = 1000 µg/L); a distribution
+// the section had for another input stays, one for a fitted input is replaced.
+TEST(RunCalibration, TheIntervalsBecomeTheUncertaintyRunsDistributions)
+{
+    WellCalibration fit;
+    fit.estimates = {{FitParameter::CocDecayRate, 4.62, 4.35, 1.7, 11.15},
+                     {FitParameter::AlphaX, 32.5, 30, 10, 100},
+                     {FitParameter::SourceZonesScale, 1, 1.2, 0.5, 3}};
+    struct Case {
+        const char* name;
+        UnitChoice units;
+        double length;         // one ft in the project's units
+        double concentration;  // one mg/L
+    };
+    for (const Case& c : {Case{"US", {}, 1.0, 1.0},
+                          Case{"SI, µg/L", {UnitSystem::SI, ConcentrationUnit::UgPerL}, 0.3048, 1000.0}}) {
+        SCOPED_TRACE(c.name);
+        Project project = calibrationProject();
+        applyOverride(project, "source_zones", "20:10,50:4,90:1");
+        project = inUnits(project, c.units);
+        UncertaintySettings before;
+        before.plan.runs = 250;
+        before.plan.inputs = {{"txtK", {DistributionKind::Uniform, 0, 0, 0, 0, 5000, 20000}},
+                              {"txtCOCLamda", {DistributionKind::Normal, 0, 3, 1, 0, 0.1, 10}}};
+        project.uncertainty = before;
+
+        const UncertaintySettings after = uncertaintyFromCalibration(project, fit);
+        EXPECT_EQ(after.plan.runs, 250);
+        ASSERT_EQ(after.plan.inputs.size(), 4u);
+        auto distributionOf = [&](std::string_view box) {
+            for (const UncertainInput& u : after.plan.inputs)
+                if (u.name == box)
+                    return u.distribution;
+            ADD_FAILURE() << box << " has no distribution";
+            return Distribution{};
+        };
+        EXPECT_EQ(distributionOf("txtK"), before.plan.inputs[0].distribution);
+        struct Expected {
+            const char* box;
+            double lower, upper;
+        };
+        for (const Expected& e : {Expected{"txtCOCLamda", 1.7, 11.15},
+                                  Expected{"txtalfax", 10 * c.length, 100 * c.length},
+                                  Expected{"txtCOCConc", 0.5 * 10 * c.concentration, 3 * 10 * c.concentration}}) {
+            const Distribution d = distributionOf(e.box);
+            EXPECT_EQ(d.kind, DistributionKind::LogNormal) << e.box;
+            EXPECT_NEAR(d.quantile(0.025) / e.lower, 1.0, 1e-6) << e.box;
+            EXPECT_NEAR(d.quantile(0.975) / e.upper, 1.0, 1e-6) << e.box;
+            EXPECT_GE(d.min, 0.0) << e.box;
+        }
+    }
+}
+
 TEST(RunCalibration, RefusesATwoZoneProjectAndAProjectWithoutWells)
 {
     Project twoZone;

@@ -5,6 +5,8 @@
 #include "UiTestSupport.h"
 #include "ui/frmcalibrate.h"
 #include "ui/frmmain.h"
+#include "ui/DesktopApplication.h"
+#include "ui/QtFrontend.h"
 
 #include <QAction>
 #include <QChart>
@@ -65,6 +67,53 @@ private slots:
         window.findChild<QPushButton*>("cmdacceptfit")->click();
         const double accepted = d.control<QLineEdit>("txtCOCLamda")->text().toDouble();
         QVERIFY2(std::abs(accepted / 4.3478 - 1) < 1e-3, qPrintable(d.control<QLineEdit>("txtCOCLamda")->text()));
+    }
+
+    // Use as Uncertainty: the rate's interval becomes its log-normal distribution in the project's
+    // uncertainty section (2.5 and 97.5 percentiles at the interval's ends, tools/keesler_fit.py's
+    // 1.696 and 11.148 /yr), which the Uncertainty window then shows.
+    void intervalsBecomeTheUncertaintyRunsDistributions()
+    {
+        TestDesktop d;
+        auto& window = openWindow(d);
+        auto* use = window.findChild<QPushButton*>("cmdfituncertainty");
+        QVERIFY(use->isVisible());
+        QVERIFY(!use->isEnabled());
+        window.findChild<QPushButton*>("cmdcalibrate")->click();
+        QVERIFY(d.waitForRun());
+        QVERIFY(use->isEnabled());
+        use->click();
+        const std::optional<kestrava::UncertaintySettings> settings = d.main().uncertainty();
+        QVERIFY(settings.has_value());
+        const kestrava::UncertainInput* rate = nullptr;
+        for (const kestrava::UncertainInput& u : settings->plan.inputs)
+            if (u.name == "txtCOCLamda")
+                rate = &u;
+        QVERIFY(rate != nullptr);
+        QCOMPARE(rate->distribution.kind, kestrava::DistributionKind::LogNormal);
+        QVERIFY2(std::abs(rate->distribution.quantile(0.025) / 1.696 - 1) < 1e-3,
+                 qPrintable(QString::number(rate->distribution.quantile(0.025))));
+        QVERIFY2(std::abs(rate->distribution.quantile(0.975) / 11.148 - 1) < 1e-3,
+                 qPrintable(QString::number(rate->distribution.quantile(0.975))));
+    }
+
+    // Cancel is shown beside Fit, offered only while a fit runs, and sets the desktop's stop
+    // request, which the fit asks between evaluations (WellFitStop in the model's tests).
+    void cancelAsksTheRunningFitToStop()
+    {
+        TestDesktop d;
+        auto& window = openWindow(d);
+        auto* cancel = window.findChild<QPushButton*>("cmdcancelfit");
+        QVERIFY(cancel->isVisible());
+        QVERIFY(!cancel->isEnabled());
+        window.setRunning(true);
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(!window.findChild<QPushButton*>("cmdcalibrate")->isEnabled());
+        cancel->click();
+        QVERIFY(d.app().frontend().stopRequest().requested());
+        d.app().frontend().stopRequest().clear();
+        window.setRunning(false);
+        QVERIFY(!cancel->isEnabled());
     }
 
     void aBadWellsFileIsRefusedByItsLine()
