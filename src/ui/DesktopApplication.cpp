@@ -18,6 +18,8 @@
 #include "ui/frmmain.h"
 #include "ui/frmmultrundecay.h"
 #include "ui/frmoutarea.h"
+#include "ui/PlumeFigureView.h"
+#include "ui/ProfileChartView.h"
 #include "ui/frmoutconc.h"
 #include "ui/ProfileChartView.h"
 #include "ui/frmoutmult.h"
@@ -40,6 +42,34 @@
 namespace kestrava::ui {
 
 namespace {
+
+// The project's wells for the figures (ft, mg/L): none when it has none or its section cannot be
+// read (the Calibrate window names what is wrong with it).
+std::vector<Well> wellsOf(const frmmain& main)
+{
+    try {
+        return projectWells(main.project(), main.projectFile().toStdString());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<WellMarker> wellMarkers(const std::vector<Well>& wells)
+{
+    std::vector<WellMarker> markers;
+    for (const Well& w : wells)
+        markers.push_back({QString::fromStdString(w.name), w.x, w.y,
+                           w.detected() ? *w.concentration : w.detectionLimit.value_or(0.0), w.detected()});
+    return markers;
+}
+
+std::vector<std::pair<QString, QPointF>> wellPlaces(const std::vector<Well>& wells)
+{
+    std::vector<std::pair<QString, QPointF>> places;
+    for (const Well& w : wells)
+        places.emplace_back(QString::fromStdString(w.name), QPointF(w.x, w.y));
+    return places;
+}
 
 // Lets the progress window paint between the start-up steps.
 void letWindowsPaint()
@@ -97,11 +127,14 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     // the exact solution's curve when the profile request asked for it (alone, with its own Le,
     // when the choice is the exact solution).
     outconc_->profile()->setReferenceSource([this] {
-        ProfileReferences references{.target = state_.CocMCL, .le = std::nullopt, .exact = exactProfile_.samples,
+        ProfileReferences references{.target = state_.CocMCL, .wells = {}, .le = std::nullopt, .exact = exactProfile_.samples,
                                      .exactAlone = exactProfile_.alone};
         const double le = references.exactAlone && !references.exact.empty() ? exactProfile_.le : state_.Le;
         if (state_.RunMode == kRunTwoZone && le > 0)
             references.le = le;
+        const std::vector<Well> wells = wellsOf(*main_);
+        references.wells = wellMarkers(wells);
+        outarea_->figure()->setWells(wellPlaces(wells));
         return references;
     });
     connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
@@ -556,6 +589,7 @@ void DesktopApplication::showOutputWindow(const QString& name)
 
 void DesktopApplication::showPlumeWindow()
 {
+    outarea_->figure()->setWells(wellPlaces(wellsOf(*main_)));
     outarea_->refreshViewer();
     frontend_.bringForward("frmoutarea");
 }

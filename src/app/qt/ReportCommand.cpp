@@ -130,7 +130,7 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
         const bool alone = project.solution == Solution::Exact && !exact.empty();
         profile.setUnits(units);
         profile.setReferenceSource([&] {
-            ui::ProfileReferences references{.target = rs.CocMCL, .le = std::nullopt, .exact = exact, .exactAlone = alone};
+            ui::ProfileReferences references{.target = rs.CocMCL, .wells = {}, .le = std::nullopt, .exact = exact, .exactAlone = alone};
             const double le = alone ? exactLe : rs.Le;
             if (rs.RunMode == kRunTwoZone && le > 0)
                 references.le = le;
