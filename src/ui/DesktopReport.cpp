@@ -1,6 +1,7 @@
 // The report of the last run: what the windows show of it, gathered for RunReport, with the
 // profile computed again when the profile window shows another run's.
 #include "ui/DesktopApplication.h"
+#include "ui/frmcalibrate.h"
 #include "ui/frmuncertainty.h"
 
 #include "run/Units.h"
@@ -121,6 +122,10 @@ std::optional<RunReport> DesktopApplication::report()
         source.profileExactAlone = source.profileHasExact && exactProfile_.alone;
     }
 
+    if (calibrate_->results()) {
+        source.calibration = calibrate_->results();
+        source.calibrationChart = calibrate_->chart();
+    }
     RunReport r = buildRunReport(source);
     for (auto& row : notDrawn)
         r.results.push_back(std::move(row));

@@ -3,11 +3,13 @@
 // figures drawn off screen). The inputs come as the user typed them, in the project's units.
 #pragma once
 
+#include "run/Calibration.h"
 #include "run/ProjectFile.h"
 #include "ui/RunReport.h"
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace kestrava::ui {
@@ -27,11 +29,16 @@ struct ReportSource {
     QString profileTag;
     bool profileHasExact = false;  // the chart also draws the exact solution's centreline
     bool profileExactAlone = false;
+    // The last calibration against the wells (values in the model's units) and its chart; none:
+    // the report has no calibration section.
+    std::optional<CalibrationResults> calibration;
+    QWidget* calibrationChart = nullptr;
 };
 
 // The report: title and site, options, the inputs the run reads with their units, the results
 // with their captions, the figures with captions naming their solution, and the assumptions
-// and limitations. The page size follows the default locale.
+// and limitations, and after a calibration its section: the wells, the fitted values with their
+// intervals and method, the RMS and the centre-line rate. The page size follows the default locale.
 RunReport buildRunReport(const ReportSource& source);
 
 // Whether a run of these inputs reads the box (a COC-only run reads no ethanol box, a steady

@@ -153,6 +153,8 @@ Solution frmcalibrate::solution() const { return static_cast<Solution>(solution_
 
 QString frmcalibrate::wellsFile() const { return wells_->text().trimmed(); }
 
+QWidget* frmcalibrate::chart() const { return chart_; }
+
 void frmcalibrate::setWellsFile(const QString& file) { wells_->setText(file); }
 
 void frmcalibrate::setRunning(bool running)

@@ -43,6 +43,8 @@ public:
     // The last results shown, for Accept.
     const std::optional<CalibrationResults>& results() const { return results_; }
     void setRunning(bool running);
+    // The chart of observed and modelled concentrations, for the report.
+    QWidget* chart() const;
 
 signals:
     void runRequested();

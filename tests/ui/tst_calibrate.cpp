@@ -6,6 +6,7 @@
 #include "ui/frmcalibrate.h"
 #include "ui/frmmain.h"
 #include "ui/DesktopApplication.h"
+#include "ui/RunReport.h"
 #include "ui/QtFrontend.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -114,6 +116,49 @@ private slots:
         d.app().frontend().stopRequest().clear();
         window.setRunning(false);
         QVERIFY(!cancel->isEnabled());
+    }
+
+    // After a fit the report has its calibration: the estimate with its interval and method (the
+    // figures of tools/keesler_fit.py), every well with its residual, the RMS, the centre-line
+    // rate by Buscheck & Alcantar, and the window's chart.
+    void theReportHasTheCalibrationSection()
+    {
+        TestDesktop d;
+        auto& window = openWindow(d);
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        const kestrava::Message run = d.messages().take();  // the COC-only run's concentration at its point
+        QVERIFY2(QString::fromStdString(run.prompt).contains("Concentration at (288,0,0) ft"), run.prompt.c_str());
+        window.findChild<QPushButton*>("cmdcalibrate")->click();
+        QVERIFY(d.waitForRun());
+        const std::optional<kestrava::ui::RunReport> report = d.app().report();
+        QVERIFY(report.has_value());
+        auto table = [&](const QString& heading) -> const kestrava::ui::RunReport::Table* {
+            for (const auto& t : report->tables)
+                if (t.heading == heading)
+                    return &t;
+            return nullptr;
+        };
+        const auto* estimates = table("Calibration against the monitoring wells: estimates");
+        QVERIFY(estimates);
+        QCOMPARE(estimates->rows.size(), std::size_t{1});
+        QCOMPARE(estimates->rows[0], (QStringList{"coc_decay_rate", "4.348", "1.696", "11.15", "1/yr", "4.62"}));
+        const auto* wells = table("Calibration against the monitoring wells: wells");
+        QVERIFY(wells);
+        QCOMPARE(wells->rows.size(), std::size_t{5});
+        QCOMPARE(wells->rows[0].front(), QString("MW-0"));
+        QCOMPARE(wells->rows[0].back(), QString("source (not fitted)"));
+        QCOMPARE(wells->rows[4][5], QString("0.001"));  // MW-288's observed concentration
+        const auto& section = report->closing.front();
+        QCOMPARE(section.heading, QString("Calibration against the monitoring wells"));
+        const QString text = section.paragraphs.join(' ');
+        for (const char* expected : {"4 wells beyond the source", "95 % intervals by covariance",
+                                     "RMS of the log10 residuals 0.6193",
+                                     "Buscheck & Alcantar (1995): 6.164 1/yr from 5 wells"})
+            QVERIFY2(text.contains(expected), qPrintable(text));
+        QVERIFY(std::any_of(report->figures.begin(), report->figures.end(), [](const auto& f) {
+            return f.heading == "Calibration against the monitoring wells" && f.widget != nullptr;
+        }));
     }
 
     void aBadWellsFileIsRefusedByItsLine()
