@@ -41,9 +41,21 @@ std::string fitParameterNames();
 CalibrationResults RunCalibration(const Project& project, const CalibrationRequest& request,
                                   const std::string& source = "the project");
 
-// The estimates written into the project's text boxes in its units, with the digits a run reads
+// The zones with every concentration multiplied by `scale` (texts in any units, with `mark`).
+SourceZoneTexts scaledSourceZones(const SourceZoneTexts& zones, double scale, char mark);
+
+// The estimates written into the project's text boxes (the zones' scale into every zone's
+// concentration and the source concentration's box) in its units, with the digits a run reads
 // back (a value in single precision, as the model holds it).
 void applyEstimates(Project& project, const WellCalibration& fit);
+
+// "Use as uncertainty": the project's uncertainty section (or a new one with the window's
+// defaults) with every estimate's input drawn log-normally, its 95 % interval as the 2.5 and 97.5
+// percentiles, truncated to the table of inputs' range; a distribution the section had for that
+// input is replaced, the others are kept. The zones' scale becomes the source concentration's
+// distribution (a drawn source concentration scales every zone alike). Values in the project's
+// units, like the section.
+UncertaintySettings uncertaintyFromCalibration(const Project& project, const WellCalibration& fit);
 
 // The unit an estimate is shown in, in `units`.
 Quantity fitParameterQuantity(FitParameter parameter);

@@ -42,42 +42,50 @@ Cli cli(std::vector<std::string> args)
 const fs::path kExamples = fs::path(KESTRAVA_SOURCE_DIR) / "docs" / "examples";
 const std::string kKeesler = (kExamples / "keesler.kestrava.json").string();
 
-// tools/keesler_fit.py (plain Python, math.erfc, golden-section search): with the one-zone
-// stand-in of the example (25.2 ft at 13.68 mg/L), rate 4.4548 /yr, 95 % 1.785 to 11.121 /yr,
-// rms_log10 0.610; the centre-line rate of the five wells 6.1639 /yr. The model holds its inputs
-// in single precision and the script does not, hence the relative tolerance of 1e-3.
-TEST(CalibrateCommand, KeeslerRateWithThePublishedDispersivity)
+// tools/keesler_fit.py (plain Python, math.erfc, golden-section search) with the example's three
+// source zones: rate 4.3478 /yr, 95 % 1.696 to 11.148 /yr, rms_log10 0.619; the centre-line rate
+// of the five wells 6.1639 /yr. The model holds its inputs in single precision and the script does
+// not, hence the relative tolerance of 1e-3.
+TEST(CalibrateCommand, KeeslerRateWithTheThreeSourceZones)
 {
     const Cli r = cli({"--project", kKeesler, "--fit", "coc_decay_rate", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json j = r.json();
     const nlohmann::json& rate = j["estimates"]["coc_decay_rate"];
-    EXPECT_NEAR(rate["value"].get<double>(), 4.4548, 4.4548e-3);
-    EXPECT_NEAR(rate["lower"].get<double>(), 1.785, 1.785e-3);
-    EXPECT_NEAR(rate["upper"].get<double>(), 11.121, 11.121e-3);
+    EXPECT_NEAR(rate["value"].get<double>(), 4.3478, 4.3478e-3);
+    EXPECT_NEAR(rate["lower"].get<double>(), 1.696, 1.696e-3);
+    EXPECT_NEAR(rate["upper"].get<double>(), 11.148, 11.148e-3);
     EXPECT_EQ(rate["unit"], "1/yr");
     EXPECT_EQ(j["interval_method"], "covariance");
-    EXPECT_NEAR(j["rms_log10"].get<double>(), 0.610, 1e-3);
+    EXPECT_NEAR(j["rms_log10"].get<double>(), 0.619, 1e-3);
     EXPECT_NEAR(j["centreline_rate"]["value"].get<double>(), 6.1639, 1e-4);
     ASSERT_EQ(j["wells"].size(), 5u);
     EXPECT_FALSE(j["wells"][0]["fitted"].get<bool>());  // the well at 0 ft stands in the source
-    EXPECT_NEAR(j["wells"][0]["modelled"].get<double>(), 13.68, 1e-5);
+    EXPECT_NEAR(j["wells"][0]["modelled"].get<double>(), 13.68, 1e-5);  // the inner zone
     EXPECT_TRUE(j["wells"][4]["fitted"].get<bool>());
     EXPECT_TRUE(j["wells"][4]["residual"].is_number());
     EXPECT_EQ(j["fitted_wells"], 4);
     EXPECT_TRUE(j["saved"].is_null());
 }
 
-// With the three source zones the same script gives 4.3478 /yr, 95 % 1.696 to 11.148 /yr: this
-// runs once the project's source zones are part of the model.
-TEST(CalibrateCommand, DISABLED_KeeslerRateWithTheThreeSourceZones)
+// The same project without its zones is one 25.2-ft source at 13.68 mg/L, which carries the
+// zones' mass flux: the same script gives 4.4548 /yr, 95 % 1.785 to 11.121 /yr, rms_log10 0.610.
+TEST(CalibrateCommand, KeeslerRateWithTheOneZoneStandIn)
 {
-    const Cli r = cli({"--project", kKeesler, "--fit", "coc_decay_rate", "--json"});
+    TempFolder folder;
+    Project project = loadProject(kKeesler);
+    ASSERT_EQ(project.inputs.sourceZones.size(), 3u);
+    project.inputs.sourceZones.clear();
+    const fs::path file = folder / "one-zone.kestrava.json";
+    saveProject(project, file);
+    const Cli r = cli({"--project", file.string(), "--fit", "coc_decay_rate", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const nlohmann::json& rate = r.json()["estimates"]["coc_decay_rate"];
-    EXPECT_NEAR(rate["value"].get<double>(), 4.3478, 4.3478e-3);
-    EXPECT_NEAR(rate["lower"].get<double>(), 1.696, 1.696e-3);
-    EXPECT_NEAR(rate["upper"].get<double>(), 11.148, 11.148e-3);
+    const nlohmann::json j = r.json();
+    const nlohmann::json& rate = j["estimates"]["coc_decay_rate"];
+    EXPECT_NEAR(rate["value"].get<double>(), 4.4548, 4.4548e-3);
+    EXPECT_NEAR(rate["lower"].get<double>(), 1.785, 1.785e-3);
+    EXPECT_NEAR(rate["upper"].get<double>(), 11.121, 11.121e-3);
+    EXPECT_NEAR(j["rms_log10"].get<double>(), 0.610, 1e-3);
 }
 
 TEST(CalibrateCommand, ReadableOutputNamesTheEstimateTheWellsAndTheCentreLineMethod)
@@ -85,7 +93,7 @@ TEST(CalibrateCommand, ReadableOutputNamesTheEstimateTheWellsAndTheCentreLineMet
     const Cli r = cli({"--project", kKeesler, "--fit", "coc_decay_rate"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* expected :
-         {"coc_decay_rate = 4.45", "1/yr (95 %: 1.78", "intervals by covariance", "MW-0 at (0, 0, 0) ft",
+         {"coc_decay_rate = 4.34", "1/yr (95 %: 1.69", "intervals by covariance", "MW-0 at (0, 0, 0) ft",
           "source well (not fitted)", "MW-288 at (288, 0, 0) ft, 6 yr: observed 1.00E-03",
           "centre-line rate (Buscheck & Alcantar 1995) = 6.164 1/yr from 5 wells"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << " in\n" << r.out;

@@ -109,6 +109,72 @@ INSTANTIATE_TEST_SUITE_P(
                       RecoveryCase{"ExactRateAndAlphaX", true, false, {P::CocDecayRate, P::AlphaX}}),
     [](const auto& info) { return info.param.name; });
 
+// The zones' scale: wells made with every zone's concentration 2.5 times the site's give back 2.5
+// from the site's own zones (a start of 1), beside the rate; with no zones the scale is the
+// source concentration's factor. The truth multiplies the zones' list itself, so the test also
+// holds the fit's way of scaling (the inner concentration) to the zones as a run reads them.
+struct ScaleCase {
+    std::string name;
+    bool exact;
+    SourceZones zones;  // the site's, inner to outer; none: one source
+};
+
+class WellFitZonesScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(WellFitZonesScale, ReturnsTheFactorTheWellsWereMadeWith)
+{
+    const ScaleCase& c = GetParam();
+    constexpr float kFactor = 2.5f;
+    RunState start = site();
+    start.Zones = c.zones;
+    if (!c.zones.empty()) {
+        start.Ys = c.zones.back().width;
+        start.C0Coc = c.zones.front().concentration;
+    }
+    RunState truth = start;
+    truth.C0Coc *= kFactor;
+    for (SourceZone& z : truth.Zones)
+        z.concentration *= kFactor;
+    truth.LamdaCoc = 0.5f;
+    WellCalibrationRequest request;
+    request.site = start;
+    request.exact = c.exact;
+    request.parameters = {P::SourceZonesScale, P::CocDecayRate};
+    request.wells = wellsOf(truth, c.exact);
+    const WellCalibration fit = CalibrateToWells(request);
+    ASSERT_TRUE(fit.converged) << fit.solverReport;
+    EXPECT_EQ(fit.estimates[0].start, 1.0);
+    EXPECT_NEAR(fit.estimates[0].value / kFactor, 1.0, 1e-4) << fit.solverReport;
+    EXPECT_NEAR(fit.estimates[1].value / 0.5, 1.0, 1e-4) << fit.solverReport;
+    EXPECT_LE(fit.estimates[0].lower, fit.estimates[0].value);
+    EXPECT_GE(fit.estimates[0].upper, fit.estimates[0].value);
+    EXPECT_LT(fit.rmsLog10, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownInputs, WellFitZonesScale,
+    ::testing::Values(ScaleCase{"DomenicoThreeZones", false, {{20, 10}, {50, 4}, {90, 1}}},
+                      ScaleCase{"ExactThreeZones", true, {{20, 10}, {50, 4}, {90, 1}}},
+                      ScaleCase{"DomenicoOneSource", false, {}}),
+    [](const auto& info) { return info.param.name; });
+
+// With no zones the scale is the source concentration by another name: the same fit.
+TEST(WellFitZonesScale, WithoutZonesIsTheSourceConcentrationsFactor)
+{
+    RunState truth = site();
+    truth.C0Coc = 7;
+    WellCalibrationRequest request;
+    request.site = site();
+    request.wells = wellsOf(truth, false);
+    request.parameters = {P::CocSourceConcentration};
+    const WellCalibration concentration = CalibrateToWells(request);
+    request.parameters = {P::SourceZonesScale};
+    const WellCalibration scale = CalibrateToWells(request);
+    EXPECT_NEAR(scale.estimates[0].value * site().C0Coc / concentration.estimates[0].value, 1.0, 1e-6);
+    EXPECT_NEAR(scale.estimates[0].lower * site().C0Coc / concentration.estimates[0].lower, 1.0, 1e-4);
+    EXPECT_NEAR(scale.estimates[0].upper * site().C0Coc / concentration.estimates[0].upper, 1.0, 1e-4);
+}
+
 // Log-normal noise (σ = 0.1 in log10) on six wells: over 200 seeded data sets, the 95 % intervals
 // of both inputs hold the true value between 90 % and 99 % of the time.
 TEST(WellFitCoverage, NinetyFivePercentIntervalsHoldTheTruthAsOftenAsTheyClaim)
@@ -338,6 +404,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "well MW-2 was sampled at 0 yr"},
         RefusalCase{"NoParameter", [](WellCalibrationRequest& r) { r.parameters.clear(); },
                     "Name at least one input to fit"},
+        RefusalCase{"SourceConcentrationAndZonesScale",
+                    [](WellCalibrationRequest& r) {
+                        r.parameters = {P::CocSourceConcentration, P::SourceZonesScale};
+                    },
+                    "coc_source_concentration and source_zones_scale both set the source's concentration"},
         RefusalCase{"NamedTwice",
                     [](WellCalibrationRequest& r) { r.parameters = {P::AlphaX, P::AlphaX}; }, "named twice"},
         RefusalCase{"ZeroOrderRate", [](WellCalibrationRequest& r) { r.site.CocOrder = 0; },

@@ -194,6 +194,112 @@ TEST(RunCalibration, FitsTheProjectsWellsAndWritesTheEstimateBack)
     EXPECT_EQ(saved.inputs.text.at("txtalfax"), project.inputs.text.at("txtalfax"));  // not fitted, not touched
 }
 
+// Wells of a site whose three zones are all twice the project's: the zones' scale comes back as 2,
+// and accepting it doubles every zone's concentration (and the source concentration's box) in
+// the project's own texts, which then reproduce the wells.
+TEST(RunCalibration, TheZonesScaleFitsAndMultipliesEveryZone)
+{
+    Project truthProject = calibrationProject();
+    applyOverride(truthProject, "source_zones", "20:20,50:8,90:2");
+    const RunState truth = ReadSingleRunState(runInputsOf(truthProject));
+    std::vector<Well> wells;
+    for (int i = 1; i <= 6; ++i) {
+        Well w;
+        w.name = "MW-" + std::to_string(i);
+        w.x = 50.0 * i;
+        w.y = i % 2 == 0 ? 30.0 : 0.0;
+        w.time = 10;
+        w.concentration = WellConcentration(truth, w, false);
+        wells.push_back(w);
+    }
+    Project project = calibrationProject();
+    applyOverride(project, "source_zones", "20:10,50:4,90:1");
+    setProjectWells(project, wells);
+    CalibrationRequest request;
+    request.parameters = parseFitList("source_zones_scale");
+    const CalibrationResults fitted = RunCalibration(project, request);
+    EXPECT_NEAR(fitted.fit.estimates[0].value / 2.0, 1.0, 1e-4);
+    EXPECT_EQ(fitted.fit.estimates[0].start, 1.0);
+
+    applyEstimates(project, fitted.fit);
+    ASSERT_EQ(project.inputs.sourceZones.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::stod(project.inputs.sourceZones[i].concentration) /
+                        std::stod(truthProject.inputs.sourceZones[i].concentration), 1.0, 1e-4) << i;
+        EXPECT_EQ(project.inputs.sourceZones[i].width, truthProject.inputs.sourceZones[i].width);
+    }
+    EXPECT_NEAR(std::stod(project.inputs.text.at("txtCOCConc")) / std::stod(calibrationProject().inputs.text.at("txtCOCConc")),
+                fitted.fit.estimates[0].value, 1e-6);
+    request.parameters = {FitParameter::CocDecayRate};
+    EXPECT_LT(RunCalibration(project, request).fit.rmsLog10, 1e-4);
+}
+
+// The project with its boxes and zones moved into other units, as the window's switch moves them.
+Project inUnits(Project project, UnitChoice to)
+{
+    for (auto& [box, text] : project.inputs.text)
+        if (const Quantity q = boxQuantity(box); q != Quantity::None)
+            text = convertText(text, q, project.unitChoice(), to, '.');
+    project.inputs.sourceZones = convertSourceZones(project.inputs.sourceZones, project.unitChoice(), to, '.');
+    project.units = to.system;
+    project.concentration = to.concentration;
+    return project;
+}
+
+// "Use as uncertainty": each interval becomes a log-normal whose 2.5 and 97.5 percentiles are the
+// interval's ends, in the project's units (1 ft = 0.3048 m; 1 mg/L = 1000 µg/L); a distribution
+// the section had for another input stays, one for a fitted input is replaced.
+TEST(RunCalibration, TheIntervalsBecomeTheUncertaintyRunsDistributions)
+{
+    WellCalibration fit;
+    fit.estimates = {{FitParameter::CocDecayRate, 4.62, 4.35, 1.7, 11.15},
+                     {FitParameter::AlphaX, 32.5, 30, 10, 100},
+                     {FitParameter::SourceZonesScale, 1, 1.2, 0.5, 3}};
+    struct Case {
+        const char* name;
+        UnitChoice units;
+        double length;         // one ft in the project's units
+        double concentration;  // one mg/L
+    };
+    for (const Case& c : {Case{"US", {}, 1.0, 1.0},
+                          Case{"SI, µg/L", {UnitSystem::SI, ConcentrationUnit::UgPerL}, 0.3048, 1000.0}}) {
+        SCOPED_TRACE(c.name);
+        Project project = calibrationProject();
+        applyOverride(project, "source_zones", "20:10,50:4,90:1");
+        project = inUnits(project, c.units);
+        UncertaintySettings before;
+        before.plan.runs = 250;
+        before.plan.inputs = {{"txtK", {DistributionKind::Uniform, 0, 0, 0, 0, 5000, 20000}},
+                              {"txtCOCLamda", {DistributionKind::Normal, 0, 3, 1, 0, 0.1, 10}}};
+        project.uncertainty = before;
+
+        const UncertaintySettings after = uncertaintyFromCalibration(project, fit);
+        EXPECT_EQ(after.plan.runs, 250);
+        ASSERT_EQ(after.plan.inputs.size(), 4u);
+        auto distributionOf = [&](std::string_view box) {
+            for (const UncertainInput& u : after.plan.inputs)
+                if (u.name == box)
+                    return u.distribution;
+            ADD_FAILURE() << box << " has no distribution";
+            return Distribution{};
+        };
+        EXPECT_EQ(distributionOf("txtK"), before.plan.inputs[0].distribution);
+        struct Expected {
+            const char* box;
+            double lower, upper;
+        };
+        for (const Expected& e : {Expected{"txtCOCLamda", 1.7, 11.15},
+                                  Expected{"txtalfax", 10 * c.length, 100 * c.length},
+                                  Expected{"txtCOCConc", 0.5 * 10 * c.concentration, 3 * 10 * c.concentration}}) {
+            const Distribution d = distributionOf(e.box);
+            EXPECT_EQ(d.kind, DistributionKind::LogNormal) << e.box;
+            EXPECT_NEAR(d.quantile(0.025) / e.lower, 1.0, 1e-6) << e.box;
+            EXPECT_NEAR(d.quantile(0.975) / e.upper, 1.0, 1e-6) << e.box;
+            EXPECT_GE(d.min, 0.0) << e.box;
+        }
+    }
+}
+
 TEST(RunCalibration, RefusesATwoZoneProjectAndAProjectWithoutWells)
 {
     Project twoZone;

@@ -5,6 +5,8 @@
 #include "ui/windows/OutputWindow.h"
 #include "ui/figures/PlumeFigureView.h"
 #include "ui/figures/ProfileChartView.h"
+#include "run/ProjectFile.h"
+#include "run/Wells.h"
 #include "ui/windows/frmmain.h"
 #include "ui/windows/frmoutarea.h"
 #include "ui/windows/frmoutconc.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScatterSeries>
 #include <QLabel>
 #include <QTest>
 #include <QValueAxis>
@@ -292,6 +295,57 @@ private slots:
     // The plume figure: the pointer tells a cell that reaches the target from one that does
     // not; the wheel and a dragged rectangle zoom; Reset Zoom shows the whole grid; at true
     // scale a foot is as long across the flow as along it.
+    // The project's wells as markers: on the profile at their distances and concentrations (the
+    // non-detect at its limit, apart), on the plume figure at their places, drawn in the wells'
+    // colour there.
+    void wellsAreMarkedOnTheProfileAndThePlume()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        kestrava::Project project;  // the default site
+        kestrava::setProjectWells(project, kestrava::parseWellsCsv("well,x,y,z,time,concentration,detection_limit\n"
+                                                                   "MW-1,50,0,0,5,20,\nMW-2,150,10,0,5,2,\n"
+                                                                   "MW-3,300,-20,0,5,,0.001\n",
+                                                                   kestrava::UnitSystem::US, "wells.csv"));
+        const auto file = d.folder() / "wells.kestrava.json";
+        kestrava::saveProject(project, file);
+        QVERIFY(d.main().openProject(QString::fromStdString(file.string())));
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        d.main().outputMenu()->hide();
+        d.main().findChild<QAction*>("mnubtc")->trigger();
+        QVERIFY(d.waitForRun());
+
+        auto& profile = *d.app().profileWindow().profile();
+        auto scatter = [&](const char* name) -> QScatterSeries* {
+            for (QAbstractSeries* series : profile.chart()->series())
+                if (series->objectName() == name)
+                    return qobject_cast<QScatterSeries*>(series);
+            return nullptr;
+        };
+        auto* detected = scatter("wellMarkers");
+        auto* limits = scatter("wellNonDetects");
+        QVERIFY(detected && limits);
+        QCOMPARE(detected->points(), (QList<QPointF>{{50, 20}, {150, 2}}));
+        QCOMPARE(limits->points(), (QList<QPointF>{{300, 0.001}}));
+
+        d.main().findChild<QAction*>("mnuplume")->trigger();
+        auto& window = d.app().plumeWindow();
+        QVERIFY(shownAtWorkingSize(window));
+        auto& figure = *window.figure();
+        const std::vector<QPointF> markers = figure.wellMarkerPositions();
+        QCOMPARE(markers.size(), std::size_t{3});
+        const QImage drawn = figure.content()->grab().toImage();
+        const QPointF feet[] = {{50, 0}, {150, 10}, {300, -20}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            QCOMPARE(markers[i], figure.positionOf(feet[i]));
+            if (!figure.plotRect().contains(markers[i]))
+                continue;
+            QCOMPARE(drawn.pixelColor(markers[i].toPoint()), QColor(0x10, 0x70, 0x10));
+        }
+        QVERIFY(figure.plotRect().contains(markers[0]));  // at least the first is drawn and checked
+    }
+
     void plumeFigurePointerZoomAndTrueScale()
     {
         TestDesktop d;

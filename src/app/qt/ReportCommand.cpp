@@ -135,7 +135,7 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
         profile.resize(900, 600);
         profile.show();
         profile.setReferenceSource([&] {
-            ui::ProfileReferences references{.target = rs.CocMCL, .le = std::nullopt, .exact = exact, .exactAlone = alone};
+            ui::ProfileReferences references{.target = rs.CocMCL, .wells = {}, .le = std::nullopt, .exact = exact, .exactAlone = alone};
             const double le = alone ? exactLe : rs.Le;
             if (rs.RunMode == kRunTwoZone && le > 0)
                 references.le = le;

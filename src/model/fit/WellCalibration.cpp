@@ -18,8 +18,9 @@ namespace kestrava {
 
 namespace {
 
-constexpr std::array kParameters = {FitParameter::CocDecayRate, FitParameter::AlphaX, FitParameter::AlphaY,
-                                    FitParameter::CocSourceConcentration, FitParameter::SourceDecayRate};
+constexpr std::array kParameters = {FitParameter::CocDecayRate,           FitParameter::AlphaX,
+                                    FitParameter::AlphaY,                 FitParameter::CocSourceConcentration,
+                                    FitParameter::SourceZonesScale,       FitParameter::SourceDecayRate};
 
 // A fitted input moves at most this factor from its start either way.
 constexpr double kReach = 1e6;
@@ -77,6 +78,12 @@ void checkParameters(const WellCalibrationRequest& request)
         for (std::size_t j = 0; j < i; ++j)
             if (request.parameters[i] == request.parameters[j])
                 refuse(std::string(fitParameterName(request.parameters[i])) + " is named twice among the inputs to fit");
+    const auto named = [&](FitParameter p) {
+        return std::find(request.parameters.begin(), request.parameters.end(), p) != request.parameters.end();
+    };
+    if (named(FitParameter::CocSourceConcentration) && named(FitParameter::SourceZonesScale))
+        refuse("coc_source_concentration and source_zones_scale both set the source's concentration: fit one of "
+               "them");
     for (FitParameter p : request.parameters) {
         if (p == FitParameter::CocDecayRate && !rs.cocFirstOrder())
             refuse("coc_decay_rate is the first-order rate, but the site's COC decays at zero order (coc_decay=zero)");
@@ -129,6 +136,7 @@ std::string_view fitParameterName(FitParameter parameter)
     case FitParameter::AlphaX: return "alpha_x";
     case FitParameter::AlphaY: return "alpha_y";
     case FitParameter::CocSourceConcentration: return "coc_source_concentration";
+    case FitParameter::SourceZonesScale: return "source_zones_scale";
     case FitParameter::SourceDecayRate: return "source_decay_rate";
     }
     return {};
@@ -149,6 +157,7 @@ double parameterValue(const RunState& rs, FitParameter parameter)
     case FitParameter::AlphaX: return rs.AlfaX;
     case FitParameter::AlphaY: return rs.AlfaY;
     case FitParameter::CocSourceConcentration: return rs.C0Coc;
+    case FitParameter::SourceZonesScale: return 1.0;
     case FitParameter::SourceDecayRate: return rs.Ks;
     }
     return 0;
@@ -162,8 +171,20 @@ void setParameterValue(RunState& rs, FitParameter parameter, double value)
     case FitParameter::AlphaX: rs.AlfaX = v; break;
     case FitParameter::AlphaY: rs.AlfaY = v; break;
     case FitParameter::CocSourceConcentration: rs.C0Coc = v; break;
+    // The zones' weights are relative to the inner concentration (C0): scaling C0 scales them all.
+    case FitParameter::SourceZonesScale: rs.C0Coc = static_cast<float>(rs.C0Coc * value); break;
     case FitParameter::SourceDecayRate: rs.Ks = v; break;
     }
+}
+
+ParameterRange parameterRange(const RunState& rs, FitParameter parameter)
+{
+    if (parameter == FitParameter::SourceZonesScale) {
+        const ParameterRange concentration = parameterRange(rs, FitParameter::CocSourceConcentration);
+        return {concentration.min / rs.C0Coc, concentration.max / rs.C0Coc};
+    }
+    const SiteInput* input = findSiteInputByName(fitParameterName(parameter));
+    return {input->range.min, input->range.max};
 }
 
 double WellConcentration(const RunState& rs, const Well& well, bool exact)
@@ -241,9 +262,9 @@ WellCalibration CalibrateToWells(const WellCalibrationRequest& request)
         problem.stopRequested = [stop = request.stop] { return stop->requested(); };
     for (FitParameter parameter : request.parameters) {
         const double start = parameterValue(request.site, parameter);
-        const SiteInput* input = findSiteInputByName(fitParameterName(parameter));
-        const double low = std::max(input->range.min, start / kReach);
-        const double high = std::min(input->range.max, start * kReach);
+        const ParameterRange range = parameterRange(request.site, parameter);
+        const double low = std::max(range.min, start / kReach);
+        const double high = std::min(range.max, start * kReach);
         problem.start.push_back(std::log(start));
         problem.lower.push_back(low > 0 ? std::log(low) : -INFINITY);
         problem.upper.push_back(std::log(high));

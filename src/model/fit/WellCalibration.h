@@ -46,7 +46,9 @@ struct Well {
 // "well MW-3 (line 5)" or "well MW-3".
 std::string wellLabel(const Well& well);
 
-enum class FitParameter { CocDecayRate, AlphaX, AlphaY, CocSourceConcentration, SourceDecayRate };
+// SourceZonesScale multiplies the source's concentration, every zone's alike (with no zones, the
+// one source's): a factor on the project's values, starting at 1.
+enum class FitParameter { CocDecayRate, AlphaX, AlphaY, CocSourceConcentration, SourceZonesScale, SourceDecayRate };
 
 // Every parameter a calibration fits, in the table of inputs' order.
 std::span<const FitParameter> fitParameters();
@@ -54,9 +56,19 @@ std::span<const FitParameter> fitParameters();
 std::string_view fitParameterName(FitParameter parameter);
 std::optional<FitParameter> parseFitParameter(std::string_view name);
 
-// The parameter's value in the run state, and the run state with another value.
+// The parameter's value in the run state, and the run state with another value. The zones' scale
+// reads 1 (the site as it stands) and applies its factor to the state's source concentration, so
+// it is set on a copy of the site, once.
 double parameterValue(const RunState& rs, FitParameter parameter);
 void setParameterValue(RunState& rs, FitParameter parameter, double value);
+
+// The range a fit keeps the parameter within: the table of inputs' (for the zones' scale, the
+// source concentration's range over the site's concentration).
+struct ParameterRange {
+    double min = 0;
+    double max = 0;
+};
+ParameterRange parameterRange(const RunState& rs, FitParameter parameter);
 
 // The model's concentration at the well (mg/L) for the site `rs`.
 double WellConcentration(const RunState& rs, const Well& well, bool exact);
@@ -121,7 +133,7 @@ struct WellCalibration {
 };
 
 // RunError 5 naming what is wrong when the request cannot be fitted: no parameter, one named
-// twice, a zero-order site asked for coc_decay_rate, the exact solution with zero order, a source
+// twice, the source concentration and the zones' scale together, a zero-order site asked for coc_decay_rate, the exact solution with zero order, a source
 // decay rate on a constant source, a start that is not positive, a well beyond the domain or at a
 // time of 0 or less, no detected well beyond the source, fewer detected wells than parameters or
 // no more wells beyond the source than parameters. RunCancelled when the request's stop is set.

@@ -18,8 +18,9 @@
 #include "ui/windows/frmmain.h"
 #include "ui/windows/frmmultrundecay.h"
 #include "ui/windows/frmoutarea.h"
-#include "ui/windows/frmoutconc.h"
+#include "ui/figures/PlumeFigureView.h"
 #include "ui/figures/ProfileChartView.h"
+#include "ui/windows/frmoutconc.h"
 #include "ui/windows/frmoutmult.h"
 #include "ui/windows/frmoutnum.h"
 #include "ui/windows/frmrun.h"
@@ -27,6 +28,7 @@
 #include "ui/windows/frmcalibrate.h"
 #include "core/NumberFormat.h"
 #include "core/SiteInputs.h"
+#include "core/TextToNumber.h"
 #include "run/Calibration.h"
 #include "run/Wells.h"
 #include "ui/desktop/ReportContent.h"
@@ -40,6 +42,34 @@
 namespace kestrava::ui {
 
 namespace {
+
+// The project's wells for the figures (ft, mg/L): none when it has none or its section cannot be
+// read (the Calibrate window names what is wrong with it).
+std::vector<Well> wellsOf(const frmmain& main)
+{
+    try {
+        return projectWells(main.project(), main.projectFile().toStdString());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<WellMarker> wellMarkers(const std::vector<Well>& wells)
+{
+    std::vector<WellMarker> markers;
+    for (const Well& w : wells)
+        markers.push_back({QString::fromStdString(w.name), w.x, w.y,
+                           w.detected() ? *w.concentration : w.detectionLimit.value_or(0.0), w.detected()});
+    return markers;
+}
+
+std::vector<std::pair<QString, QPointF>> wellPlaces(const std::vector<Well>& wells)
+{
+    std::vector<std::pair<QString, QPointF>> places;
+    for (const Well& w : wells)
+        places.emplace_back(QString::fromStdString(w.name), QPointF(w.x, w.y));
+    return places;
+}
 
 // Lets the progress window paint between the start-up steps.
 void letWindowsPaint()
@@ -97,11 +127,14 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     // the exact solution's curve when the profile request asked for it (alone, with its own Le,
     // when the choice is the exact solution).
     outconc_->profile()->setReferenceSource([this] {
-        ProfileReferences references{.target = state_.CocMCL, .le = std::nullopt, .exact = exactProfile_.samples,
+        ProfileReferences references{.target = state_.CocMCL, .wells = {}, .le = std::nullopt, .exact = exactProfile_.samples,
                                      .exactAlone = exactProfile_.alone};
         const double le = references.exactAlone && !references.exact.empty() ? exactProfile_.le : state_.Le;
         if (state_.RunMode == kRunTwoZone && le > 0)
             references.le = le;
+        const std::vector<Well> wells = wellsOf(*main_);
+        references.wells = wellMarkers(wells);
+        outarea_->figure()->setWells(wellPlaces(wells));
         return references;
     });
     connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
@@ -130,6 +163,9 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
     });
     connect(calibrate_.get(), &frmcalibrate::runRequested, this, &DesktopApplication::calibrateRequest);
     connect(calibrate_.get(), &frmcalibrate::acceptRequested, this, &DesktopApplication::acceptCalibration);
+    connect(calibrate_.get(), &frmcalibrate::useAsUncertaintyRequested, this,
+            &DesktopApplication::calibrationAsUncertainty);
+    connect(calibrate_.get(), &frmcalibrate::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
     connect(calibrate_.get(), &frmcalibrate::browseRequested, this, [this] {
         if (const auto file = hooks_.chooseFile(calibrate_.get(), "Wells files (*.csv);;All files (*)"))
             calibrate_->setWellsFile(*file);
@@ -510,12 +546,40 @@ void DesktopApplication::acceptCalibration()
     if (!results || !results->fit.converged)
         return;
     for (const FittedParameter& e : results->fit.estimates) {
+        if (e.parameter == FitParameter::SourceZonesScale) {
+            // Every zone's concentration and the source concentration's box, as typed times the factor.
+            MainWindowInputs typed = main_->inputs();
+            const char mark = decimalMark();
+            typed.sourceZones = scaledSourceZones(typed.sourceZones, e.value, mark);
+            typed.set("txtCOCConc", boxText(static_cast<float>(toSingle(typed["txtCOCConc"], mark) * e.value),
+                                            Quantity::None, {}, mark));
+            main_->setInputs(typed);
+            continue;
+        }
         const SiteInput* input = findSiteInputByName(fitParameterName(e.parameter));
         main_->setControlText(QString::fromUtf8(input->control.data(), static_cast<int>(input->control.size())),
                               QString::fromStdString(boxText(static_cast<float>(e.value),
                                                              fitParameterQuantity(e.parameter), main_->unitChoice(),
                                                              decimalMark())));
     }
+}
+
+// The intervals as the uncertainty runs' distributions, kept in the project as the uncertainty
+// window's own settings are, and shown there.
+void DesktopApplication::calibrationAsUncertainty()
+{
+    const auto& results = calibrate_->results();
+    if (!results || !results->fit.converged || worker_)
+        return;
+    try {
+        main_->setUncertainty(uncertaintyFromCalibration(main_->project(), results->fit));
+    } catch (const std::exception& e) {
+        frontend_.showMessage({e.what(), "Calibrate", Buttons::Ok, Icon::Warning});
+        return;
+    }
+    uncertainty_->setSettings(main_->uncertainty());
+    uncertainty_->show();
+    uncertainty_->raise();
 }
 
 void DesktopApplication::showOutputWindow(const QString& name)
@@ -525,6 +589,7 @@ void DesktopApplication::showOutputWindow(const QString& name)
 
 void DesktopApplication::showPlumeWindow()
 {
+    outarea_->figure()->setWells(wellPlaces(wellsOf(*main_)));
     outarea_->refreshViewer();
     frontend_.bringForward("frmoutarea");
 }

@@ -109,6 +109,7 @@ private:
     void timelineRequest();
     void calibrateRequest();
     void acceptCalibration();
+    void calibrationAsUncertainty();
     void showHelp();
     void showAbout();
 

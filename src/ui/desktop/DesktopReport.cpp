@@ -1,6 +1,7 @@
 // The report of the last run: what the windows show of it, gathered for RunReport, with the
 // profile computed again when the profile window shows another run's.
 #include "ui/desktop/DesktopApplication.h"
+#include "ui/windows/frmcalibrate.h"
 #include "ui/windows/frmuncertainty.h"
 
 #include "core/NumberFormat.h"
@@ -138,6 +139,10 @@ std::optional<RunReport> DesktopApplication::report()
         }
     }
 
+    if (calibrate_->results()) {
+        source.calibration = calibrate_->results();
+        source.calibrationChart = calibrate_->chart();
+    }
     RunReport r = buildRunReport(source);
     for (auto& row : notDrawn)
         r.results.push_back(std::move(row));

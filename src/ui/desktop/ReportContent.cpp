@@ -9,6 +9,7 @@
 #include <QGraphicsLayout>
 #include "run/Units.h"
 
+#include <cmath>
 #include <utility>
 
 namespace kestrava::ui {
@@ -89,6 +90,68 @@ RunReport::Section assumptions(const ReportSource& s)
              "(and takes longer); compare two spacings before relying on a small difference between sites.";
     p << "The results screen a site; they do not replace a site model calibrated to monitoring data.";
     return section;
+}
+
+// Four significant digits, as the Calibrate window shows them.
+QString fourDigits(double v)
+{
+    return std::isfinite(v) ? QString::number(v, 'g', 4) : QString("n/a");
+}
+
+// The calibration's tables (estimates, wells) and its section of method, RMS and centre-line rate.
+void addCalibration(RunReport& r, const CalibrationResults& c, UnitChoice units)
+{
+    const WellCalibration& f = c.fit;
+    RunReport::Table estimates{"Calibration against the monitoring wells: estimates",
+                               {"Input", "Estimate", "95 % lower", "95 % upper", "Unit", "Start"},
+                               {}};
+    for (const FittedParameter& e : f.estimates) {
+        const Quantity q = fitParameterQuantity(e.parameter);
+        auto shown = [&](double v, bool atBound, const char* mark) {
+            return (atBound ? QString(mark) : QString()) + fourDigits(fromModel(v, q, units));
+        };
+        estimates.rows.push_back({QString::fromUtf8(fitParameterName(e.parameter).data()), shown(e.value, false, ""),
+                                  shown(e.lower, e.lowerAtBound, "<= "), shown(e.upper, e.upperAtBound, ">= "),
+                                  QString::fromUtf8(unitName(q, units).data()), shown(e.start, false, "")});
+    }
+    r.tables.push_back(std::move(estimates));
+
+    const QString length = QString::fromUtf8(unitName(Quantity::Length, units).data());
+    const QString concentration = QString::fromUtf8(unitName(Quantity::Concentration, units).data());
+    RunReport::Table wells{"Calibration against the monitoring wells: wells",
+                           {"Well", "x (" + length + ")", "y (" + length + ")", "z (" + length + ")", "Time (yr)",
+                            "Observed (" + concentration + ")", "Model (" + concentration + ")",
+                            "Residual (log10)"},
+                           {}};
+    for (const FittedWell& w : f.wells) {
+        const Well& well = w.well;
+        auto len = [&](double ft) { return fourDigits(fromModel(ft, Quantity::Length, units)); };
+        auto conc = [&](double mgL) { return fourDigits(fromModel(mgL, Quantity::Concentration, units)); };
+        wells.rows.push_back({QString::fromStdString(well.name), len(well.x), len(well.y), len(well.z),
+                              well.time ? fourDigits(*well.time) : QString("run's time"),
+                              well.detected() ? conc(*well.concentration)
+                                              : "< " + conc(well.detectionLimit.value_or(0.0)),
+                              conc(w.modelled),
+                              w.fitted ? fourDigits(w.residual) : QString("source (not fitted)")});
+    }
+    r.tables.push_back(std::move(wells));
+
+    RunReport::Section section{"Calibration against the monitoring wells", {}};
+    section.paragraphs << QString("%1 wells beyond the source fitted by least squares of log10 concentration with %2; "
+                                  "95 % intervals by %3; RMS of the log10 residuals %4.%5")
+                              .arg(f.fittedWells)
+                              .arg(QString::fromUtf8(solutionCaption(c.solution).data()))
+                              .arg(QString::fromUtf8(intervalMethodName(f.intervalMethod).data()))
+                              .arg(fourDigits(f.rmsLog10))
+                              .arg(f.converged ? QString() : " The fit did not converge.");
+    section.paragraphs << (f.centreline.computed
+                               ? QString("Centre-line first-order rate by the method of Buscheck & Alcantar (1995): "
+                                         "%1 1/yr from %2 wells (a steady plume along a line of wells assumed).")
+                                     .arg(fourDigits(f.centreline.rate))
+                                     .arg(f.centreline.wells)
+                               : QString("Centre-line rate by the method of Buscheck & Alcantar (1995): not computed: %1.")
+                                     .arg(QString::fromStdString(f.centreline.note)));
+    r.closing.insert(r.closing.begin(), std::move(section));
 }
 
 }  // namespace
@@ -207,6 +270,13 @@ RunReport buildRunReport(const ReportSource& s)
         r.tables.push_back(std::move(t));
     }
     r.closing.push_back(assumptions(s));
+    if (s.calibration) {
+        addCalibration(r, *s.calibration, units);
+        if (s.calibrationChart)
+            r.figures.push_back({"Calibration against the monitoring wells", s.calibrationChart, QString(),
+                                 QString("Figure %1. Observed and modelled concentrations at the wells against distance.")
+                                     .arg(r.figures.size() + 1)});
+    }
     return r;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "run/PlumeOverTime.h"
+#include "run/Calibration.h"
 #include "run/ProjectFile.h"
 #include "ui/desktop/RunReport.h"
 
@@ -36,6 +37,10 @@ struct ReportSource {
     QString timelineNote;
     QWidget* timelineExtent = nullptr;
     QWidget* timelineDischarge = nullptr;
+    // The last calibration against the wells (values in the model's units) and its chart; none:
+    // the report has no calibration section.
+    std::optional<CalibrationResults> calibration;
+    QWidget* calibrationChart = nullptr;
 };
 
 // The plume over time a report shows: the default series (a month to the domain's travel time)
@@ -58,7 +63,8 @@ private:
 
 // The report: title and site, options, the inputs the run reads with their units, the results
 // with their captions, the figures with captions naming their solution, and the assumptions
-// and limitations. The page size follows the default locale.
+// and limitations, and after a calibration its section: the wells, the fitted values with their
+// intervals and method, the RMS and the centre-line rate. The page size follows the default locale.
 RunReport buildRunReport(const ReportSource& source);
 
 // Whether a run of these inputs reads the box (a COC-only run reads no ethanol box, a steady

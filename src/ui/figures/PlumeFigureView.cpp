@@ -79,6 +79,8 @@ QString tickText(double value)
 // Paints the grid: each column of the mask spans half a spacing either side of its distance,
 // each row half a spacing either side of its offset. The shown range is the whole grid or the
 // part zoomed into; at true scale a foot across the flow is as long as a foot along it.
+const QColor kWellColour(0x10, 0x70, 0x10);
+
 class PlumeFigure : public QWidget {
 public:
     explicit PlumeFigure(QWidget* parent) : QWidget(parent)
@@ -93,8 +95,15 @@ public:
 
     PlumeGrid grid;
     UnitChoice units;
+    std::vector<std::pair<QString, QPointF>> wells;  // ft
     bool trueScale = false;
     std::optional<QRectF> zoomed;  // x from left() to right(), y from top() (lowest) to bottom()
+
+    // A well's place: its distances in ft drawn in the figure's units.
+    QPointF wellPosition(QPointF feet) const
+    {
+        return toWidget({fromModel(feet.x(), Quantity::Length, units), fromModel(feet.y(), Quantity::Length, units)});
+    }
 
     double dx() const { return grid.x.size() > 1 ? grid.x[1] - grid.x[0] : 1; }
     double dy() const { return grid.y.size() > 1 ? std::abs(grid.y[0] - grid.y[1]) : 0; }
@@ -234,6 +243,19 @@ protected:
         }
         painter.restore();
 
+        // The wells: a filled circle with its name, wherever it lies within the plot.
+        painter.save();
+        painter.setClipRect(plot);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (const auto& [name, feet] : wells) {
+            const QPointF at = wellPosition(feet);
+            painter.setPen(QPen(Qt::black, 1));
+            painter.setBrush(kWellColour);
+            painter.drawEllipse(at, 4.5, 4.5);
+            painter.drawText(at + QPointF(6, -6), name);
+        }
+        painter.restore();
+
         painter.setBrush(Qt::NoBrush);
         painter.setPen(Qt::black);
         painter.drawRect(plot);
@@ -352,6 +374,20 @@ void PlumeFigureView::setUnits(UnitChoice units)
     figure_->units = units;
     if (!linkedFile().empty())
         update();
+}
+
+void PlumeFigureView::setWells(std::vector<std::pair<QString, QPointF>> wellsInFeet)
+{
+    figure_->wells = std::move(wellsInFeet);
+    figure_->update();
+}
+
+std::vector<QPointF> PlumeFigureView::wellMarkerPositions() const
+{
+    std::vector<QPointF> positions;
+    for (const auto& [name, feet] : figure_->wells)
+        positions.push_back(figure_->wellPosition(feet));
+    return positions;
 }
 
 void PlumeFigureView::setTrueScale(bool on)

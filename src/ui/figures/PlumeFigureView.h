@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace kestrava::ui {
@@ -38,6 +39,11 @@ public:
 
     // Distances and the target drawn in these units; the file is read again.
     void setUnits(UnitChoice units);
+
+    // The monitoring wells drawn over the plume: (x, y) in ft with their names; none clears them.
+    void setWells(std::vector<std::pair<QString, QPointF>> wellsInFeet);
+    // Where each well's marker is drawn (content()'s coordinates), in the order given.
+    std::vector<QPointF> wellMarkerPositions() const;
 
     void setTrueScale(bool on);
     bool trueScale() const;

@@ -144,6 +144,35 @@ void ProfileChartView::load(const std::filesystem::path& file)
         }
         chart->addSeries(exact);
     }
+    // The wells: detects as filled circles, non-detects as open squares at their limits.
+    if (!references.wells.empty()) {
+        auto* detected = new QScatterSeries;
+        detected->setObjectName("wellMarkers");
+        detected->setName("Monitoring wells");
+        detected->setMarkerSize(10);
+        detected->setColor(QColor(0x10, 0x70, 0x10));
+        auto* limits = new QScatterSeries;
+        limits->setObjectName("wellNonDetects");
+        limits->setName("Wells not detected (at the limit)");
+        limits->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+        limits->setMarkerSize(10);
+        limits->setColor(Qt::white);
+        limits->setBorderColor(QColor(0x10, 0x70, 0x10));
+        for (const WellMarker& w : references.wells) {
+            if (!(w.concentration > 0))
+                continue;  // no place on a log axis
+            const QPointF at(distance(std::max(w.x, 0.0)), concentration(w.concentration));
+            (w.detected ? detected : limits)->append(at);
+            lowest = lowest > 0 ? std::min(lowest, at.y()) : at.y();
+            highest = std::max(highest, at.y());
+            farthest = std::max(farthest, at.x());
+        }
+        chart->addSeries(detected);
+        if (limits->count() > 0)
+            chart->addSeries(limits);
+        else
+            delete limits;
+    }
     std::vector<QLineSeries*> referenceLines;
     if (references.target > 0) {
         auto* target = new QLineSeries;

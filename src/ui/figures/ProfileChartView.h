@@ -1,7 +1,8 @@
 // The centerline profile of "CvsX-1.xlsx": concentration against distance from the source, on
 // a logarithmic concentration axis (99999 marks a sample whose concentration was not positive),
 // with the run's target concentration as a horizontal line, Le as a vertical marker and, when
-// asked for, the exact solution as a second curve (or in place of the workbook's); the pointer
+// asked for, the exact solution as a second curve (or in place of the workbook's) and the
+// project's monitoring wells as markers; the pointer
 // shows the distance and concentration of the nearest sample. The wheel zooms about the pointer,
 // a rectangle dragged with the left button zooms into it, the right button steps back out.
 #pragma once
@@ -25,8 +26,19 @@ namespace kestrava::ui {
 // Le (ft), only for a two-zone run that found one, and the exact solution's centreline
 // (distance ft, concentration mg/L) when the run asked for it and it applies (first order),
 // drawn alone in place of the workbook's curve when `exactAlone`.
+// A monitoring well as a marker: its distance along the flow (ft) and its concentration (mg/L),
+// or its detection limit when not detected.
+struct WellMarker {
+    QString name;
+    double x = 0;
+    double y = 0;
+    double concentration = 0;
+    bool detected = true;
+};
+
 struct ProfileReferences {
     double target = 0;
+    std::vector<WellMarker> wells;  // the project's wells, at their distances (off the centre line too)
     std::optional<double> le;
     std::vector<QPointF> exact;
     bool exactAlone = false;

@@ -60,9 +60,12 @@ frmcalibrate::frmcalibrate(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* inputs = new QHBoxLayout;
     for (FitParameter p : fitParameters()) {
         const SiteInput* input = findSiteInputByName(fitParameterName(p));
-        auto* box = new QCheckBox(QString::fromUtf8(input->caption.data(), static_cast<int>(input->caption.size())));
+        auto* box = new QCheckBox(input ? QString::fromUtf8(input->caption.data(), static_cast<int>(input->caption.size()))
+                                        : QString("Source Zones' Scale"));
         box->setObjectName("chkfit_" + QString::fromUtf8(fitParameterName(p).data()));
-        box->setToolTip(QString::fromUtf8(input->help.data(), static_cast<int>(input->help.size())));
+        box->setToolTip(input ? QString::fromUtf8(input->help.data(), static_cast<int>(input->help.size()))
+                              : QString("A factor on every source zone's concentration (with no zones, on the "
+                                        "source concentration)"));
         box->setChecked(p == FitParameter::CocDecayRate);
         inputs->addWidget(box);
         fit_[p] = box;
@@ -90,6 +93,16 @@ frmcalibrate::frmcalibrate(QWidget* parent) : QWidget(parent, Qt::Window)
     accept_->setObjectName("cmdacceptfit");
     accept_->setEnabled(false);
     connect(accept_, &QPushButton::clicked, this, &frmcalibrate::acceptRequested);
+    uncertainty_ = new QPushButton("Use as &Uncertainty");
+    uncertainty_->setObjectName("cmdfituncertainty");
+    uncertainty_->setToolTip("The 95 % intervals become the uncertainty runs' distributions: log-normal with the "
+                             "interval's ends as the 2.5 and 97.5 percentiles");
+    uncertainty_->setEnabled(false);
+    connect(uncertainty_, &QPushButton::clicked, this, &frmcalibrate::useAsUncertaintyRequested);
+    cancel_ = new QPushButton("&Cancel");
+    cancel_->setObjectName("cmdcancelfit");
+    cancel_->setEnabled(false);
+    connect(cancel_, &QPushButton::clicked, this, &frmcalibrate::cancelRequested);
 
     auto* form = new QFormLayout;
     form->addRow("Fit:", inputs);
@@ -97,7 +110,9 @@ frmcalibrate::frmcalibrate(QWidget* parent) : QWidget(parent, Qt::Window)
     form->addRow("Wells:", wellsRow);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(run_);
+    buttons->addWidget(cancel_);
     buttons->addWidget(accept_);
+    buttons->addWidget(uncertainty_);
     buttons->addStretch();
     auto* top = new QHBoxLayout;
     top->addLayout(form, 1);
@@ -138,12 +153,16 @@ Solution frmcalibrate::solution() const { return static_cast<Solution>(solution_
 
 QString frmcalibrate::wellsFile() const { return wells_->text().trimmed(); }
 
+QWidget* frmcalibrate::chart() const { return chart_; }
+
 void frmcalibrate::setWellsFile(const QString& file) { wells_->setText(file); }
 
 void frmcalibrate::setRunning(bool running)
 {
     run_->setEnabled(!running);
+    cancel_->setEnabled(running);
     accept_->setEnabled(!running && results_ && results_->fit.converged);
+    uncertainty_->setEnabled(accept_->isEnabled());
 }
 
 void frmcalibrate::showResults(const CalibrationResults& results, UnitChoice units)

@@ -3,7 +3,8 @@
 // with its 95 % interval, the RMS in log10, the centre-line rate of Buscheck & Alcantar, every well
 // with its residual and a chart of the observed and modelled concentrations against distance. The
 // fit is the run layer's (run/Calibration.h), on the desktop's worker; Accept writes the estimates
-// into the main window's inputs.
+// into the main window's inputs, Use as Uncertainty the intervals into the uncertainty runs'
+// distributions; Cancel stops a fit under way.
 #pragma once
 
 #include "run/Calibration.h"
@@ -42,10 +43,14 @@ public:
     // The last results shown, for Accept.
     const std::optional<CalibrationResults>& results() const { return results_; }
     void setRunning(bool running);
+    // The chart of observed and modelled concentrations, for the report.
+    QWidget* chart() const;
 
 signals:
     void runRequested();
     void acceptRequested();
+    void useAsUncertaintyRequested();
+    void cancelRequested();
     void browseRequested();
 
 private:
@@ -54,6 +59,8 @@ private:
     QLineEdit* wells_;
     QPushButton* run_;
     QPushButton* accept_;
+    QPushButton* uncertainty_;
+    QPushButton* cancel_;
     QLabel* summary_;
     QTableWidget* estimates_;
     QTableWidget* wellTable_;
