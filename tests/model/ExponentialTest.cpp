@@ -118,7 +118,7 @@ TEST(Exponential, TableIsTheScriptsOutput)
         s << in.rdbuf();
         return s.str();
     };
-    const std::string committed = text(std::filesystem::path(KESTRAVA_SOURCE_DIR) / "src/model/ExpTable.h");
+    const std::string committed = text(std::filesystem::path(KESTRAVA_SOURCE_DIR) / "src/model/solutions/ExpTable.h");
     EXPECT_FALSE(committed.empty());
     EXPECT_EQ(text(written), committed);
     std::filesystem::remove(written);
