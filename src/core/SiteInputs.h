@@ -83,6 +83,10 @@ struct SiteInput {
     int batchField;                // its column in a batch input file (1-based), 0 when none
 };
 
+// An input that may be left blank (its default is blank): the source mass, which the rate box
+// stands in for when none is given.
+inline bool mayBeBlank(const SiteInput& input) { return input.defaultText.empty(); }
+
 // Every input in the main window's order (the order of project files and reports).
 std::span<const SiteInput> siteInputs();
 // By readable name or by control name; nothing for another name.

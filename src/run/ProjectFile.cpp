@@ -703,7 +703,8 @@ Project loadProject(const fs::path& file)
 void checkNumberTexts(const Project& project, const std::string& source)
 {
     for (const auto& [box, text] : project.inputs.text) {
-        const bool optionalBlank = box == "txtSourceMass" && text.find_first_not_of(' ') == std::string::npos;
+        const SiteInput* input = findSiteInput(box);
+        const bool optionalBlank = input && mayBeBlank(*input) && text.find_first_not_of(' ') == std::string::npos;
         if (box != "txtrunfile" && !optionalBlank && !parseNumber(text, '.'))
             invalid(source, "input \"" + std::string(readableName(box)) + "\" takes a number, not \"" + text +
                                 "\" (the file writes numbers with a period as the decimal mark and no unit)");

@@ -197,6 +197,10 @@ Project siteOf(const json& request)
             throw std::invalid_argument("no input named '" + name + "'");
         const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
         // As the command line does: the input is named rather than a type mismatch reported.
+        if (mayBeBlank(*input) && text.find_first_not_of(' ') == std::string::npos) {
+            applyOverride(project, input->control, text);
+            continue;
+        }
         const std::optional<double> number = parseNumber(text, '.');
         if (!number)
             throw FieldError(input->name, std::string(input->caption) + " (" + std::string(input->name) +

@@ -104,6 +104,7 @@ void addCalibration(RunReport& r, const CalibrationResults& c, UnitChoice units)
     const WellCalibration& f = c.fit;
     RunReport::Table estimates{"Calibration against the monitoring wells: estimates",
                                {"Input", "Estimate", "95 % lower", "95 % upper", "Unit", "Start"},
+                               {},
                                {}};
     for (const FittedParameter& e : f.estimates) {
         const Quantity q = fitParameterQuantity(e.parameter);
@@ -122,6 +123,7 @@ void addCalibration(RunReport& r, const CalibrationResults& c, UnitChoice units)
                            {"Well", "x (" + length + ")", "y (" + length + ")", "z (" + length + ")", "Time (yr)",
                             "Observed (" + concentration + ")", "Model (" + concentration + ")",
                             "Residual (log10)"},
+                           {},
                            {}};
     for (const FittedWell& w : f.wells) {
         const Well& well = w.well;
