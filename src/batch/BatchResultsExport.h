@@ -1,4 +1,4 @@
-// The results workbook "OutMult.xlsx": the records of output.txt in worksheet "sheet1", shown in
+// The results workbook "OutMult.xlsx": the records of output.txt in worksheet "sheet1", shown
 // as the batch results view.
 #pragma once
 
