@@ -14,6 +14,7 @@
 #include "model/plume/CenterlineProfile.h"
 #include "model/exact/ExactPlume.h"
 #include "model/plume/PlumeRun.h"
+#include "model/plume/PointRun.h"
 #include "model/solutions/PointSolution.h"
 #include "model/plume/Searches.h"
 #include "model/plume/SourceDecay.h"
@@ -180,21 +181,14 @@ void guarded(Report& report, LibraryFrontend& ui, Body&& body)
 // The COC at the observation point, after the single-zone source decay check.
 void pointRun(RunState& rs, LibraryFrontend& ui, SiteReport& report)
 {
-    CheckSourceDecay(rs, ui);
-    report.results.source_decay_bound = rs.KsMax;
-    report.results.source_decay_rate = rs.Ks;
+    PlumeOutcome point = RunPoint(rs, ui);
+    report.results = std::move(point.results);
     report.results.suggested_source_decay_rate = ui.suggestion;
-    if (rs.Ks > rs.KsMax) {
-        report.stop = {.kind = StopKind::SourceDecayTooHigh,
-                       .rate = rs.Ks,
-                       .bound = rs.KsMax,
-                       .suggested_rate = ui.suggestion.value_or(""),
-                       .text = ui.messages.empty() ? std::string() : ui.messages.back().text};
-        return;
+    report.stop = std::move(point.stop);
+    if (!report.stop.completed()) {
+        report.stop.suggested_rate = ui.suggestion.value_or("");
+        report.stop.text = ui.messages.empty() ? std::string() : ui.messages.back().text;
     }
-    rs.CObs = Concentration(TransportOf(rs, rs.RCoc, rs.SimTime), SourceOf(rs, rs.Ks), CocDecay(rs),
-                            ObservationPoint{rs.ObsX, rs.ObsY, rs.ObsZ}, rs.C0Coc);
-    report.results.concentration_at_point = rs.CObs;
 }
 
 // The exact solution's results of the same run state.
