@@ -21,17 +21,6 @@
 namespace kestrava {
 namespace {
 
-// A front end that keeps the last message, which says why a step stopped.
-class ReasonFrontend : public SilentFrontend {
-public:
-    void handle(const FrontendEvent& e) override
-    {
-        if (const auto* shown = std::get_if<event::ShowMessage>(&e))
-            last = shown->message.prompt;
-    }
-    std::string last;
-};
-
 double box(const MainWindowInputs& in, const char* name) { return toDouble(in[name], decimalMark()); }
 
 // The time box's text of time t, and the time a run reads from it (single precision).
@@ -117,11 +106,11 @@ TimelineStep EvaluateTimelineStep(const RunState& site, double porosity, double 
     const bool twoZone = site.RunMode == kRunTwoZone;
     try {
         RunState rs = stateAt(site, t);
-        ReasonFrontend ui;
-        const bool completed = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed();
-        if (!completed) {
+        SilentFrontend ui;
+        const Stop stop = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop;
+        if (!stop.completed()) {
             step.status = StepStatus::Stopped;
-            step.reason = ui.last.empty() ? std::string("Stopped") : ui.last;
+            step.reason = stop.text.empty() ? std::string("Stopped") : stop.text;
             return step;
         }
         step.ethanolZoneLength = twoZone ? rs.Le : 0.0;
@@ -216,14 +205,14 @@ DischargeResults ComputeMassDischarge(const Project& project, double at, bool wi
     r.porosity = box(in, "txtn");
     r.velocity = rs.Vel;
 
-    ReasonFrontend ui;
+    SilentFrontend ui;
     try {
-        const bool completed = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed();
-        if (completed)
+        const Stop stop = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop;
+        if (stop.completed())
             r.domenico = figures(r.porosity, rs.Vel, CrossSectionIntegral(rs, at), CenterlineConcentrationAt(rs, at),
                                  DissolvedMassKg(rs, r.porosity));
         else
-            r.domenico.note = "Not computed: the run stopped: " + (ui.last.empty() ? std::string("Stopped") : ui.last);
+            r.domenico.note = "Not computed: the run stopped: " + (stop.text.empty() ? std::string("Stopped") : stop.text);
     } catch (const RunError& e) {
         r.domenico.note = "Not computed: " + failureMessage(e);
     }

@@ -39,19 +39,6 @@ const UncertaintySettings& settingsOf(const Project& project)
     return *project.uncertainty;
 }
 
-// A front end that keeps the first message, which says why a realisation stopped (later ones
-// follow from it: a second zone that reached the end of the domain also has "no COC in it").
-class ReasonFrontend : public SilentFrontend {
-public:
-    void handle(const FrontendEvent& e) override
-    {
-        if (const auto* shown = std::get_if<event::ShowMessage>(&e); shown && first.empty())
-            first = shown->message.prompt;
-    }
-    std::string reason(const char* otherwise) const { return first.empty() ? std::string(otherwise) : first; }
-    std::string first;
-};
-
 constexpr double kBeyond = std::numeric_limits<double>::infinity();
 
 RealisationResult beyondDomain(std::string reason, double Le, double domain)
@@ -152,24 +139,18 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
                 return stopped("No COC in the 2nd Zone", r.Le, r.PlumeLen);
             return {RealisationStatus::Completed, "", r.Le, r.PlumeLen, r.PlumeArea, 0};
         }
-        ReasonFrontend ui;
-        const bool completed = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop.completed();
-        if (twoZone) {
-            if (completed)
-                return {RealisationStatus::Completed, "", rs.Le, rs.PlumeLen, rs.PlumeArea, 0};
-            // The ethanol zone, or the second zone after a source decay the zone allows, went
-            // past the end of the domain; any other stop has its own message.
-            if (rs.Le == 0)
-                return beyondDomain(ui.reason("The ethanol zone has reached the end of the domain"), kBeyond, rs.DomainLen);
-            if (!(rs.Ks > rs.KsLimit) && rs.PlumeLen == 0)
-                return beyondDomain(ui.reason("Plume has reached the end of the domain"), rs.Le, rs.DomainLen);
-            return stopped(ui.reason("Stopped"), rs.Le, rs.PlumeLen);
-        }
-        if (completed)
-            return {RealisationStatus::Completed, "", 0, rs.PlumeLen, rs.PlumeArea, 0};
-        if (!(rs.Ks > rs.KsMax) && rs.PlumeLen == 0)
-            return beyondDomain(ui.reason("Plume has reached the end of the domain"), 0, rs.DomainLen);
-        return stopped(ui.reason("Stopped"), 0, rs.PlumeLen);
+        SilentFrontend ui;
+        const Stop stop = ComputePlume(rs, ui, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly).stop;
+        const double Le = twoZone ? rs.Le : 0.0;
+        if (stop.completed())
+            return {RealisationStatus::Completed, "", Le, rs.PlumeLen, rs.PlumeArea, 0};
+        // A zone longer than the domain is censored, not stopped: its length is beyond it.
+        auto reason = [&](const char* otherwise) { return stop.text.empty() ? std::string(otherwise) : stop.text; };
+        if (stop.kind == StopKind::EndOfDomain && stop.substance == Substance::Ethanol)
+            return beyondDomain(reason("The ethanol zone has reached the end of the domain"), kBeyond, rs.DomainLen);
+        if (stop.kind == StopKind::EndOfDomain)
+            return beyondDomain(reason("Plume has reached the end of the domain"), Le, rs.DomainLen);
+        return stopped(reason("Stopped"), Le, rs.PlumeLen);
     } catch (const RunError& e) {
         return {RealisationStatus::Failed, failureMessage(e), 0, 0, 0, 0};
     }
