@@ -9,22 +9,27 @@
 namespace kestrava {
 namespace {
 
-// Passes every event on, keeping the last message and the last suggested rate: a stop carries
-// the text the user was shown, and the results the rate suggested for the box.
+// Passes every event on, keeping the last message, the end-of-domain message and the last
+// suggested rate: a stop carries the text the user was shown of it (a second zone past the end of
+// the domain is also told it has no COC, after the end of the domain), and the results the rate
+// suggested for the box.
 class Witness : public Frontend {
 public:
     explicit Witness(Frontend& target) : target_(target) { followStopRequest(target); }
 
     void handle(const FrontendEvent& e) override
     {
-        if (const auto* shown = std::get_if<event::ShowMessage>(&e))
+        if (const auto* shown = std::get_if<event::ShowMessage>(&e)) {
             lastMessage = shown->message.prompt;
-        else if (const auto* rate = std::get_if<event::SuggestSourceDecayRate>(&e))
+            if (shown->kind == MessageKind::EndOfDomain)
+                endOfDomainMessage = shown->message.prompt;
+        } else if (const auto* rate = std::get_if<event::SuggestSourceDecayRate>(&e))
             suggestion = rate->text;
         target_.handle(e);
     }
 
     std::string lastMessage;
+    std::string endOfDomainMessage;
     std::optional<std::string> suggestion;
 
 private:
@@ -169,7 +174,8 @@ private:
 
     PlumeOutcome stopped(Stop stop)
     {
-        stop.text = ui_.lastMessage;
+        const bool endOfDomain = stop.kind == StopKind::EndOfDomain && !ui_.endOfDomainMessage.empty();
+        stop.text = endOfDomain ? ui_.endOfDomainMessage : ui_.lastMessage;
         if (stop.suggested_rate.empty() && ui_.suggestion)
             stop.suggested_rate = *ui_.suggestion;
         out_.stop = std::move(stop);
