@@ -2,7 +2,7 @@
 
 #include "core/Rounding.h"
 #include "model/solutions/CheckedMath.h"
-#include "model/plume/PlumeGrid.h"
+#include "model/plume/ColumnCount.h"
 
 #include <cmath>
 
@@ -118,6 +118,18 @@ double plotWidth(const ExactSolution& s, const RunState& rs, float target, doubl
     return 30.0 * 10.0 * static_cast<double>(firstReached(1, steps, reached));
 }
 
+// The plume grid over PlumeLen with the exact plot width (PlotWidth).
+PlumeGrid layGrid(RunState& rs, const ExactSolution& plume)
+{
+    return LayPlumeGrid(
+        rs,
+        [&] {
+            rs.PlotWidth = plotWidth(plume, rs, rs.CocMCL, rs.PlumeLen);
+            return rs.PlotWidth;
+        },
+        rs.PlumeLen);
+}
+
 }  // namespace
 
 std::optional<std::string> ExactNotApplicable(const RunState& rs, bool twoZone)
@@ -195,17 +207,6 @@ double ExactPlumeSolution::cocOnlyArea(RunState& rs, Frontend& ui)
         ui, grid.nCols, [&](int first, int last) { return countColumns(coc, rs, grid, first, last, rs.CocMCL, ui); });
     ui.hideProgress();
     return areaOf(rs, cells);
-}
-
-PlumeGrid ExactPlumeSolution::layGrid(RunState& rs, const ExactSolution& plume)
-{
-    return LayPlumeGrid(
-        rs,
-        [&] {
-            rs.PlotWidth = plotWidth(plume, rs, rs.CocMCL, rs.PlumeLen);
-            return rs.PlotWidth;
-        },
-        rs.PlumeLen);
 }
 
 ExactOutcome RunExactPlume(const RunState& rs, PlumeModel model, Frontend* ui, const ExactWorkLimit* work)

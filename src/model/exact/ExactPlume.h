@@ -21,7 +21,6 @@
 #include "core/Frontend.h"
 #include "core/RunState.h"
 #include "model/exact/ExactSolution.h"
-#include "model/plume/PlumeGrid.h"
 #include "model/plume/PlumeRun.h"
 
 #include <optional>
@@ -62,7 +61,6 @@ public:
     bool boundsSourceDecay() const override { return false; }
 
 private:
-    PlumeGrid layGrid(RunState& rs, const ExactSolution& plume);
     const ExactWorkLimit* work_;
 };
 

@@ -7,7 +7,7 @@
 #include "model/solutions/DecayConstants.h"
 #include "model/solutions/LaneKernels.h"
 #include "model/solutions/PointFactors.h"
-#include "model/plume/PlumeGrid.h"
+#include "model/plume/ColumnCount.h"
 #include "model/plume/Searches.h"
 
 #include <algorithm>

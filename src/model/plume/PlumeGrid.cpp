@@ -5,6 +5,7 @@
 #include "core/RunError.h"
 #include "model/solutions/CheckedMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
