@@ -1,5 +1,5 @@
 // The plume runs with the exact solution in place of Domenico's: the plume run's chain, stops and
-// grid (PlumeRun.h, PlumeGrid.h) with the exact solution's centre-line length searches, plot
+// grid (PlumeRun.h, PlumeGrid.h, ColumnCount.h) with the exact solution's centre-line length searches, plot
 // width and column counts, over the run state's inputs. The run state is only read; the results
 // come back in their own record, so Domenico's results of the same run stay as they are.
 //
@@ -13,9 +13,10 @@
 //   otherwise (a source decaying faster than the plume biodegrades) foot by foot;
 // - across the flow always: each transverse factor never increases with |y|.
 //
-// With a front end, the long loops hear its stop request (RunCancelled) and a foot-by-foot walk
-// past its first few thousand feet reports the feet walked as progress, as Domenico's length
-// searches do; without one they show nothing and run to their end.
+// With a front end, the long loops hear its stop request (RunCancelled); a foot-by-foot walk past
+// its first few thousand feet reports the feet walked, and the area count its columns, as
+// progress, as Domenico's searches and count do. Without one they show nothing and run to their
+// end.
 #pragma once
 
 #include "core/Frontend.h"
