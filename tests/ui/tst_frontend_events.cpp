@@ -4,8 +4,8 @@
 #include "UiTestSupport.h"
 
 #include "ui/desktop/QtFrontend.h"
-#include "ui/windows/frmoutnum.h"
-#include "ui/windows/frmrun.h"
+#include "ui/windows/NumericResultsWindow.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QEventLoop>
 #include <QLabel>

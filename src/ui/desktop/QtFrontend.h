@@ -23,15 +23,15 @@
 
 namespace kestrava::ui {
 
-class frmmain;
-class frmrun;
+class MainWindow;
+class ProgressWindow;
 
 class QtFrontend : public Frontend {
 public:
     explicit QtFrontend(DesktopHooks& hooks) : hooks_(hooks) {}
 
-    void setMainWindow(frmmain* window);
-    void setProgressWindow(frmrun* window);
+    void setMainWindow(MainWindow* window);
+    void setProgressWindow(ProgressWindow* window);
     // Windows found by their name for labels, viewers and showing.
     void addWindow(QWidget* window);
     QWidget* window(std::string_view name) const;
@@ -64,8 +64,8 @@ public:
 
 private:
     DesktopHooks& hooks_;
-    QPointer<frmmain> main_;
-    QPointer<frmrun> progress_;
+    QPointer<MainWindow> main_;
+    QPointer<ProgressWindow> progress_;
     std::map<std::string, QPointer<QWidget>, std::less<>> windows_;
 
     void apply(const FrontendEvent& e);
