@@ -1,6 +1,5 @@
 #include "model/exact/ExactPlume.h"
 
-#include "core/Rounding.h"
 #include "model/solutions/CheckedMath.h"
 #include "model/plume/ColumnCount.h"
 
