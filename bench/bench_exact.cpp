@@ -1,6 +1,7 @@
 // The exact rectangular-source solution: one point evaluation of the default COC plume (steady
 // state, 100 yr) along the centre line and off it, and the exact length search of the default
-// COC-only plume (the first foot at or below 0.005 mg/L, about 510 ft).
+// COC-only plume (the first foot at or below 0.005 mg/L, about 510 ft), its area, and the
+// default two-zone run with its area.
 #include "core/MainWindowInputs.h"
 #include "core/RunState.h"
 #include "model/exact/ExactPlume.h"
@@ -44,6 +45,17 @@ void BM_ExactAreaDefaultCocOnly(benchmark::State& state)
         benchmark::DoNotOptimize(ExactCocOnlyArea(rs).PlumeArea);
 }
 BENCHMARK(BM_ExactAreaDefaultCocOnly)->Unit(benchmark::kMillisecond);
+
+// The default two-zone site up to its area: Le, Cl, Cv, the second zone's length and the area.
+void BM_ExactTwoZoneDefault(benchmark::State& state)
+{
+    RunState rs;
+    ReadInputs(rs, MainWindowInputs::defaults());
+    rs.SimTime = 100;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExactTwoZone(rs).PlumeArea);
+}
+BENCHMARK(BM_ExactTwoZoneDefault)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrava

@@ -205,7 +205,8 @@ ExactReport exactRun(const RunState& rs, const Options& o, Frontend& ui)
         if (isPoint(o)) {
             r.concentration_at_point = ExactCocOnlyPoint(rs);
         } else {
-            const ExactResults e = twoZone ? ExactTwoZone(rs, &ui) : ExactCocOnlyArea(rs, &ui);
+            const ExactOutcome run = RunExactPlume(rs, o.model, &ui);
+            const ExactResults& e = run.results;
             if (twoZone && e.Le > 0) {
                 r.ethanol_zone_length = e.Le;
                 r.concentration_at_le = e.Cl;
@@ -213,7 +214,7 @@ ExactReport exactRun(const RunState& rs, const Options& o, Frontend& ui)
             }
             if (e.PlumeLen > 0)
                 r.plume_length = e.PlumeLen;
-            if (e.PlumeLen > 0 && !(twoZone && NoCocInSecondZone(e.Le, e.PlumeLen))) {
+            if (run.stop.completed()) {
                 r.plot_width = e.PlotWidth;
                 r.plume_area = e.PlumeArea;
             }

@@ -17,6 +17,7 @@
 #include "run/ShownResults.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
+#include "run/UncertaintyJson.h"
 #include "run/UncertaintyRun.h"
 #include "run/Units.h"
 
@@ -616,25 +617,6 @@ int execute(const CliOptions& options, Request request, std::ostream& out, std::
     return outcome == RunOutcome::Failed ? 1 : 0;
 }
 
-// A percentile as data: a number, null when no realisation has the result, or {"greaterThan": the
-// domain length} when it falls among the plumes beyond the domain; a mean over such plumes is
-// {"atLeast": the mean with each taken at the domain length}.
-nlohmann::json percentilesJson(const Percentiles& p, double domain)
-{
-    auto value = [&](double v) {
-        if (std::isnan(v))
-            return nlohmann::json(nullptr);
-        if (std::isinf(v))
-            return nlohmann::json{{"greaterThan", domain}};
-        return nlohmann::json(v);
-    };
-    nlohmann::json mean = value(p.mean);
-    if (p.censored > 0 && !std::isnan(p.mean))
-        mean = {{"atLeast", p.mean}};
-    return {{"P5", value(p.P5)}, {"P10", value(p.P10)}, {"P50", value(p.P50)}, {"P90", value(p.P90)},
-            {"P95", value(p.P95)}, {"mean", mean}, {"beyondDomain", p.censored}};
-}
-
 // A percentile as the command line shows it: "> domain (2000 ft)" among the plumes beyond it.
 std::string percentileText(double v, double domain)
 {
@@ -699,30 +681,7 @@ void reportUncertainty(const CliOptions& options, const UncertaintySettings& set
                          static_cast<int>(results.notCompleted.size());
     const double domain = results.domainLength;
     if (options.json) {
-        nlohmann::json j;
-        j["command"] = "uncertainty";
-        j["runs"] = settings.plan.runs;
-        j["seed"] = settings.plan.seed;
-        j["sampling"] = settings.plan.latinHypercube ? "latin-hypercube" : "monte-carlo";
-        j["solution"] = settings.exactSolution ? "exact" : "domenico";
-        j["completed"] = results.completed;
-        j["beyondDomain"] = results.beyondDomain;
-        j["stopped"] = results.stopped;
-        j["failed"] = results.failed;
-        j["cancelled"] = results.cancelled;
-        if (results.beyondDomain > 0)
-            j["domainLength"] = domain;
-        if (twoZone)
-            j["Le"] = percentilesJson(results.Le, domain);
-        j["PlumeLen"] = percentilesJson(results.PlumeLen, domain);
-        j["PlumeArea"] = percentilesJson(results.PlumeArea, domain);
-        if (exceedance)
-            j["receptor"] = {{"distance", *settings.receptorDistance},
-                             {"probability", std::isnan(*exceedance) ? nlohmann::json(nullptr) : nlohmann::json(*exceedance)}};
-        j["notCompleted"] = nlohmann::json::array();
-        for (const NotCompleted& r : results.notCompleted)
-            j["notCompleted"].push_back(
-                {{"realisation", r.index}, {"status", toString(r.status)}, {"reason", jsonText(r.reason)}});
+        nlohmann::json j = UncertaintyJson(settings, results, twoZone);
         j["notCompletedUnlisted"] = unlisted;
         j["csv"] = jsonText(csv.string());
         j["workbook"] = jsonText(workbook.string());

@@ -125,17 +125,18 @@ RealisationResult EvaluateRealisationOf(const Project& project, const std::vecto
             if (auto why = ExactNotApplicable(rs, twoZone))
                 return {RealisationStatus::Failed, *why, 0, 0, 0, 0};
             const ExactWorkLimit work(limits.exactEvaluations, stopRequested);
-            ExactResults r;
+            ExactOutcome run;
             try {
-                r = twoZone ? ExactTwoZone(rs, nullptr, &work) : ExactCocOnlyArea(rs, nullptr, &work);
+                run = RunExactPlume(rs, twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly, nullptr, &work);
             } catch (const ExactWorkExceeded& e) {
                 return stopped(e.what(), 0, 0);
             }
-            if (twoZone && r.Le == 0)
-                return beyondDomain("The ethanol zone has reached the end of the domain", kBeyond, rs.DomainLen);
-            if (r.PlumeLen == 0)
-                return beyondDomain("Plume has reached the end of the domain", r.Le, rs.DomainLen);
-            if (twoZone && r.PlumeLen <= r.Le)
+            const ExactResults& r = run.results;
+            if (run.stop.kind == StopKind::EndOfDomain)
+                return run.stop.substance == Substance::Ethanol
+                           ? beyondDomain("The ethanol zone has reached the end of the domain", kBeyond, rs.DomainLen)
+                           : beyondDomain("Plume has reached the end of the domain", r.Le, rs.DomainLen);
+            if (run.stop.kind == StopKind::NoCocInSecondZone)
                 return stopped("No COC in the 2nd Zone", r.Le, r.PlumeLen);
             return {RealisationStatus::Completed, "", r.Le, r.PlumeLen, r.PlumeArea, 0};
         }

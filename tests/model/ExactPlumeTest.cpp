@@ -133,8 +133,8 @@ TEST(ExactPlume, ALongFootByFootWalkReportsItsProgress)
 }
 
 // A stop requested on the front end ends the exact runs in their area count (the length and
-// width searches bisect and end within a few dozen evaluations) and in a long foot-by-foot walk;
-// without a front end the same runs go to their end.
+// width searches bisect and end within a few dozen evaluations) before its first column, and in
+// a long foot-by-foot walk; without a front end the same runs go to their end.
 TEST(ExactPlume, AStopRequestEndsTheExactRuns)
 {
     RunState rs = defaultRunState();
@@ -142,11 +142,67 @@ TEST(ExactPlume, AStopRequestEndsTheExactRuns)
     ui.stopRequest().request();
     EXPECT_THROW(ExactCocOnlyArea(rs, &ui), RunCancelled);
     EXPECT_THROW(ExactTwoZone(rs, &ui), RunCancelled);
+    EXPECT_EQ(ui.progressValues, (std::vector<double>{0, 0}));  // each count stopped before its first column
     EXPECT_GT(ExactCocOnlyArea(rs).PlumeArea, 0);
     rs.LamdaCoc = 0;
     rs.Ks = 0.05f;  // walked foot by foot: heard at 4096 ft
-    EXPECT_THROW(ExactCocOnlyArea(rs, &ui), RunCancelled);
-    EXPECT_EQ(ui.progressValues, std::vector<double>{4096});
+    testing::RecordingFrontend walk;
+    walk.stopRequest().request();
+    EXPECT_THROW(ExactCocOnlyArea(rs, &walk), RunCancelled);
+    EXPECT_EQ(walk.progressValues, std::vector<double>{4096});
+}
+
+// The exact area is counted on the plume grid as Domenico's is: its columns go to the progress,
+// in order up to the last, which hides it; the runs stop as Domenico's do, silently.
+TEST(ExactPlume, TheAreaCountReportsItsColumnsInOrder)
+{
+    const RunState rs = defaultRunState();
+    testing::RecordingFrontend ui;
+    const ExactOutcome run = RunExactPlume(rs, PlumeModel::TwoZone, &ui);
+    ASSERT_TRUE(run.stop.completed());
+    const double columns = std::nearbyint(run.results.PlumeLen / rs.ColSp) + 1;
+    EXPECT_EQ(ui.progressMaximum, columns);
+    ASSERT_EQ(ui.progressValues.size(), columns + 1);
+    for (std::size_t i = 0; i < ui.progressValues.size(); ++i)
+        EXPECT_EQ(ui.progressValues[i], static_cast<double>(i));
+    EXPECT_FALSE(ui.progressVisible);
+    EXPECT_EQ(ui.pendingMessages(), 0u);
+}
+
+// The plume run's stops with the exact solution: the ethanol zone or the second zone beyond the
+// domain, and a COC plume that ends within the ethanol zone, each without an area.
+TEST(ExactPlume, StopsOfTheTwoZoneRun)
+{
+    RunState rs = defaultRunState();
+    const ExactResults complete = ExactTwoZone(rs);
+    ASSERT_GT(complete.Le, 0);
+
+    rs.DomainLen = complete.Le - 1;
+    ExactOutcome run = RunExactPlume(rs, PlumeModel::TwoZone);
+    EXPECT_EQ(run.stop.kind, StopKind::EndOfDomain);
+    EXPECT_EQ(run.stop.substance, Substance::Ethanol);
+    EXPECT_EQ(run.results.Le, 0);
+    EXPECT_EQ(run.results.PlumeArea, 0);
+
+    rs.DomainLen = complete.PlumeLen - 1;
+    run = RunExactPlume(rs, PlumeModel::TwoZone);
+    EXPECT_EQ(run.stop.kind, StopKind::EndOfDomain);
+    EXPECT_EQ(run.stop.substance, Substance::Coc);
+    EXPECT_EQ(run.results.Le, complete.Le);
+    EXPECT_EQ(run.results.Cv, complete.Cv);
+    EXPECT_EQ(run.results.PlumeLen, 0);
+    EXPECT_EQ(run.results.PlumeArea, 0);
+
+    // A target above the COC at Le: the plume ends within the ethanol zone.
+    rs = defaultRunState();
+    rs.CocMCL = static_cast<float>(1.5 * complete.Cl);
+    run = RunExactPlume(rs, PlumeModel::TwoZone);
+    EXPECT_EQ(run.stop.kind, StopKind::NoCocInSecondZone);
+    EXPECT_GT(run.results.PlumeLen, 0);
+    EXPECT_LE(run.results.PlumeLen, run.results.Le);
+    EXPECT_EQ(run.stop.distance, run.results.Le);
+    EXPECT_EQ(run.results.PlumeArea, 0);
+    EXPECT_EQ(run.results.PlotWidth, 0);
 }
 
 TEST(ExactPlume, TwoZoneVirtualSourceReproducesClAtLe)

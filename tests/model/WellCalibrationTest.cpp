@@ -4,6 +4,7 @@
 #include "model/fit/WellCalibration.h"
 
 #include "support/RunErrorOf.h"
+#include "support/WellSite.h"
 
 #include <gtest/gtest.h>
 
@@ -16,46 +17,9 @@ namespace kestrava {
 namespace {
 
 using testing::runErrorOf;
+using testing::wellsOf;
 
-// A COC-only site with first-order decay, as a single run reads it (ft, yr, mg/L).
-RunState site()
-{
-    RunState rs;
-    rs.Vel = 100;
-    rs.RCoc = 1.25f;
-    rs.AlfaX = 20;
-    rs.AlfaY = 2;
-    rs.AlfaZ = 0.5f;
-    rs.SimTime = 100;
-    rs.Ys = 50;
-    rs.Zs = 10;
-    rs.LamdaCoc = 1.5f;
-    rs.C0Coc = 10;
-    rs.CocOrder = 1;
-    rs.DomainLen = 2000;
-    rs.RunMode = kRunCocOnlyConcentration;
-    return rs;
-}
-
-// Wells at 20..240 ft on and off the centre line, sampled at 3, 5 and 8 yr, with the model's
-// concentrations for `truth`.
-std::vector<Well> wellsOf(const RunState& truth, bool exact, int count = 12)
-{
-    std::vector<Well> wells;
-    const double offsets[] = {0, 8, -15};
-    const double times[] = {3, 5, 8};
-    for (int i = 0; i < count; ++i) {
-        Well w;
-        w.name = "MW-" + std::to_string(i + 1);
-        w.x = 20.0 * (i + 1);
-        w.y = offsets[i % 3];
-        w.z = i % 2 == 0 ? 0.0 : 2.0;
-        w.time = times[i % 3];
-        w.concentration = WellConcentration(truth, w, exact);
-        wells.push_back(w);
-    }
-    return wells;
-}
+RunState site() { return testing::wellSite(); }
 
 struct RecoveryCase {
     std::string name;

@@ -28,6 +28,7 @@
 #include "run/ResultLabels.h"
 #include "run/ShownResults.h"
 #include "run/SolutionChoice.h"
+#include "run/UncertaintyJson.h"
 #include "run/UncertaintyRun.h"
 #include "run/Units.h"
 
@@ -492,22 +493,6 @@ Project siteWithUncertainty(const json& request)
     return project;
 }
 
-json percentilesJson(const Percentiles& p, double domain)
-{
-    auto value = [&](double v) {
-        if (std::isnan(v))
-            return json(nullptr);
-        if (std::isinf(v))
-            return json{{"greaterThan", domain}};
-        return json(v);
-    };
-    json mean = value(p.mean);
-    if (p.censored > 0 && !std::isnan(p.mean))
-        mean = {{"atLeast", p.mean}};
-    return {{"P5", value(p.P5)}, {"P10", value(p.P10)}, {"P50", value(p.P50)}, {"P90", value(p.P90)},
-            {"P95", value(p.P95)}, {"mean", mean}, {"beyondDomain", p.censored}};
-}
-
 // The histogram (counts in about √N bins, at most 40, over the known values) and the exceedance
 // curve P(X >= x) of one result, as the desktop's uncertainty window draws them: values beyond the
 // domain (+infinity) count in the curve's probabilities but have no bar.
@@ -559,31 +544,7 @@ json uncertainty(const json& request)
     };
     const UncertaintyResults results = RunUncertaintyProject(project, hooks);
     const bool twoZone = !project.inputs.chkDomenico;
-    const double domain = results.domainLength;
-    json j;
-    j["command"] = "uncertainty";
-    j["runs"] = settings.plan.runs;
-    j["seed"] = settings.plan.seed;
-    j["sampling"] = settings.plan.latinHypercube ? "latin-hypercube" : "monte-carlo";
-    j["solution"] = settings.exactSolution ? "exact" : "domenico";
-    j["completed"] = results.completed;
-    j["beyondDomain"] = results.beyondDomain;
-    j["stopped"] = results.stopped;
-    j["failed"] = results.failed;
-    j["cancelled"] = results.cancelled;
-    if (results.beyondDomain > 0)
-        j["domainLength"] = domain;
-    if (twoZone)
-        j["Le"] = percentilesJson(results.Le, domain);
-    j["PlumeLen"] = percentilesJson(results.PlumeLen, domain);
-    j["PlumeArea"] = percentilesJson(results.PlumeArea, domain);
-    if (settings.receptorDistance) {
-        const double p = ExceedanceProbability(results, *settings.receptorDistance);
-        j["receptor"] = {{"distance", *settings.receptorDistance}, {"probability", std::isnan(p) ? json(nullptr) : json(p)}};
-    }
-    j["notCompleted"] = json::array();
-    for (const NotCompleted& r : results.notCompleted)
-        j["notCompleted"].push_back({{"realisation", r.index}, {"status", toString(r.status)}, {"reason", r.reason}});
+    json j = UncertaintyJson(settings, results, twoZone);
     j["charts"] = json::object();
     if (twoZone)
         j["charts"]["Le"] = distributionChart(results.LeValues);

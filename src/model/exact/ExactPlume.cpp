@@ -1,12 +1,9 @@
 #include "model/exact/ExactPlume.h"
 
-#include "core/Rounding.h"
 #include "model/solutions/CheckedMath.h"
-#include "model/plume/Parallel.h"
-#include "model/plume/Searches.h"
+#include "model/plume/ColumnCount.h"
 
 #include <cmath>
-#include <vector>
 
 namespace kestrava {
 namespace {
@@ -82,46 +79,29 @@ double firstCrossing(const ExactSolution& s, double end, double target, bool mon
 
 bool centerlineMonotone(const ExactSite& s) { return s.lambda >= s.Ks; }
 
-// X(i) = ColSp/2 + (i - 1)·ColSp and Y(j) = (j - 1)·RowSp in single precision, as Domenico's grid.
-float columnDistance(float colSp, int i) { return checked::add(colSp / 2, mul(static_cast<float>(i - 1), colSp)); }
-
-struct ExactGrid {
-    int nCols = 0;
-    int nRows = 0;
-};
-
-ExactGrid layGrid(const RunState& rs, double plotWidth, double plumeLen)
+// The cells of columns first..last at or above mcl, on the plume grid: per column the rows above
+// mcl form an unbroken run from the centre line, found by bisection. A column costs a few dozen
+// evaluations, so each is a task of its own on the cores.
+long long countColumns(const ExactSolution& s, const RunState& rs, const PlumeGrid& grid, int first, int last,
+                       float mcl, Frontend& ui)
 {
-    const std::int32_t nCols = toInt32(div(plumeLen, rs.ColSp));
-    const std::int16_t rowsBeyondCentre = toInt16(div(plotWidth, rs.RowSp));
-    return {nCols + 1, rowsBeyondCentre + 1};
-}
-
-// Cells at or above mcl in columns first..last: per column the rows above mcl form an unbroken
-// run from the centre line, found by bisection. Columns are counted in parallel; the sum is the
-// same for any number of threads. A stop request is heard before each column (a column costs a
-// few dozen evaluations, a grid may have millions of columns).
-long long countColumns(const ExactSolution& s, const RunState& rs, int first, int last, int nRows, float mcl,
-                       Frontend* ui)
-{
-    if (last < first)
-        return 0;
-    auto column = [&](int i) -> long long {
-        if (ui)
-            ui->stopRequest().throwIfRequested();
-        const double x = columnDistance(rs.ColSp, i);
-        auto below = [&](long long j) {
-            const float y = mul(static_cast<float>(j), rs.RowSp);  // row j + 1
-            return s.concentration(x, y, 0) < mcl;
-        };
+    struct NoScratch {};
+    const auto nRows = static_cast<long long>(grid.Y.size());
+    auto column = [&](int i, NoScratch&) -> long long {
+        const double x = ColumnDistance(rs.ColSp, i);
+        auto below = [&](long long j) { return s.concentration(x, grid.Y[static_cast<std::size_t>(j)], 0) < mcl; };
         if (below(0))
             return 0;
         if (!below(nRows - 1))
             return nRows;
         return firstReached(1, nRows - 1, below);
     };
-    return parallel::sumOver(first, last, column);
+    return CountColumns<NoScratch>(ui, first, last, nRows, ColumnWork{.columnsPerTask = 1, .cellsCountedAlone = 0},
+                                   [&](int, int) { return column; });
 }
+
+// Both halves of the plume, in double precision.
+double areaOf(const RunState& rs, long long cells) { return 2.0 * static_cast<double>(cells) * rs.ColSp * rs.RowSp; }
 
 // Domenico's plot-width rule with the exact solution: three times the first multiple of 10 ft
 // (up to bound) at which the COC at x = v·t/R is at or below the target, else 40 × bound.
@@ -135,6 +115,18 @@ double plotWidth(const ExactSolution& s, const RunState& rs, float target, doubl
     if (!reached(steps))
         return 2 * (20 * bound);
     return 30.0 * 10.0 * static_cast<double>(firstReached(1, steps, reached));
+}
+
+// The plume grid over PlumeLen with the exact plot width (PlotWidth).
+PlumeGrid layGrid(RunState& rs, const ExactSolution& plume)
+{
+    return LayPlumeGrid(
+        rs,
+        [&] {
+            rs.PlotWidth = plotWidth(plume, rs, rs.CocMCL, rs.PlumeLen);
+            return rs.PlotWidth;
+        },
+        rs.PlumeLen);
 }
 
 }  // namespace
@@ -169,44 +161,76 @@ double ExactCocOnlyPoint(const RunState& rs)
     return ExactSolution(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc)).concentration(rs.ObsX, rs.ObsY, rs.ObsZ);
 }
 
+LengthSearch ExactPlumeSolution::ethanolZone(RunState& rs, Frontend& ui)
+{
+    rs.Le = ExactFirstCrossing(ExactSolution(ExactEthanolSite(rs), work_), rs.DomainLen, rs.EthTh, &ui);
+    return {rs.Le};
+}
+
+LengthSearch ExactPlumeSolution::secondZone(RunState& rs, Frontend& ui)
+{
+    const ExactSolution firstZone(ExactCocSite(rs, rs.C0Coc, 0), work_);
+    rs.Cl = firstZone.concentration(rs.Le, 0, 0);
+    const double unit = ExactSolution(ExactCocSite(rs, 1, rs.LamdaCoc), work_).concentration(rs.Le, 0, 0);
+    rs.Cv = div(rs.Cl, unit);
+    const ExactSolution secondZone(ExactCocSite(rs, rs.Cv, rs.LamdaCoc), work_);
+    rs.PlumeLen = ExactFirstCrossing(secondZone, rs.DomainLen, rs.CocMCL, &ui);
+    return {rs.PlumeLen};
+}
+
+LengthSearch ExactPlumeSolution::cocOnlyLength(RunState& rs, Frontend& ui)
+{
+    const ExactSolution coc(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc), work_);
+    rs.PlumeLen = ExactFirstCrossing(coc, rs.DomainLen, rs.CocMCL, &ui);
+    return {rs.PlumeLen};
+}
+
+double ExactPlumeSolution::twoZoneArea(RunState& rs, Frontend& ui)
+{
+    const ExactSolution firstZone(ExactCocSite(rs, rs.C0Coc, 0), work_);
+    const ExactSolution secondZone(ExactCocSite(rs, rs.Cv, rs.LamdaCoc), work_);
+    const PlumeGrid grid = layGrid(rs, secondZone);
+    auto zone = [&](const ExactSolution& s) {
+        return [&](int first, int last) { return countColumns(s, rs, grid, first, last, rs.CocMCL, ui); };
+    };
+    const long long cells = CountTwoZoneCells(rs, ui, grid.nCols, zone(firstZone), zone(secondZone));
+    ui.hideProgress();
+    return areaOf(rs, cells);
+}
+
+double ExactPlumeSolution::cocOnlyArea(RunState& rs, Frontend& ui)
+{
+    const ExactSolution coc(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc), work_);
+    const PlumeGrid grid = layGrid(rs, coc);
+    const long long cells = CountCocOnlyCells(
+        ui, grid.nCols, [&](int first, int last) { return countColumns(coc, rs, grid, first, last, rs.CocMCL, ui); });
+    ui.hideProgress();
+    return areaOf(rs, cells);
+}
+
+ExactOutcome RunExactPlume(const RunState& rs, PlumeModel model, Frontend* ui, const ExactWorkLimit* work)
+{
+    // The run's own state: Domenico's results of the same run stay as they are.
+    RunState state = rs;
+    state.Le = state.Cl = state.Cv = state.PlumeLen = state.PlotWidth = 0;
+    state.PlumeArea = 0;
+    SilentFrontend silent;
+    ExactPlumeSolution exact(work);
+    const PlumeOutcome run = RunPlume(state, ui ? *ui : silent, PlumePolicy{model, RefusedRate::Stop, 0}, exact);
+    ExactOutcome out;
+    out.stop = run.stop;
+    out.results = {state.Le, state.Cl, state.Cv, state.PlumeLen, state.PlotWidth, run.results.plume_area.value_or(0), 0};
+    return out;
+}
+
 ExactResults ExactCocOnlyArea(const RunState& rs, Frontend* ui, const ExactWorkLimit* work)
 {
-    ExactResults r;
-    const ExactSolution coc(ExactCocSite(rs, rs.C0Coc, rs.LamdaCoc), work);
-    r.PlumeLen = ExactFirstCrossing(coc, rs.DomainLen, rs.CocMCL, ui);
-    if (r.PlumeLen == 0)
-        return r;
-    r.PlotWidth = plotWidth(coc, rs, rs.CocMCL, r.PlumeLen);
-    const ExactGrid grid = layGrid(rs, r.PlotWidth, r.PlumeLen);
-    const long long cells = countColumns(coc, rs, 1, grid.nCols, grid.nRows, rs.CocMCL, ui);
-    r.PlumeArea = 2.0 * static_cast<double>(cells) * rs.ColSp * rs.RowSp;
-    return r;
+    return RunExactPlume(rs, PlumeModel::CocOnly, ui, work).results;
 }
 
 ExactResults ExactTwoZone(const RunState& rs, Frontend* ui, const ExactWorkLimit* work)
 {
-    ExactResults r;
-    const ExactSolution ethanol(ExactEthanolSite(rs), work);
-    r.Le = ExactFirstCrossing(ethanol, rs.DomainLen, rs.EthTh, ui);
-    if (r.Le == 0)
-        return r;
-    // Inside the ethanol zone the COC does not biodegrade; the second zone's virtual source Cv
-    // reproduces Cl at Le with the COC's own rate.
-    const ExactSolution firstZone(ExactCocSite(rs, rs.C0Coc, 0), work);
-    r.Cl = firstZone.concentration(r.Le, 0, 0);
-    const double unit = ExactSolution(ExactCocSite(rs, 1, rs.LamdaCoc), work).concentration(r.Le, 0, 0);
-    r.Cv = div(r.Cl, unit);
-    const ExactSolution secondZone(ExactCocSite(rs, r.Cv, rs.LamdaCoc), work);
-    r.PlumeLen = ExactFirstCrossing(secondZone, rs.DomainLen, rs.CocMCL, ui);
-    if (r.PlumeLen == 0 || r.PlumeLen <= r.Le)
-        return r;  // no COC in the second zone: no area
-    r.PlotWidth = plotWidth(secondZone, rs, rs.CocMCL, r.PlumeLen);
-    const ExactGrid grid = layGrid(rs, r.PlotWidth, r.PlumeLen);
-    const int k = std::min<int>(toInt16(div(r.Le, rs.ColSp)), grid.nCols);
-    const long long cells = countColumns(firstZone, rs, 1, k, grid.nRows, rs.CocMCL, ui) +
-                            countColumns(secondZone, rs, k + 1, grid.nCols, grid.nRows, rs.CocMCL, ui);
-    r.PlumeArea = 2.0 * static_cast<double>(cells) * rs.ColSp * rs.RowSp;
-    return r;
+    return RunExactPlume(rs, PlumeModel::TwoZone, ui, work).results;
 }
 
 }  // namespace kestrava

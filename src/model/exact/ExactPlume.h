@@ -1,7 +1,7 @@
-// The plume runs with the exact solution in place of Domenico's: centre-line length searches,
-// the plot width, the grid area and the two-zone chain, over the run state's inputs. The run
-// state is only read; the results come back in their own record, so Domenico's results of the
-// same run stay as they are.
+// The plume runs with the exact solution in place of Domenico's: the plume run's chain, stops and
+// grid (PlumeRun.h, PlumeGrid.h, ColumnCount.h) with the exact solution's centre-line length searches, plot
+// width and column counts, over the run state's inputs. The run state is only read; the results
+// come back in their own record, so Domenico's results of the same run stay as they are.
 //
 // Every search keeps the rule of Domenico's searches (the first whole foot from 1 ft at which the
 // centre-line concentration is at or below the target; grid cells at or above it), but brackets
@@ -13,14 +13,16 @@
 //   otherwise (a source decaying faster than the plume biodegrades) foot by foot;
 // - across the flow always: each transverse factor never increases with |y|.
 //
-// With a front end, the long loops hear its stop request (RunCancelled) and a foot-by-foot walk
-// past its first few thousand feet reports the feet walked as progress, as Domenico's length
-// searches do; without one they show nothing and run to their end.
+// With a front end, the long loops hear its stop request (RunCancelled); a foot-by-foot walk past
+// its first few thousand feet reports the feet walked, and the area count its columns, as
+// progress, as Domenico's searches and count do. Without one they show nothing and run to their
+// end.
 #pragma once
 
 #include "core/Frontend.h"
 #include "core/RunState.h"
 #include "model/exact/ExactSolution.h"
+#include "model/plume/PlumeRun.h"
 
 #include <optional>
 #include <string>
@@ -45,6 +47,33 @@ double ExactFirstCrossing(const ExactSolution& solution, double end, double targ
 
 // The COC at the observation point (ObsX, ObsY, ObsZ).
 double ExactCocOnlyPoint(const RunState& rs);
+
+// The exact solution as the plume run's solution. It has no closed-form bound of the source
+// decay rate, so its runs are not checked and their stops show nothing; its area is in double
+// precision.
+class ExactPlumeSolution final : public PlumeSolution {
+public:
+    explicit ExactPlumeSolution(const ExactWorkLimit* work = nullptr) : work_(work) {}
+    LengthSearch ethanolZone(RunState& rs, Frontend& ui) override;
+    LengthSearch secondZone(RunState& rs, Frontend& ui) override;
+    LengthSearch cocOnlyLength(RunState& rs, Frontend& ui) override;
+    double twoZoneArea(RunState& rs, Frontend& ui) override;
+    double cocOnlyArea(RunState& rs, Frontend& ui) override;
+    bool boundsSourceDecay() const override { return false; }
+
+private:
+    const ExactWorkLimit* work_;
+};
+
+// An exact run of the model: its results and how it ended (the end of the domain for ethanol or
+// the COC, no COC in the second zone, or completed). With a front end, its stop request ends the
+// long searches and the area count (RunCancelled), and they report their progress there.
+struct ExactOutcome {
+    Stop stop;
+    ExactResults results;
+};
+ExactOutcome RunExactPlume(const RunState& rs, PlumeModel model, Frontend* ui = nullptr,
+                           const ExactWorkLimit* work = nullptr);
 
 // COC only: PlumeLen (target CocMCL within DomainLen), PlotWidth and PlumeArea; the area is
 // left 0 when the length is not reached.

@@ -7,9 +7,8 @@
 #include "model/solutions/DecayConstants.h"
 #include "model/solutions/LaneKernels.h"
 #include "model/solutions/PointFactors.h"
+#include "model/plume/ColumnCount.h"
 #include "model/plume/Searches.h"
-#include "model/plume/OrderedWork.h"
-#include "model/plume/Parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -421,9 +420,6 @@ int countZonedColumn(const ColumnFactors& f, const std::vector<float>& Y, const 
     return n;
 }
 
-// X(i) = ColSp/2 + (i - 1)·ColSp, single precision.
-float columnDistance(float colSp, int i) { return add(colSp / 2, mul(static_cast<float>(i - 1), colSp)); }
-
 // The factors of columns first..last (index i - first), side by side a block of columns at a time
 // where every column of the block takes the plain path (columnBlock: the values of
 // columnFactors). The columns of the other blocks are left empty, to be computed one by one where
@@ -442,9 +438,9 @@ std::vector<std::optional<ColumnFactors>> columnFactorsAhead(const Constants& c,
     double Tz[kMaxCenterlineBlockLanes];
     for (int lo = first; lo <= last; lo += lanes) {
         // Lanes past the last column repeat it; their factors are dropped. The grid's farthest
-        // column centre is a single-precision number (layGrid), so no distance fails.
+        // column centre is a single-precision number (LayPlumeGrid), so no distance fails.
         for (int k = 0; k < lanes; ++k)
-            x[k] = columnDistance(colSp, std::min(lo + k, last));
+            x[k] = ColumnDistance(colSp, std::min(lo + k, last));
         if (!columnBlock(set, c, x, source, Wy, Tz))
             continue;
         for (int k = 0; k < lanes && lo + k <= last; ++k) {
@@ -461,103 +457,33 @@ std::vector<std::optional<ColumnFactors>> columnFactorsAhead(const Constants& c,
     return factors;
 }
 
-// Counts the cells at or above mcl in columns first..last (1-based) and sets the progress value
-// to i after column i, in increasing order, from the calling thread. A failure is that of the
-// first failing cell in column order; the progress then stops at the column before it.
-//
-// Large ranges are counted on every core: the columns are taken in order, and the calling thread
-// reports progress as the finished columns form an unbroken run from the start.
+// The cells at or above mcl in columns first..last of one zone of Domenico's solution, counted
+// by the plume grid's count (PlumeGrid.h). A column costs a fraction of a microsecond: the cores
+// take runs of columns, so that taking one costs little beside it and a thread's next column
+// starts from its last column's edge; a small grid is counted on the calling thread.
 //
 // `outermost` becomes true when the last row of some column is at or above mcl.
-template <class Constants>
-long long countColumnRange(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
-                           float mcl, bool& outermost)
-{
-    const int n = last - first + 1;
-    std::atomic<bool> edge{false};
-    const std::vector<std::optional<ColumnFactors>> ahead = columnFactorsAhead(c, colSp, first, last);
-    auto count = [&](int i, ColumnScratch& scratch) {
-        bool reached = false;
-        const std::optional<ColumnFactors>& known = ahead[static_cast<std::size_t>(i - first)];
-        const ColumnFactors f = known ? *known : columnFactors(c, columnDistance(colSp, i), 0.0f);
-        const int hits = c.zones.active() ? countZonedColumn(f, rows.Y(), c.zones, mcl, reached)
-                                          : rows.countColumn(f, mcl, scratch, reached);
-        if (reached)
-            edge.store(true, std::memory_order_relaxed);
-        return hits;
-    };
-
-    long long total = 0;
-    constexpr long long kSharedCells = 20000;
-    if (static_cast<long long>(n) * static_cast<long long>(rows.Y().size()) < kSharedCells) {
-        ColumnScratch scratch;
-        for (int i = first; i <= last; ++i) {
-            ui.stopRequest().throwIfRequested();
-            total += count(i, scratch);
-            ui.setProgressValue(i);
-        }
-        outermost = outermost || edge.load();
-        return total;
-    }
-
-    // A column costs a fraction of a microsecond: the cores take runs of columns, so that taking
-    // one costs little beside it and a thread's next column starts from its last column's edge.
-    // A run that fails (or hears a stop request) keeps the columns counted before the failing one;
-    // they are concluded, with their progress, before the failure is raised.
-    constexpr int kColumnsPerRun = 32;
-    struct Run {
-        int counted = 0;
-        std::exception_ptr failure;
-    };
-    const int runs = (n + kColumnsPerRun - 1) / kColumnsPerRun;
-    std::vector<int> counts(static_cast<std::size_t>(n));
-    std::vector<Run> outcome(static_cast<std::size_t>(runs));
-    parallel::PerThread<ColumnScratch> scratch;
-    forEachInOrder(
-        runs,
-        [&](int r) {
-            Run& run = outcome[static_cast<std::size_t>(r)];
-            ColumnScratch& local = scratch.local();
-            for (int k = r * kColumnsPerRun; k < std::min(n, (r + 1) * kColumnsPerRun); ++k, ++run.counted) {
-                try {
-                    ui.stopRequest().throwIfRequested();  // a stop abandons the columns not yet taken
-                    counts[static_cast<std::size_t>(k)] = count(first + k, local);
-                } catch (...) {
-                    run.failure = std::current_exception();
-                    return true;
-                }
-            }
-            return false;
-        },
-        [&](int r) {
-            const Run& run = outcome[static_cast<std::size_t>(r)];
-            for (int k = r * kColumnsPerRun; k < r * kColumnsPerRun + run.counted; ++k) {
-                total += counts[static_cast<std::size_t>(k)];
-                ui.setProgressValue(first + k);
-            }
-            if (run.failure)
-                std::rethrow_exception(run.failure);
-        });
-    outermost = outermost || edge.load();
-    return total;
-}
-
-// countColumnRange over columns first..last in slices, so that its bookkeeping holds one slice
-// of columns rather than the whole grid, and a stop request ends the count between slices.
 template <class Constants>
 long long countColumns(Frontend& ui, const Constants& c, const RowTable& rows, float colSp, int first, int last,
                        float mcl, bool& outermost)
 {
-    constexpr int kSlice = 4096;
-    long long total = 0;
-    for (int lo = first; lo <= last;) {
-        ui.stopRequest().throwIfRequested();
-        const int hi = last - lo < kSlice ? last : lo + (kSlice - 1);
-        total += countColumnRange(ui, c, rows, colSp, lo, hi, mcl, outermost);
-        if (hi == last)
-            break;
-        lo = hi + 1;
-    }
+    std::atomic<bool> edge{false};
+    auto slice = [&](int lo, int hi) {
+        return [&, lo, ahead = columnFactorsAhead(c, colSp, lo, hi)](int i, ColumnScratch& scratch) {
+            bool reached = false;
+            const std::optional<ColumnFactors>& known = ahead[static_cast<std::size_t>(i - lo)];
+            const ColumnFactors f = known ? *known : columnFactors(c, ColumnDistance(colSp, i), 0.0f);
+            const int hits = c.zones.active() ? countZonedColumn(f, rows.Y(), c.zones, mcl, reached)
+                                              : rows.countColumn(f, mcl, scratch, reached);
+            if (reached)
+                edge.store(true, std::memory_order_relaxed);
+            return hits;
+        };
+    };
+    const long long total = CountColumns<ColumnScratch>(ui, first, last, static_cast<long long>(rows.Y().size()),
+                                                        ColumnWork{.columnsPerTask = 32, .cellsCountedAlone = 20000},
+                                                        slice);
+    outermost = outermost || edge.load();
     return total;
 }
 
@@ -596,7 +522,7 @@ template <class Constants>
 void appendColumns(std::vector<ColumnFactors>& columns, const Constants& c, float colSp, int first, int last)
 {
     for (int i = first; i <= last; ++i)
-        columns.push_back(columnFactors(c, columnDistance(colSp, i), 0.0f));
+        columns.push_back(columnFactors(c, ColumnDistance(colSp, i), 0.0f));
 }
 
 // The point solution of the COC for one zone.
@@ -611,52 +537,17 @@ struct Grid {
     RowTable rows;
 };
 
-// Steps 2 and 3 of both routines: the plot width, the column count and the rows.
-// A spacing that would give a grid without cells or without end: 0 is the division by zero the
-// column count would meet, a negative spacing an invalid argument (it gave an area of 0).
-void checkSpacing(float spacing, const char* name)
-{
-    if (spacing > 0 && !std::isinf(spacing))
-        return;
-    const ErrorNumber number = spacing == 0 ? ErrorNumber::DivisionByZero : ErrorNumber::InvalidArgument;
-    throw RunError(number, standardDescription(static_cast<int>(number)) + ": the " + name + " is " +
-                               formatGeneral(spacing) + " ft; it must be a number above 0");
-}
-
-// A grid beyond kMaxGridCells is refused before it is counted.
-void checkCellCount(const RunState& rs, long long nCols, long long nRows)
-{
-    const long long cells = nCols * nRows;
-    if (cells <= kMaxGridCells)
-        return;
-    const bool columns = nCols >= nRows;
-    throw RunError(ErrorNumber::Overflow,
-                   standardDescription(6) + ": the plume grid would have " + std::to_string(cells) + " cells (" +
-                       std::to_string(nCols) + " columns by " + std::to_string(nRows) + " rows), more than the " +
-                       std::to_string(kMaxGridCells) + " a plume area counts; raise the " +
-                       (columns ? "grid spacing along the flow (now " + formatGeneral(rs.ColSp) + " ft)"
-                                : "grid spacing across the flow (now " + formatGeneral(rs.RowSp) + " ft)"));
-}
-
+// The plume grid with Domenico's plot width (FindPlotWidth, which writes PlotWidth).
 Grid layGrid(RunState& rs, Frontend& ui, double source, float mcl, float t, double plumeLen)
 {
-    checkSpacing(rs.ColSp, "grid spacing along the flow");
-    checkSpacing(rs.RowSp, "grid spacing across the flow");
-    FindPlotWidth(rs, ui, source, mcl, t, plumeLen, rs.Ks);
-    const std::int32_t nCols = toInt32(div(plumeLen, rs.ColSp));
-    if (nCols == INT32_MAX)
-        fail(ErrorNumber::Overflow);
-    const std::int16_t rowsBeyondCentre = toInt16(div(rs.PlotWidth, rs.RowSp));
-    if (rowsBeyondCentre == INT16_MAX)
-        fail(ErrorNumber::Overflow);  // nRows is a 16-bit integer
-    const int nRows = rowsBeyondCentre + 1;
-    checkCellCount(rs, static_cast<long long>(nCols) + 1, nRows);
-    if (nCols >= 0)
-        columnDistance(rs.ColSp, nCols + 1);  // the farthest column centre must be a single-precision number
-    std::vector<float> Y;
-    for (int j = 1; j <= nRows; ++j)
-        Y.push_back(mul(static_cast<float>(j - 1), rs.RowSp));
-    return {nCols + 1, RowTable(std::move(Y), rs.Ys / 2)};
+    PlumeGrid grid = LayPlumeGrid(
+        rs,
+        [&] {
+            FindPlotWidth(rs, ui, source, mcl, t, plumeLen, rs.Ks);
+            return rs.PlotWidth;
+        },
+        plumeLen);
+    return {grid.nCols, RowTable(std::move(grid.Y), rs.Ys / 2)};
 }
 
 void finishArea(RunState& rs, Frontend& ui, long long cells)
@@ -671,42 +562,30 @@ void finishArea(RunState& rs, Frontend& ui, long long cells)
 void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float mcl, float t, double plumeLen)
 {
     const Grid grid = layGrid(rs, ui, cv, mcl, t, plumeLen);
-    // Columns 1..k lie in the ethanol zone (no COC biodegradation, real source), the rest in the
-    // second zone (COC rate, virtual source), at their true distance from the source.
-    const std::int16_t k = toInt16(div(rs.Le, rs.ColSp));
+    // The ethanol zone's columns without COC biodegradation from the real source, the rest with
+    // the COC's rate from the virtual source, at their true distance from the source.
     const Decay secondZone = CocDecay(rs);
     const Decay firstZone = WithRate(secondZone, 0);
-    ui.setProgressMaximum(grid.nCols);
-    ui.setProgressValue(0);
-
-    long long cells = 0;
     bool outermost = false;
-    const int firstZoneEnd = std::min<int>(k, grid.nCols);
-    if (firstZoneEnd >= 1)
-        cells += countZone(rs, t, firstZone, c0, [&](const auto& c) {
-            return countColumns(ui, c, grid.rows, rs.ColSp, 1, firstZoneEnd, mcl, outermost);
-        });
-    if (k > grid.nCols)
-        fail(ErrorNumber::SubscriptOutOfRange);  // the first zone runs past the last column
-    if (k == INT16_MAX)
-        fail(ErrorNumber::Overflow);  // k + 1 as a 16-bit integer
-    if (k + 1 < 1)
-        fail(ErrorNumber::SubscriptOutOfRange);
-    if (k + 1 <= grid.nCols) {
-        cells += countZone(rs, t, secondZone, cv, [&](const auto& c) {
-            return countColumns(ui, c, grid.rows, rs.ColSp, k + 1, grid.nCols, mcl, outermost);
-        });
-    }
+    auto zone = [&](const Decay& decay, double source) {
+        return [&, source](int first, int last) {
+            return countZone(rs, t, decay, source, [&](const auto& c) {
+                return countColumns(ui, c, grid.rows, rs.ColSp, first, last, mcl, outermost);
+            });
+        };
+    };
+    long long cells = CountTwoZoneCells(rs, ui, grid.nCols, zone(firstZone, c0), zone(secondZone, cv));
     if (outermost && mcl > 0) {
+        const ZoneColumns zones = ZoneColumnsOf(rs, grid.nCols);
         std::vector<ColumnFactors> columns;
-        if (firstZoneEnd >= 1)
+        if (zones.firstZoneEnd >= 1)
             countZone(rs, t, firstZone, c0, [&](const auto& c) {
-                appendColumns(columns, c, rs.ColSp, 1, firstZoneEnd);
+                appendColumns(columns, c, rs.ColSp, 1, zones.firstZoneEnd);
                 return 0LL;
             });
-        if (k + 1 <= grid.nCols)
+        if (zones.secondZoneStart <= grid.nCols)
             countZone(rs, t, secondZone, cv, [&](const auto& c) {
-                appendColumns(columns, c, rs.ColSp, k + 1, grid.nCols);
+                appendColumns(columns, c, rs.ColSp, zones.secondZoneStart, grid.nCols);
                 return 0LL;
             });
         cells += countRowsBeyond(rs, columns, static_cast<int>(grid.rows.Y().size()), mcl);
@@ -718,24 +597,20 @@ void ComputeTwoZoneArea(RunState& rs, Frontend& ui, double cv, double c0, float 
 void ComputeCocOnlyArea(RunState& rs, Frontend& ui, double c0, float mcl, float t, double plumeLen)
 {
     const Grid grid = layGrid(rs, ui, c0, mcl, t, plumeLen);
-    ui.setProgressMaximum(grid.nCols);
-    ui.setProgressValue(0);
-
-    long long cells = 0;
-    if (grid.nCols >= 1) {
-        const Decay decay = CocDecay(rs);
-        bool outermost = false;
-        cells = countZone(rs, t, decay, c0, [&](const auto& c) {
-            return countColumns(ui, c, grid.rows, rs.ColSp, 1, grid.nCols, mcl, outermost);
+    const Decay decay = CocDecay(rs);
+    bool outermost = false;
+    long long cells = CountCocOnlyCells(ui, grid.nCols, [&](int first, int last) {
+        return countZone(rs, t, decay, c0, [&](const auto& c) {
+            return countColumns(ui, c, grid.rows, rs.ColSp, first, last, mcl, outermost);
         });
-        if (outermost && mcl > 0) {
-            std::vector<ColumnFactors> columns;
-            countZone(rs, t, decay, c0, [&](const auto& c) {
-                appendColumns(columns, c, rs.ColSp, 1, grid.nCols);
-                return 0LL;
-            });
-            cells += countRowsBeyond(rs, columns, static_cast<int>(grid.rows.Y().size()), mcl);
-        }
+    });
+    if (outermost && mcl > 0) {
+        std::vector<ColumnFactors> columns;
+        countZone(rs, t, decay, c0, [&](const auto& c) {
+            appendColumns(columns, c, rs.ColSp, 1, grid.nCols);
+            return 0LL;
+        });
+        cells += countRowsBeyond(rs, columns, static_cast<int>(grid.rows.Y().size()), mcl);
     }
 
     finishArea(rs, ui, cells);

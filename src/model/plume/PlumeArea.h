@@ -5,14 +5,11 @@
 
 #include "core/Frontend.h"
 #include "core/RunState.h"
+#include "model/plume/PlumeGrid.h"
 
 #include <string>
 
 namespace kestrava {
-
-// The most cells a plume area counts (columns × rows of its half grid). A grid beyond it would
-// take minutes to hours; it is refused before the count starts, naming the spacing to raise.
-inline constexpr long long kMaxGridCells = 100'000'000;
 
 // A grid spacing (ColSp along the flow, RowSp across it) that is not a positive number is refused
 // naming the spacing: RunError 11 when it is 0, 5 when it is negative.

@@ -38,11 +38,14 @@ private:
 
 class Sequence {
 public:
-    Sequence(RunState& rs, Frontend& ui, const PlumePolicy& policy) : rs_(rs), ui_(ui), policy_(policy) {}
-
-    PlumeOutcome twoZone(const Decay& ethanol)
+    Sequence(RunState& rs, Frontend& ui, const PlumePolicy& policy, PlumeSolution& solution)
+        : rs_(rs), ui_(ui), policy_(policy), solution_(solution)
     {
-        const LengthSearch le = FindEthanolZone(rs_, ui_, ethanol);
+    }
+
+    PlumeOutcome twoZone()
+    {
+        const LengthSearch le = solution_.ethanolZone(rs_, ui_);
         if (!le.found() && !lowers())
             return stopped(endOfDomain(Substance::Ethanol));
         // A batch goes on with Le = 0 (the search has said so).
@@ -50,7 +53,7 @@ public:
 
         // A batch compares a limit only when the source decays: a limit left by another dataset
         // would give this one a source decay rate of that site.
-        if (!lowers() || rs_.Ks > 0)
+        if (bounded() && (!lowers() || rs_.Ks > 0))
             checkSecondZone(rs_.Le, rs_.C0Coc, 0, Zone2Plume::TwoZone);
         if (out_.limitComputed && rs_.Ks > rs_.KsLimit) {
             if (!lowers()) {
@@ -61,17 +64,19 @@ public:
             lowerToLimit(Zone2Plume::TwoZone);
         }
 
-        const LengthSearch coc = FindSecondZone(rs_, ui_);
+        const LengthSearch coc = solution_.secondZone(rs_, ui_);
         out_.results.concentration_at_le = rs_.Cl;
         out_.results.virtual_source_concentration = rs_.Cv;
         if (NoCocInSecondZone(rs_.Le, rs_.PlumeLen)) {
             if (!lowers()) {
-                ui_.showMessage({"No COC in the 2nd Zone. Further Lower Source Decay Rate and Run Again", "Error",
-                                 Buttons::OkCancel, Icon::Information},
-                                MessageKind::NoCocInSecondZone,
-                                {{"ethanol_zone_length", rs_.Le}, {"plume_length", rs_.PlumeLen}});
-                CheckZone2SourceDecay(rs_, ui_, rs_.Le, rs_.Cv, Rate(CocDecay(rs_)));
-                ui_.hideProgress();
+                if (bounded()) {
+                    ui_.showMessage({"No COC in the 2nd Zone. Further Lower Source Decay Rate and Run Again", "Error",
+                                     Buttons::OkCancel, Icon::Information},
+                                    MessageKind::NoCocInSecondZone,
+                                    {{"ethanol_zone_length", rs_.Le}, {"plume_length", rs_.PlumeLen}});
+                    CheckZone2SourceDecay(rs_, ui_, rs_.Le, rs_.Cv, Rate(CocDecay(rs_)));
+                    ui_.hideProgress();
+                }
                 if (!coc.found())
                     return stopped(endOfDomain(Substance::Coc));
                 Stop stop{.kind = StopKind::NoCocInSecondZone, .distance = rs_.Le, .plume_length = rs_.PlumeLen};
@@ -85,15 +90,17 @@ public:
 
         if (policy_.dataset > 0)
             ui_.showSimulationNumber(policy_.dataset);
-        ComputeTwoZoneArea(rs_, ui_, rs_.Cv, rs_.C0Coc, rs_.CocMCL, rs_.SimTime, rs_.PlumeLen);
+        area_ = solution_.twoZoneArea(rs_, ui_);
         return completed();
     }
 
     PlumeOutcome cocOnly()
     {
-        CheckSourceDecay(rs_, ui_);
-        out_.boundComputed = true;
-        if (rs_.Ks > rs_.KsMax) {
+        if (bounded()) {
+            CheckSourceDecay(rs_, ui_);
+            out_.boundComputed = true;
+        }
+        if (bounded() && rs_.Ks > rs_.KsMax) {
             if (!lowers()) {
                 ui_.hideProgress();
                 return stopped(Stop{.kind = StopKind::SourceDecayTooHigh, .rate = rs_.Ks, .bound = rs_.KsMax});
@@ -102,14 +109,13 @@ public:
             out_.adjustment = RateAdjustment::Lowered;
         }
 
-        const LengthSearch length = FindLength(rs_, ui_, rs_.RCoc, rs_.SimTime, CocDecay(rs_), rs_.C0Coc, rs_.CocMCL,
-                                               rs_.Ks);
+        const LengthSearch length = solution_.cocOnlyLength(rs_, ui_);
         if (!length.found())
             return stopped(endOfDomain(Substance::Coc));
         out_.results.plume_length = length.length;
 
         // The plume up to its own length is checked as a zone without biodegradation.
-        if (!lowers() || rs_.Ks > 0) {
+        if (bounded() && (!lowers() || rs_.Ks > 0)) {
             checkSecondZone(rs_.PlumeLen, rs_.C0Coc, 0, Zone2Plume::CocOnly);
             if (Zone2RateRefused(rs_, Zone2Plume::CocOnly)) {
                 if (!lowers()) {
@@ -120,14 +126,16 @@ public:
             }
         }
 
-        ComputeCocOnlyArea(rs_, ui_, rs_.C0Coc, rs_.CocMCL, rs_.SimTime, rs_.PlumeLen);
+        area_ = solution_.cocOnlyArea(rs_, ui_);
         if (policy_.dataset > 0)
             ui_.showSimulationNumber(policy_.dataset);
         return completed();
     }
 
 private:
-    bool lowers() const { return policy_.refusedRate == RefusedRate::LowerToBound; }
+    bool bounded() const { return solution_.boundsSourceDecay(); }
+    // A solution without bounds has no rate to lower: its runs stop.
+    bool lowers() const { return bounded() && policy_.refusedRate == RefusedRate::LowerToBound; }
 
     void checkSecondZone(double x, double c0, float rate, Zone2Plume plume)
     {
@@ -186,6 +194,7 @@ private:
     PlumeOutcome completed()
     {
         out_.results = ResultsOf(rs_, policy_.model);
+        out_.results.plume_area = area_;  // the solution's own precision
         finishResults();
         return out_;
     }
@@ -193,15 +202,44 @@ private:
     RunState& rs_;
     Witness ui_;
     const PlumePolicy& policy_;
+    PlumeSolution& solution_;
     PlumeOutcome out_;
+    double area_ = 0;
 };
 
 }  // namespace
 
+LengthSearch DomenicoSolution::ethanolZone(RunState& rs, Frontend& ui) { return FindEthanolZone(rs, ui, ethanol_); }
+
+LengthSearch DomenicoSolution::secondZone(RunState& rs, Frontend& ui) { return FindSecondZone(rs, ui); }
+
+LengthSearch DomenicoSolution::cocOnlyLength(RunState& rs, Frontend& ui)
+{
+    return FindLength(rs, ui, rs.RCoc, rs.SimTime, CocDecay(rs), rs.C0Coc, rs.CocMCL, rs.Ks);
+}
+
+double DomenicoSolution::twoZoneArea(RunState& rs, Frontend& ui)
+{
+    ComputeTwoZoneArea(rs, ui, rs.Cv, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
+    return rs.PlumeArea;
+}
+
+double DomenicoSolution::cocOnlyArea(RunState& rs, Frontend& ui)
+{
+    ComputeCocOnlyArea(rs, ui, rs.C0Coc, rs.CocMCL, rs.SimTime, rs.PlumeLen);
+    return rs.PlumeArea;
+}
+
+PlumeOutcome RunPlume(RunState& rs, Frontend& ui, const PlumePolicy& policy, PlumeSolution& solution)
+{
+    Sequence run(rs, ui, policy, solution);
+    return policy.model == PlumeModel::TwoZone ? run.twoZone() : run.cocOnly();
+}
+
 PlumeOutcome RunPlume(RunState& rs, Frontend& ui, const PlumePolicy& policy, const Decay& ethanol)
 {
-    Sequence run(rs, ui, policy);
-    return policy.model == PlumeModel::TwoZone ? run.twoZone(ethanol) : run.cocOnly();
+    DomenicoSolution domenico(ethanol);
+    return RunPlume(rs, ui, policy, domenico);
 }
 
 PlumeOutcome RunPlume(RunState& rs, Frontend& ui, const PlumePolicy& policy)
