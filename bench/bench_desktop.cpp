@@ -4,9 +4,9 @@
 // little, since only message boxes make the run wait.
 #include "run/ApplicationFolder.h"
 #include "ui/desktop/DesktopApplication.h"
-#include "ui/windows/frmkestrava.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmmultrundecay.h"
+#include "ui/windows/StartWindow.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/BatchDecayDialog.h"
 
 #include "GeneratedBatch.h"
 #include "ScratchFolder.h"
@@ -47,7 +47,7 @@ void BM_TwoZoneBatchOf10000FromTheWindow(benchmark::State& state)
     ui::DesktopApplication app(folder.path, std::move(hooks));
     app.start();
     app.startupWindow().nextButton()->click();
-    ui::frmmain& main = app.mainWindow();
+    ui::MainWindow& main = app.mainWindow();
     main.findChild<QRadioButton*>("optrunfile")->click();
     main.decayDialog()->findChild<QPushButton*>("CmdMultDone")->click();
     main.findChild<QLineEdit*>("txtrunfile")->setText(QString::fromStdString(batchFile.string()));

@@ -1,6 +1,8 @@
 # Checks the layering of src/: core <- model <- api <- export <- batch <- run <- ui <- app.
 # Each layer may include its own headers and those of the layers below it; nothing below ui
-# includes Qt. Run in script mode:
+# includes Qt; nothing below run (core excepted: its table of inputs maps the readable names to
+# the window's controls) names a window, a control or a label of the desktop (frmoutnum,
+# txtalfax, lblle): the model hands over data and each face names its own parts. Run in script mode:
 #   cmake -DSOURCE_DIR=<folder holding the layer folders> [-DSTAMP=<file>] -P CheckLayers.cmake
 # Every offending line is listed (file:line: include, and why) and the script fails; with STAMP
 # given the file is touched on success, so the build reruns the check only when a unit changes.
@@ -13,6 +15,7 @@ endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(layers core model api export batch run ui app)
 list(FIND layers ui first_qt_layer)
+list(FIND layers run first_face_layer)
 
 set(violations "")
 foreach(layer IN LISTS layers)
@@ -29,6 +32,11 @@ foreach(layer IN LISTS layers)
     set(number 0)
     foreach(line IN LISTS lines)
       math(EXPR number "${number} + 1")
+      if(rank GREATER 0 AND rank LESS first_face_layer
+         AND line MATCHES "(^|[^A-Za-z0-9_])((frm|lbl)[a-z][A-Za-z0-9]*|txt[A-Za-z][A-Za-z0-9]*)")
+        string(APPEND violations
+          "  ${shown}:${number}: names ${CMAKE_MATCH_2}: ${layer} may not name the desktop's windows, controls or labels\n")
+      endif()
       if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
         continue()
       endif()

@@ -21,7 +21,7 @@ struct DatasetOutcome {
 };
 
 // Leave the record (BatchLabel, PlumeArea, BatchStatus) in the run state. `number` is the
-// dataset number shown in `lblsimno`.
+// dataset number the progress shows.
 DatasetOutcome RunTwoZoneDataset(RunState& rs, Frontend& ui, const BatchDataset& dataset, int number);
 DatasetOutcome RunCocOnlyDataset(RunState& rs, Frontend& ui, const BatchDataset& dataset, int number);
 

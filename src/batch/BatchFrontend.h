@@ -17,7 +17,7 @@ namespace kestrava {
 
 // The front end the datasets of a batch talk to: everything passes to `target` except what a
 // single run shows of its own (its progress, the hiding of the progress window, the suggested rate
-// for `txtDecaySrCOC` and the source-decay boxes). It follows the target's stop request.
+// of the source decay rate and the source-decay messages). It follows the target's stop request.
 class BatchDatasetFrontend : public Frontend {
 public:
     explicit BatchDatasetFrontend(Frontend& target) : target_(target) { followStopRequest(target); }

@@ -1,5 +1,5 @@
-// The results workbook "OutMult.xlsx": the records of output.txt in worksheet "sheet1", shown in
-// the window `frmoutmult`.
+// The results workbook "OutMult.xlsx": the records of output.txt in worksheet "sheet1", shown
+// as the batch results view.
 #pragma once
 
 #include "core/ReplacementFile.h"
@@ -13,7 +13,7 @@ namespace kestrava {
 // before it replaces output.txt) into rows 2 onward: label, area in sq ft, area in acres as Fixed
 // text, status. The workbook holds exactly these rows under the headings of row 1. With a set,
 // the workbook is completed for it and replaced with the set's other files, and the caller shows
-// it (frmoutmult) once the set is replaced; without one, it is shown here.
+// it (the batch results view) once the set is replaced; without one, it is shown here.
 // RunError 6 when BatchCount + 200 exceeds a 16-bit integer, 53 without the results file, 62 when
 // it holds fewer records, 75 when the workbook cannot be saved; the workbook on disk is then the
 // previous one.

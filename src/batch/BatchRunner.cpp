@@ -295,7 +295,7 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, con
         } catch (const RunError& e) {
             throw outputs.keptAsTheyWere(e);
         }
-    }  // else lblsim and lblsimno stay visible; no workbook
+    }  // else the dataset number stays shown; no workbook
     outputs.commit();
     if (completed) {
         ui.refreshViewer(OutputView::BatchResults);

@@ -13,7 +13,7 @@ namespace kestrava {
 inline constexpr std::string_view kResultsFile = "output.txt";
 inline constexpr std::string_view kResultsWorkbook = "OutMult.xlsx";
 
-// What a batch takes from the main window: the texts of `txtrunfile` and `txtLd`.
+// What a batch takes from its face: the batch file's name and the domain length, as typed.
 struct BatchRequest {
     std::string runFile;
     std::string domainLength;

@@ -1,5 +1,6 @@
 # Runs the layering check of the build on two small trees: one whose includes all look down must
-# pass; one with an upward include and a Qt include below ui must fail and name both lines.
+# pass; one with an upward include, a Qt include below ui and a window's names in the model must
+# fail and name each line.
 #   cmake -DCHECKER=<CheckLayers.cmake> -DFIXTURES=<this folder> -P LayeringCheckTest.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${FIXTURES}/sound -P ${CHECKER}
   RESULT_VARIABLE sound_result ERROR_VARIABLE sound_output)
@@ -14,7 +15,9 @@ if(upward_result EQUAL 0)
 endif()
 foreach(expected
     "model/Searches.h:4: #include \"batch/BatchRunner.h\": model may not include batch, a layer above it"
-    "core/Frontend.h:4: #include <QString>: only ui and app may use Qt")
+    "core/Frontend.h:4: #include <QString>: only ui and app may use Qt"
+    "model/Searches.h:7: names frmoutnum: model may not name the desktop's windows, controls or labels"
+    "model/Searches.h:8: names txtLd: model may not name the desktop's windows, controls or labels")
   string(FIND "${upward_output}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The check's report lacks \"${expected}\":\n${upward_output}")

@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
 #include "run/ApplicationFolder.h"
-#include "ui/windows/frmkestrava.h"
-#include "ui/windows/frmrun.h"
+#include "ui/windows/StartWindow.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QEventLoop>
 #include <QProgressBar>
@@ -162,7 +162,7 @@ bool TestDesktop::waitForRun()
     return !app_->runInProgress();
 }
 
-ui::frmmain& TestDesktop::main()
+ui::MainWindow& TestDesktop::main()
 {
     return app_->mainWindow();
 }

@@ -78,7 +78,7 @@ public:
     // The main window's batch run of the shipped input file, to its end, its messages cleared.
     bool runShippedBatch();
 
-    ui::frmmain& main();
+    ui::MainWindow& main();
     template <class T = QWidget> T* control(const char* name);
     template <class T = QWidget> T* in(QWidget& window, const char* name);
 
@@ -107,7 +107,7 @@ T* TestDesktop::in(QWidget& window, const char* name)
 
 }  // namespace kestrava::testing
 
-#include "ui/windows/frmmain.h"
+#include "ui/windows/MainWindow.h"
 
 namespace kestrava::testing {
 

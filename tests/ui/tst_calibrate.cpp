@@ -3,8 +3,8 @@
 // chart of observed and modelled concentrations), Accept writing the estimate into the main
 // window's box; a wells file with a bad row is refused naming its line, and nothing runs.
 #include "UiTestSupport.h"
-#include "ui/windows/frmcalibrate.h"
-#include "ui/windows/frmmain.h"
+#include "ui/windows/CalibrationWindow.h"
+#include "ui/windows/MainWindow.h"
 #include "ui/desktop/DesktopApplication.h"
 #include "ui/desktop/RunReport.h"
 #include "ui/desktop/QtFrontend.h"
@@ -29,7 +29,7 @@ namespace {
 
 const QString kKeesler = QString(KESTRAVA_SOURCE_DIR) + "/docs/examples/keesler.kestrava.json";
 
-kestrava::ui::frmcalibrate& openWindow(TestDesktop& d)
+kestrava::ui::CalibrationWindow& openWindow(TestDesktop& d)
 {
     d.startAndEnterMainWindow();
     [&] { QVERIFY(d.main().openProject(kKeesler)); }();

@@ -6,12 +6,12 @@
 #include "core/RunState.h"
 #include "core/TextToNumber.h"
 #include "run/ProjectFile.h"
-#include "ui/windows/frmCOC.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmoutarea.h"
-#include "ui/windows/frmoutmult.h"
-#include "ui/windows/frmoutnum.h"
-#include "ui/windows/frmrun.h"
+#include "ui/windows/CocOnlyDialog.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/PlumeAreaWindow.h"
+#include "ui/windows/BatchResultsWindow.h"
+#include "ui/windows/NumericResultsWindow.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QProgressBar>
 

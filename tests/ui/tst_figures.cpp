@@ -7,10 +7,10 @@
 #include "ui/figures/ProfileChartView.h"
 #include "run/ProjectFile.h"
 #include "run/Wells.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmoutarea.h"
-#include "ui/windows/frmoutconc.h"
-#include "ui/windows/frmoutnum.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/PlumeAreaWindow.h"
+#include "ui/windows/ProfileWindow.h"
+#include "ui/windows/NumericResultsWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/desktop/QtFrontend.h"
-#include "ui/windows/frmrun.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QEventLoop>
 #include <QProgressBar>

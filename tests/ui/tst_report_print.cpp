@@ -3,10 +3,10 @@
 // the user chooses). The PDFs are read back with pdftotext (poppler-utils), independent of Qt.
 #include "UiTestSupport.h"
 #include "run/ProjectFile.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmoutarea.h"
-#include "ui/windows/frmoutconc.h"
-#include "ui/windows/frmoutnum.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/PlumeAreaWindow.h"
+#include "ui/windows/ProfileWindow.h"
+#include "ui/windows/NumericResultsWindow.h"
 #include "ui/figures/PlumeFigureView.h"
 #include "ui/figures/ProfileChartView.h"
 

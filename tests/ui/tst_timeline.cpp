@@ -2,7 +2,7 @@
 // times typed, each step's row, the verdict with its rule, both charts drawn from the completed
 // steps, the workbook written; a bad time is refused by name and nothing runs.
 #include "UiTestSupport.h"
-#include "ui/windows/frmtimeline.h"
+#include "ui/windows/PlumeOverTimeWindow.h"
 
 #include <QAction>
 #include <QChart>
@@ -20,7 +20,7 @@ using kestrava::testing::TestDesktop;
 
 namespace {
 
-kestrava::ui::frmtimeline& openWindow(TestDesktop& d)
+kestrava::ui::PlumeOverTimeWindow& openWindow(TestDesktop& d)
 {
     d.startAndEnterMainWindow();
     d.main().findChild<QAction*>("mnutimeline")->trigger();

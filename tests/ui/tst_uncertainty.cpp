@@ -3,11 +3,11 @@
 // did not complete listed with their reason, the settings kept in the project, and Cancel.
 #include "UiTestSupport.h"
 #include "run/ProjectFile.h"
-#include "ui/windows/frmrun.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmuncertainty.h"
+#include "ui/windows/ProgressWindow.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/UncertaintyWindow.h"
 
-#include "ui/windows/frmoutarea.h"
+#include "ui/windows/PlumeAreaWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,7 +46,7 @@ kestrava::UncertaintySettings settingsOf(const char* input, kestrava::Distributi
     return s;
 }
 
-kestrava::ui::frmuncertainty& openWindow(TestDesktop& d, const kestrava::UncertaintySettings& settings)
+kestrava::ui::UncertaintyWindow& openWindow(TestDesktop& d, const kestrava::UncertaintySettings& settings)
 {
     d.startAndEnterMainWindow();
     d.main().setUncertainty(settings);

@@ -9,14 +9,14 @@
 #include "ui/figures/PlumeFigureView.h"
 #include "ui/figures/ProfileChartView.h"
 #include "ui/desktop/WindowPrinter.h"
-#include "ui/windows/frmAbout.h"
-#include "ui/windows/frmkestrava.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmoutarea.h"
-#include "ui/windows/frmoutconc.h"
-#include "ui/windows/frmoutmult.h"
-#include "ui/windows/frmoutnum.h"
-#include "ui/windows/frmrun.h"
+#include "ui/windows/AboutWindow.h"
+#include "ui/windows/StartWindow.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/PlumeAreaWindow.h"
+#include "ui/windows/ProfileWindow.h"
+#include "ui/windows/BatchResultsWindow.h"
+#include "ui/windows/NumericResultsWindow.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QAction>
 #include <QApplication>

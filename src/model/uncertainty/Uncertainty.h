@@ -54,7 +54,7 @@ DistributionKind distributionKindFromName(const std::string& name);
 const char* toString(DistributionKind kind);
 
 struct UncertainInput {
-    std::string name;  // the main-window control it replaces, e.g. "txtK"
+    std::string name;  // the input it replaces, its key in the table of inputs (core/SiteInputs.h)
     Distribution distribution;
 
     bool operator==(const UncertainInput&) const = default;

@@ -13,27 +13,27 @@
 #include "ui/windows/HelpWindow.h"
 #include "ui/desktop/WindowStyle.h"
 #include "ui/figures/LinkedViewer.h"
-#include "ui/windows/frmAbout.h"
-#include "ui/windows/frmCOC.h"
-#include "ui/windows/frmkestrava.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmmultrundecay.h"
-#include "ui/windows/frmoutarea.h"
+#include "ui/windows/AboutWindow.h"
+#include "ui/windows/CocOnlyDialog.h"
+#include "ui/windows/StartWindow.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/BatchDecayDialog.h"
+#include "ui/windows/PlumeAreaWindow.h"
 #include "ui/figures/PlumeFigureView.h"
 #include "ui/figures/ProfileChartView.h"
-#include "ui/windows/frmoutconc.h"
-#include "ui/windows/frmoutmult.h"
-#include "ui/windows/frmoutnum.h"
-#include "ui/windows/frmrun.h"
-#include "ui/windows/frmtimeline.h"
-#include "ui/windows/frmcalibrate.h"
+#include "ui/windows/ProfileWindow.h"
+#include "ui/windows/BatchResultsWindow.h"
+#include "ui/windows/NumericResultsWindow.h"
+#include "ui/windows/ProgressWindow.h"
+#include "ui/windows/PlumeOverTimeWindow.h"
+#include "ui/windows/CalibrationWindow.h"
 #include "core/NumberFormat.h"
 #include "core/SiteInputs.h"
 #include "core/TextToNumber.h"
 #include "run/Calibration.h"
 #include "run/Wells.h"
 #include "ui/desktop/ReportContent.h"
-#include "ui/windows/frmuncertainty.h"
+#include "ui/windows/UncertaintyWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -47,7 +47,7 @@ namespace {
 
 // The project's wells for the figures (ft, mg/L): none when it has none or its section cannot be
 // read (the Calibrate window names what is wrong with it).
-std::vector<Well> wellsOf(const frmmain& main)
+std::vector<Well> wellsOf(const MainWindow& main)
 {
     try {
         return projectWells(main.project(), main.projectFile().toStdString());
@@ -88,19 +88,19 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
 {
     hooks_.fillMissingWithDesktop();
 
-    progress_ = std::make_unique<frmrun>();
-    main_ = std::make_unique<frmmain>(session_, hooks_);
-    outarea_ = std::make_unique<frmoutarea>(frontend_, appFolder());
-    outnum_ = std::make_unique<frmoutnum>(frontend_, appFolder());
-    outconc_ = std::make_unique<frmoutconc>(frontend_, appFolder());
-    outmult_ = std::make_unique<frmoutmult>(frontend_, appFolder());
+    progress_ = std::make_unique<ProgressWindow>();
+    main_ = std::make_unique<MainWindow>(session_, hooks_);
+    outarea_ = std::make_unique<PlumeAreaWindow>(frontend_, appFolder());
+    outnum_ = std::make_unique<NumericResultsWindow>(frontend_, appFolder());
+    outconc_ = std::make_unique<ProfileWindow>(frontend_, appFolder());
+    outmult_ = std::make_unique<BatchResultsWindow>(frontend_, appFolder());
     outmult_->setLinkTarget(session_.file(kResultsWorkbook));
-    about_ = std::make_unique<frmAbout>(frontend_, hooks_);
+    about_ = std::make_unique<AboutWindow>(frontend_, hooks_);
     help_ = std::make_unique<HelpWindow>();
-    startup_ = std::make_unique<frmkestrava>();
-    uncertainty_ = std::make_unique<frmuncertainty>();
-    timeline_ = std::make_unique<frmtimeline>();
-    calibrate_ = std::make_unique<frmcalibrate>();
+    startup_ = std::make_unique<StartWindow>();
+    uncertainty_ = std::make_unique<UncertaintyWindow>();
+    timeline_ = std::make_unique<PlumeOverTimeWindow>();
+    calibrate_ = std::make_unique<CalibrationWindow>();
 
     frontend_.setMainWindow(main_.get());
     frontend_.setProgressWindow(progress_.get());
@@ -139,47 +139,47 @@ DesktopApplication::DesktopApplication(std::filesystem::path folder, DesktopHook
         outarea_->figure()->setWells(wellPlaces(wells));
         return references;
     });
-    connect(main_.get(), &frmmain::runRequested, this, &DesktopApplication::runRequest);
-    connect(main_.get(), &frmmain::reportRequested, this, &DesktopApplication::saveReport);
-    connect(main_.get(), &frmmain::profileRequested, this, &DesktopApplication::profileRequest);
-    connect(main_.get(), &frmmain::outputWindowRequested, this, &DesktopApplication::showOutputWindow);
-    connect(main_.get(), &frmmain::plumeWindowRequested, this, &DesktopApplication::showPlumeWindow);
-    connect(main_.get(), &frmmain::uncertaintyWindowRequested, this, [this] {
+    connect(main_.get(), &MainWindow::runRequested, this, &DesktopApplication::runRequest);
+    connect(main_.get(), &MainWindow::reportRequested, this, &DesktopApplication::saveReport);
+    connect(main_.get(), &MainWindow::profileRequested, this, &DesktopApplication::profileRequest);
+    connect(main_.get(), &MainWindow::outputWindowRequested, this, &DesktopApplication::showOutputWindow);
+    connect(main_.get(), &MainWindow::plumeWindowRequested, this, &DesktopApplication::showPlumeWindow);
+    connect(main_.get(), &MainWindow::uncertaintyWindowRequested, this, [this] {
         if (!worker_)
             uncertainty_->setSettings(main_->uncertainty());
         uncertainty_->show();
         uncertainty_->raise();
         uncertainty_->activateWindow();
     });
-    connect(uncertainty_.get(), &frmuncertainty::runRequested, this, &DesktopApplication::uncertaintyRequest);
-    connect(main_.get(), &frmmain::timelineWindowRequested, this, [this] {
+    connect(uncertainty_.get(), &UncertaintyWindow::runRequested, this, &DesktopApplication::uncertaintyRequest);
+    connect(main_.get(), &MainWindow::timelineWindowRequested, this, [this] {
         timeline_->show();
         timeline_->raise();
         timeline_->activateWindow();
     });
-    connect(timeline_.get(), &frmtimeline::runRequested, this, &DesktopApplication::timelineRequest);
-    connect(main_.get(), &frmmain::calibrateWindowRequested, this, [this] {
+    connect(timeline_.get(), &PlumeOverTimeWindow::runRequested, this, &DesktopApplication::timelineRequest);
+    connect(main_.get(), &MainWindow::calibrateWindowRequested, this, [this] {
         calibrate_->show();
         calibrate_->raise();
         calibrate_->activateWindow();
     });
-    connect(calibrate_.get(), &frmcalibrate::runRequested, this, &DesktopApplication::calibrateRequest);
-    connect(calibrate_.get(), &frmcalibrate::acceptRequested, this, &DesktopApplication::acceptCalibration);
-    connect(calibrate_.get(), &frmcalibrate::useAsUncertaintyRequested, this,
+    connect(calibrate_.get(), &CalibrationWindow::runRequested, this, &DesktopApplication::calibrateRequest);
+    connect(calibrate_.get(), &CalibrationWindow::acceptRequested, this, &DesktopApplication::acceptCalibration);
+    connect(calibrate_.get(), &CalibrationWindow::useAsUncertaintyRequested, this,
             &DesktopApplication::calibrationAsUncertainty);
-    connect(calibrate_.get(), &frmcalibrate::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
-    connect(calibrate_.get(), &frmcalibrate::browseRequested, this, [this] {
+    connect(calibrate_.get(), &CalibrationWindow::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
+    connect(calibrate_.get(), &CalibrationWindow::browseRequested, this, [this] {
         if (const auto file = hooks_.chooseFile(calibrate_.get(), "Wells files (*.csv);;All files (*)"))
             calibrate_->setWellsFile(*file);
     });
-    connect(main_.get(), &frmmain::helpRequested, this, &DesktopApplication::showHelp);
-    connect(main_.get(), &frmmain::aboutRequested, this, &DesktopApplication::showAbout);
-    connect(main_.get(), &frmmain::exitRequested, this, &DesktopApplication::exitRequested);
-    connect(progress_.get(), &frmrun::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
-    connect(main_.get(), &frmmain::unitsChanged, this, &DesktopApplication::applyUnits);
-    connect(main_.get(), &frmmain::concentrationUnitChanged, this, &DesktopApplication::applyUnits);
-    connect(startup_.get(), &frmkestrava::closedBeforeNext, this, &DesktopApplication::exitRequested);
-    connect(startup_.get(), &frmkestrava::nextPressed, this, [this] {
+    connect(main_.get(), &MainWindow::helpRequested, this, &DesktopApplication::showHelp);
+    connect(main_.get(), &MainWindow::aboutRequested, this, &DesktopApplication::showAbout);
+    connect(main_.get(), &MainWindow::exitRequested, this, &DesktopApplication::exitRequested);
+    connect(progress_.get(), &ProgressWindow::cancelRequested, this, [this] { frontend_.stopRequest().request(); });
+    connect(main_.get(), &MainWindow::unitsChanged, this, &DesktopApplication::applyUnits);
+    connect(main_.get(), &MainWindow::concentrationUnitChanged, this, &DesktopApplication::applyUnits);
+    connect(startup_.get(), &StartWindow::closedBeforeNext, this, &DesktopApplication::exitRequested);
+    connect(startup_.get(), &StartWindow::nextPressed, this, [this] {
         main_->show();
         main_->raise();
         main_->activateWindow();

@@ -27,18 +27,18 @@ class QThread;
 namespace kestrava::ui {
 
 class OutputWindow;
-class frmAbout;
-class frmkestrava;
-class frmmain;
-class frmoutarea;
-class frmoutconc;
-class frmoutmult;
-class frmoutnum;
-class frmrun;
-class frmtimeline;
-class frmcalibrate;
+class AboutWindow;
+class StartWindow;
+class MainWindow;
+class PlumeAreaWindow;
+class ProfileWindow;
+class BatchResultsWindow;
+class NumericResultsWindow;
+class ProgressWindow;
+class PlumeOverTimeWindow;
+class CalibrationWindow;
 class TimelineChartViews;
-class frmuncertainty;
+class UncertaintyWindow;
 class HelpWindow;
 
 inline constexpr const char* kConceptualModel = "Conceptual-Model.html";
@@ -77,18 +77,18 @@ public:
     DesktopHooks& hooks() { return hooks_; }
     const std::filesystem::path& appFolder() const { return session_.appFolder; }
 
-    frmmain& mainWindow() const { return *main_; }
-    frmrun& progressWindow() const { return *progress_; }
-    frmkestrava& startupWindow() const { return *startup_; }
-    frmoutarea& plumeWindow() const { return *outarea_; }
-    frmoutnum& numericWindow() const { return *outnum_; }
-    frmoutconc& profileWindow() const { return *outconc_; }
-    frmoutmult& batchWindow() const { return *outmult_; }
-    frmAbout& aboutWindow() const { return *about_; }
+    MainWindow& mainWindow() const { return *main_; }
+    ProgressWindow& progressWindow() const { return *progress_; }
+    StartWindow& startupWindow() const { return *startup_; }
+    PlumeAreaWindow& plumeWindow() const { return *outarea_; }
+    NumericResultsWindow& numericWindow() const { return *outnum_; }
+    ProfileWindow& profileWindow() const { return *outconc_; }
+    BatchResultsWindow& batchWindow() const { return *outmult_; }
+    AboutWindow& aboutWindow() const { return *about_; }
     HelpWindow& helpWindow() const { return *help_; }
-    frmuncertainty& uncertaintyWindow() const { return *uncertainty_; }
-    frmtimeline& timelineWindow() const { return *timeline_; }
-    frmcalibrate& calibrateWindow() const { return *calibrate_; }
+    UncertaintyWindow& uncertaintyWindow() const { return *uncertainty_; }
+    PlumeOverTimeWindow& timelineWindow() const { return *timeline_; }
+    CalibrationWindow& calibrateWindow() const { return *calibrate_; }
 
 signals:
     void runFinished();
@@ -136,18 +136,18 @@ private:
     QtFrontend frontend_;
     Session session_;
 
-    std::unique_ptr<frmrun> progress_;
-    std::unique_ptr<frmmain> main_;
-    std::unique_ptr<frmoutarea> outarea_;
-    std::unique_ptr<frmoutnum> outnum_;
-    std::unique_ptr<frmoutconc> outconc_;
-    std::unique_ptr<frmoutmult> outmult_;
-    std::unique_ptr<frmAbout> about_;
+    std::unique_ptr<ProgressWindow> progress_;
+    std::unique_ptr<MainWindow> main_;
+    std::unique_ptr<PlumeAreaWindow> outarea_;
+    std::unique_ptr<NumericResultsWindow> outnum_;
+    std::unique_ptr<ProfileWindow> outconc_;
+    std::unique_ptr<BatchResultsWindow> outmult_;
+    std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<HelpWindow> help_;
-    std::unique_ptr<frmkestrava> startup_;
-    std::unique_ptr<frmuncertainty> uncertainty_;
-    std::unique_ptr<frmtimeline> timeline_;
-    std::unique_ptr<frmcalibrate> calibrate_;
+    std::unique_ptr<StartWindow> startup_;
+    std::unique_ptr<UncertaintyWindow> uncertainty_;
+    std::unique_ptr<PlumeOverTimeWindow> timeline_;
+    std::unique_ptr<CalibrationWindow> calibrate_;
     std::unique_ptr<TimelineChartViews> reportTimelineCharts_;  // the last report's charts of the plume over time
 
     // The exact solution's centreline of the last profile request (no samples: not asked for or

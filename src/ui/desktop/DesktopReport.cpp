@@ -2,8 +2,8 @@
 // draw of it, gathered for RunReport, with the profile computed again when the profile window
 // shows another run's.
 #include "ui/desktop/DesktopApplication.h"
-#include "ui/windows/frmcalibrate.h"
-#include "ui/windows/frmuncertainty.h"
+#include "ui/windows/CalibrationWindow.h"
+#include "ui/windows/UncertaintyWindow.h"
 
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
@@ -13,13 +13,13 @@
 #include "ui/figures/BatchResultsView.h"
 #include "ui/figures/PlumeFigureView.h"
 #include "ui/figures/ProfileChartView.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmoutarea.h"
-#include "ui/windows/frmoutconc.h"
-#include "ui/windows/frmoutmult.h"
-#include "ui/windows/frmoutnum.h"
-#include "ui/windows/frmtimeline.h"
-#include "ui/windows/frmuncertainty.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/PlumeAreaWindow.h"
+#include "ui/windows/ProfileWindow.h"
+#include "ui/windows/BatchResultsWindow.h"
+#include "ui/windows/NumericResultsWindow.h"
+#include "ui/windows/PlumeOverTimeWindow.h"
+#include "ui/windows/UncertaintyWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

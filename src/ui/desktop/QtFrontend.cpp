@@ -2,8 +2,8 @@
 
 #include "ui/figures/LinkedViewer.h"
 #include "ui/windows/OutputWindow.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmrun.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QApplication>
 #include <QThread>
@@ -13,13 +13,13 @@
 
 namespace kestrava::ui {
 
-void QtFrontend::setMainWindow(frmmain* window)
+void QtFrontend::setMainWindow(MainWindow* window)
 {
     main_ = window;
     addWindow(window);
 }
 
-void QtFrontend::setProgressWindow(frmrun* window)
+void QtFrontend::setProgressWindow(ProgressWindow* window)
 {
     progress_ = window;
     addWindow(window);

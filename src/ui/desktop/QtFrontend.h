@@ -22,15 +22,15 @@
 
 namespace kestrava::ui {
 
-class frmmain;
-class frmrun;
+class MainWindow;
+class ProgressWindow;
 
 class QtFrontend : public Frontend {
 public:
     explicit QtFrontend(DesktopHooks& hooks) : hooks_(hooks) {}
 
-    void setMainWindow(frmmain* window);
-    void setProgressWindow(frmrun* window);
+    void setMainWindow(MainWindow* window);
+    void setProgressWindow(ProgressWindow* window);
     // Windows found by their name for viewers and showing.
     void addWindow(QWidget* window);
     QWidget* window(std::string_view name) const;
@@ -56,8 +56,8 @@ public:
 
 private:
     DesktopHooks& hooks_;
-    QPointer<frmmain> main_;
-    QPointer<frmrun> progress_;
+    QPointer<MainWindow> main_;
+    QPointer<ProgressWindow> progress_;
     std::map<std::string, QPointer<QWidget>, std::less<>> windows_;
 
     void apply(const FrontendEvent& e);

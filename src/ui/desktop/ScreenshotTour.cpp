@@ -1,12 +1,12 @@
 #include "ui/desktop/ScreenshotTour.h"
 
 #include "ui/desktop/DesktopApplication.h"
-#include "ui/windows/frmAbout.h"
-#include "ui/windows/frmkestrava.h"
-#include "ui/windows/frmmain.h"
-#include "ui/windows/frmoutarea.h"
-#include "ui/windows/frmoutconc.h"
-#include "ui/windows/frmoutnum.h"
+#include "ui/windows/AboutWindow.h"
+#include "ui/windows/StartWindow.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/PlumeAreaWindow.h"
+#include "ui/windows/ProfileWindow.h"
+#include "ui/windows/NumericResultsWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,3 +3,6 @@
 
 #include "batch/BatchRunner.h"
 #include "core/RunState.h"
+
+// Writes the plume length into frmoutnum.lblle, as the window shows it.
+inline const char* lengthBox = "txtLd";
