@@ -1,6 +1,8 @@
-// The one way the computations reach the user: message boxes, the progress window, the busy
-// pointer, result labels and the output windows. The Qt windows, the command line and the test
-// recorder implement it; nothing below the windows knows which one it talks to.
+// The one way the computations reach the user while they run: message boxes and questions, the
+// progress window, the busy pointer and which output views to refresh or bring forward. Results
+// are no events: a run returns them as data and each face formats them. The Qt windows, the
+// command line and the test recorder implement it; nothing below the windows knows which one it
+// talks to.
 #pragma once
 
 #include "core/StopRequest.h"
