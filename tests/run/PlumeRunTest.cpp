@@ -363,6 +363,25 @@ TEST_F(PlumeRunTest, CocOnlyProfileFindsItsOwnLengthAndLeavesNoPlumeLength)
     EXPECT_EQ(ui.takeMessage().prompt, "Run the model first before Using this option!");
 }
 
+// A COC-only profile checks the source decay rate as a run does: a refused rate stops it, and
+// its record holds the bound and the rate suggested for the box (what the command line reports).
+TEST_F(PlumeRunTest, ACocOnlyProfileRecordsTheRateItSuggests)
+{
+    in.chkDomenico = true;
+    in.ChkDecaySr = true;
+    in.opttrans = true;
+    in.optsteady = false;
+    in.set("txtDecaySrCOC", "4");
+    RunRecord profile;
+    EXPECT_EQ(ConcVsDistanceRequest(session, in, profile), RunOutcome::Stopped);
+    EXPECT_EQ(ui.takeMessage().title, "Error! Source Decay Rate is too High!");
+    EXPECT_EQ(profile.results.suggested_source_decay_rate, std::optional<std::string>("3.02E+00"));
+    EXPECT_EQ(profile.results.source_decay_bound, std::optional<double>(rs.KsMax));
+    EXPECT_GT(rs.KsMax, 3.02);
+    EXPECT_LT(rs.KsMax, 3.03);
+    EXPECT_FALSE(profile.plume);
+}
+
 TEST_F(PlumeRunTest, ProfileIsOnlyForSingleDatasets)
 {
     ASSERT_EQ(run(), RunOutcome::Completed);
