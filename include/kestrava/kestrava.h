@@ -69,6 +69,19 @@ struct Site {
     double coc_zero_order_rate = 2;           // mg/L/yr (zero order)
     double coc_retardation = 1.0;
 
+    // The source as zones symmetric about the centre line, inner to outer by full width (ft), each
+    // with its concentration (mg/L): at most five, widths increasing and concentrations not
+    // increasing outwards. Given, they are the source: source_width is read as the outer zone's
+    // width and coc_source_concentration as the inner zone's (a drawn value of either in an
+    // uncertainty run scales every zone alike). More than one zone needs the COC-only model with
+    // first-order decay; one zone is the rectangle itself.
+    struct Zone {
+        double width = 0;
+        double concentration = 0;
+        bool operator==(const Zone&) const = default;
+    };
+    std::vector<Zone> source_zones = {};
+
     double time = 10;  // yr, used in a transient simulation (a steady one takes 100 yr)
 
     // The observation point of a COC-only point result, ft.

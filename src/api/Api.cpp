@@ -7,12 +7,14 @@
 #include "core/RunError.h"
 #include "core/SiteInputs.h"
 #include "model/plume/SourceMass.h"
+#include "core/NumberFormat.h"
 #include "core/RunState.h"
 #include "core/TextToNumber.h"
 #include "model/solutions/CheckedMath.h"
 #include "model/plume/CenterlineProfile.h"
 #include "model/exact/ExactPlume.h"
 #include "model/plume/PlumeRun.h"
+#include "model/plume/PointRun.h"
 #include "model/solutions/PointSolution.h"
 #include "model/plume/Searches.h"
 #include "model/plume/SourceDecay.h"
@@ -78,6 +80,25 @@ float single(std::string_view name, double value)
     }
 }
 
+// The zones as the run reads them: each value rounded to single precision first, then checked and
+// read as a typed zone is (its text is the shortest that reads back as that float), so the
+// messages name the values a program gave.
+SourceZones zonesOf(const Site& s, const Options& o)
+{
+    if (s.source_zones.empty())
+        return {};
+    SourceZoneTexts texts;
+    for (std::size_t i = 0; i < s.source_zones.size(); ++i) {
+        const std::string zone = "source_zones[" + std::to_string(i) + "]";
+        texts.push_back({formatShortest(single(zone + ".width", s.source_zones[i].width), '.'),
+                         formatShortest(single(zone + ".concentration", s.source_zones[i].concentration), '.')});
+    }
+    if (const auto problem = sourceZonesModelProblem(texts.size(), o.model == PlumeModel::CocOnly,
+                                                     o.coc_decay == DecayOrder::First))
+        throw RunError(ErrorNumber::InvalidArgument, standardDescription(5) + ": " + *problem);
+    return readSourceZones(texts, '.');
+}
+
 // The run state a single run of the window reads (ReadInputs, the source decay rate, the time).
 RunState stateOf(const Site& s, const Options& o)
 {
@@ -91,6 +112,11 @@ RunState stateOf(const Site& s, const Options& o)
     rs.Zs = single("source_thickness", s.source_thickness);
     rs.Ys = single("source_width", s.source_width);
     rs.C0Coc = single("coc_source_concentration", s.coc_source_concentration);
+    SourceZones zones = zonesOf(s, o);
+    if (!zones.empty()) {
+        rs.Ys = zones.back().width;
+        rs.C0Coc = zones.front().concentration;
+    }
     rs.C0Eth = single("ethanol_source_concentration", s.ethanol_source_concentration);
     rs.EthTh = single("ethanol_threshold_concentration", s.ethanol_threshold_concentration);
     rs.CocMCL = single("coc_target_concentration", s.coc_target_concentration);
@@ -113,11 +139,13 @@ RunState stateOf(const Site& s, const Options& o)
     }
     if (o.decaying_source && s.source_mass != 0)  // read as the window reads a source mass (run/SourceMassRate.h)
         rs.Ks = single("source_decay_rate",
-                       SourceDecayFromMass(s.velocity, s.porosity, s.source_width, s.source_thickness,
+                       SourceDecayFromMass(s.velocity, s.porosity, zones, s.source_width, s.source_thickness,
                                            s.coc_source_concentration, s.source_mass)
                            .rate);
     else
         rs.Ks = o.decaying_source ? single("source_decay_rate", s.source_decay_rate) : 0.0f;
+    if (zones.size() > 1)
+        rs.Zones = std::move(zones);
     rs.SimTime = o.simulation == Simulation::Transient ? single("time", s.time) : 100.0f;
     rs.ObsX = single("x", s.x);
     rs.ObsY = single("y", s.y);
@@ -153,21 +181,14 @@ void guarded(Report& report, LibraryFrontend& ui, Body&& body)
 // The COC at the observation point, after the single-zone source decay check.
 void pointRun(RunState& rs, LibraryFrontend& ui, SiteReport& report)
 {
-    CheckSourceDecay(rs, ui);
-    report.results.source_decay_bound = rs.KsMax;
-    report.results.source_decay_rate = rs.Ks;
+    PlumeOutcome point = RunPoint(rs, ui);
+    report.results = std::move(point.results);
     report.results.suggested_source_decay_rate = ui.suggestion;
-    if (rs.Ks > rs.KsMax) {
-        report.stop = {.kind = StopKind::SourceDecayTooHigh,
-                       .rate = rs.Ks,
-                       .bound = rs.KsMax,
-                       .suggested_rate = ui.suggestion.value_or(""),
-                       .text = ui.messages.empty() ? std::string() : ui.messages.back().text};
-        return;
+    report.stop = std::move(point.stop);
+    if (!report.stop.completed()) {
+        report.stop.suggested_rate = ui.suggestion.value_or("");
+        report.stop.text = ui.messages.empty() ? std::string() : ui.messages.back().text;
     }
-    rs.CObs = Concentration(TransportOf(rs, rs.RCoc, rs.SimTime), SourceOf(rs, rs.Ks), CocDecay(rs),
-                            ObservationPoint{rs.ObsX, rs.ObsY, rs.ObsZ}, rs.C0Coc);
-    report.results.concentration_at_point = rs.CObs;
 }
 
 // The exact solution's results of the same run state.
@@ -345,6 +366,24 @@ double UncertaintyReport::probability_of_reaching(double distance) const
     return withLength == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(reaching) / withLength;
 }
 
+namespace {
+
+// With source zones, a drawn source width (the outer zone's) or source concentration (the inner
+// zone's) scales every zone alike, so the zones keep their shape.
+void scaleZones(Site& site, double Site::*field, double drawn)
+{
+    if (site.source_zones.empty() || (field != &Site::source_width && field != &Site::coc_source_concentration))
+        return;
+    const bool width = field == &Site::source_width;
+    const double base = width ? site.source_zones.back().width : site.source_zones.front().concentration;
+    if (!(base > 0))
+        return;  // the run names the zone that is wrong
+    for (Site::Zone& z : site.source_zones)
+        (width ? z.width : z.concentration) *= drawn / base;
+}
+
+}  // namespace
+
 UncertaintyReport run_uncertainty(const Site& site, const Options& options, const SamplingPlan& plan,
                                   const RunControl& control)
 {
@@ -365,8 +404,10 @@ UncertaintyReport run_uncertainty(const Site& site, const Options& options, cons
     // A realisation runs like run_site, without progress or messages of its own.
     auto evaluate = [&](const std::vector<double>& values) -> RealisationResult {
         Site drawn = site;
-        for (std::size_t k = 0; k < values.size(); ++k)
+        for (std::size_t k = 0; k < values.size(); ++k) {
             drawn.*fields[k] = values[k];
+            scaleZones(drawn, fields[k], values[k]);
+        }
         Options alone = options;
         alone.coc_only_result = CocOnlyResult::Area;
         const bool exactAlone = options.solution == Solution::Exact;

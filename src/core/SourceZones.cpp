@@ -90,6 +90,18 @@ std::optional<std::string> sourceZonesProblem(const SourceZoneTexts& zones, char
     return std::nullopt;
 }
 
+std::optional<std::string> sourceZonesModelProblem(std::size_t count, bool cocOnly, bool cocFirstOrder)
+{
+    if (count < 2)
+        return std::nullopt;
+    const std::string zones = prefix() + std::to_string(count) + " zones ";
+    if (!cocOnly)
+        return zones + "need the COC-only model (model=coc-only); the two-zone model takes one source";
+    if (!cocFirstOrder)
+        return zones + "need first-order COC decay (coc_decay=first): a zero-order rate does not superpose";
+    return std::nullopt;
+}
+
 SourceZones readSourceZones(const SourceZoneTexts& zones, char mark)
 {
     if (const auto problem = sourceZonesProblem(zones, mark))

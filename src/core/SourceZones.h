@@ -52,6 +52,10 @@ std::string sourceZonesText(const SourceZoneTexts& zones);
 // when they are sound.
 std::optional<std::string> sourceZonesProblem(const SourceZoneTexts& zones, char mark = '.');
 
+// What the model needs of a source of `count` zones: more than one zone superposes only in the
+// COC-only model with first-order decay. Nothing for one zone or none.
+std::optional<std::string> sourceZonesModelProblem(std::size_t count, bool cocOnly, bool cocFirstOrder);
+
 // The zones in single precision; RunError 5 (invalid argument) with sourceZonesProblem's message
 // when they are not sound, 13 / 6 as a box's text when a number cannot be read.
 SourceZones readSourceZones(const SourceZoneTexts& zones, char mark = '.');

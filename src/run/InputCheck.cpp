@@ -32,14 +32,7 @@ std::optional<std::string> sourceZonesUseProblem(const MainWindowInputs& in, cha
         return std::nullopt;
     if (auto problem = sourceZonesProblem(in.sourceZones, mark))
         return problem;
-    if (in.sourceZones.size() < 2)
-        return std::nullopt;
-    const std::string zones = std::string(kSourceZonesName) + ": " + std::to_string(in.sourceZones.size()) + " zones ";
-    if (!in.chkDomenico)
-        return zones + "need the COC-only model (model=coc-only); the two-zone model takes one source";
-    if (!in.cocFirstOrder)
-        return zones + "need first-order COC decay (coc_decay=first): a zero-order rate does not superpose";
-    return std::nullopt;
+    return sourceZonesModelProblem(in.sourceZones.size(), in.chkDomenico, in.cocFirstOrder);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "model/solutions/CheckedMath.h"
 #include "model/solutions/PointSolution.h"
 #include "model/plume/Searches.h"
+#include "model/plume/PointRun.h"
 #include "model/plume/SourceDecay.h"
 #include "run/InputCheck.h"
 #include "run/PlumeSequences.h"
@@ -67,22 +68,16 @@ RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in, Ru
     rs.ObsZ = boxSingle(in, "txtz");
 
     SuggestionKept check(ui);
-    CheckSourceDecay(rs, check);
+    PlumeOutcome point = RunPoint(rs, check);
+    record.results = std::move(point.results);
     record.results.suggested_source_decay_rate = check.suggestion;
-    record.results.source_decay_bound = rs.KsMax;
-    record.results.source_decay_rate = rs.Ks;
-    if (rs.Ks > rs.KsMax) {
-        ui.hideProgress();
-        record.stop = {.kind = StopKind::SourceDecayTooHigh, .rate = rs.Ks, .bound = rs.KsMax};
-        return RunOutcome::Stopped;
-    }
-    rs.CObs = Concentration(TransportOf(rs, rs.RCoc, rs.SimTime), SourceOf(rs, rs.Ks), CocDecay(rs),
-                            ObservationPoint{rs.ObsX, rs.ObsY, rs.ObsZ}, rs.C0Coc);
+    record.stop = std::move(point.stop);
     ui.hideProgress();
+    if (!record.stop.completed())
+        return RunOutcome::Stopped;
 
     const std::string prompt = "Concentration at (" + formatGeneral(rs.ObsX) + "," + formatGeneral(rs.ObsY) + "," +
                                formatGeneral(rs.ObsZ) + ")" + " ft is equal to " + formatScientific(rs.CObs) + " mg/L";
-    record.results.concentration_at_point = rs.CObs;
     ui.showMessage({prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information},
                    MessageKind::ConcentrationAtPoint,
                    {{"x", rs.ObsX}, {"y", rs.ObsY}, {"z", rs.ObsZ}, {"concentration", rs.CObs}});

@@ -7,8 +7,11 @@
 #include "core/TextToNumber.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <cmath>
@@ -257,6 +260,112 @@ TEST(Api, InputsByReadableName)
         EXPECT_NE(site_input(site, name), nullptr) << name;
     EXPECT_EQ(to_string(StopKind::NoCocInSecondZone), "no-coc-in-second-zone");
     EXPECT_EQ(to_string(Solution::Both), "both");
+}
+
+
+// A site of three source zones: the published three-zone example of the field's screening
+// spreadsheet (tests/model/data/bioscreen-three-zones.json, with its source), at every published
+// concentration of at least 1e-4 mg/L downstream of the source, as COC-only point results within
+// 1.5e-3 relative (the spreadsheet prints five digits).
+TEST(Api, ThreeSourceZonesGiveThePublishedExample)
+{
+    std::ifstream file(std::string(KESTRAVA_SOURCE_DIR) + "/tests/model/data/bioscreen-three-zones.json");
+    ASSERT_TRUE(file.good());
+    const nlohmann::json data = nlohmann::json::parse(file);
+    const nlohmann::json& in = data["inputs"];
+    Site site;
+    site.velocity = in["seepage_velocity_ft_per_yr"];
+    site.coc_retardation = in["retardation"];
+    site.alpha_x = in["alpha_x_ft"];
+    site.alpha_y = in["alpha_y_ft"];
+    site.alpha_z = in["alpha_z_ft"];
+    site.source_thickness = in["source_thickness_ft"];
+    for (const auto& zone : in["source_zones"])
+        site.source_zones.push_back({zone["width_ft"], zone["concentration_mg_per_L"]});
+    Options options = cocOnly(CocOnlyResult::Point);
+    options.simulation = Simulation::Transient;
+    const std::vector<double> xs = data["x_ft"], ys = data["y_ft"], ts = data["t_yr"];
+    int compared = 0;
+    for (const auto& [name, values] : data["concentration"].items()) {
+        site.coc_decay_rate = in["cases"][name]["first_order_rate_per_yr"];
+        for (std::size_t k = 0; k < ts.size(); ++k) {
+            site.time = ts[k];
+            for (std::size_t j = 0; j < ys.size(); ++j)
+                for (std::size_t i = 0; i < xs.size(); ++i) {
+                    const double published = values[k][j][i];
+                    if (xs[i] <= 0 || published < 1e-4)
+                        continue;
+                    site.x = xs[i];
+                    site.y = ys[j];
+                    const SiteReport r = run_site(site, options);
+                    ASSERT_TRUE(r.completed()) << r.stop.text;
+                    EXPECT_NEAR(*r.results.concentration_at_point / published, 1.0, 1.5e-3)
+                        << name << " at x = " << xs[i] << " ft, y = " << ys[j] << " ft";
+                    ++compared;
+                }
+        }
+    }
+    EXPECT_GT(compared, 50);
+}
+
+// One zone is the rectangle itself; zones the model cannot take fail naming what is wrong.
+TEST(Api, SourceZonesOfOneAreTheRectangleAndUnsoundOnesFail)
+{
+    Site rectangle;
+    rectangle.source_width = 80;
+    rectangle.coc_source_concentration = 40;
+    Site zoned;
+    zoned.source_zones = {{80, 40}};
+    EXPECT_EQ(run_site(zoned).results, run_site(rectangle).results);
+    EXPECT_EQ(run_site(zoned, cocOnly()).results, run_site(rectangle, cocOnly()).results);
+
+    struct Case {
+        const char* name;
+        std::vector<Site::Zone> zones;
+        Options options;
+        const char* named;
+    };
+    Options zeroOrder = cocOnly();
+    zeroOrder.coc_decay = DecayOrder::Zero;
+    for (const Case& c : {Case{"two zones, two-zone model", {{50, 9}, {100, 3}}, Options{}, "need the COC-only model"},
+                          Case{"two zones, zero-order decay", {{50, 9}, {100, 3}}, zeroOrder, "first-order COC decay"},
+                          Case{"widths not increasing", {{100, 9}, {50, 3}}, cocOnly(), "zone 2's width"},
+                          Case{"concentration rising outwards", {{50, 3}, {100, 9}}, cocOnly(), "zone 2's concentration"},
+                          Case{"six zones", {{1, 6}, {2, 5}, {3, 4}, {4, 3}, {5, 2}, {6, 1}}, cocOnly(), "at most 5 zones"}}) {
+        Site site;
+        site.source_zones = c.zones;
+        const SiteReport r = run_site(site, c.options);
+        EXPECT_EQ(r.stop.kind, StopKind::Failed) << c.name;
+        EXPECT_EQ(r.stop.error_number, 5) << c.name;
+        EXPECT_NE(r.stop.text.find(c.named), std::string::npos) << c.name << ": " << r.stop.text;
+    }
+}
+
+// A drawn source width scales every zone alike: a realisation is the site with its zones
+// widened by the drawn width over the outer zone's.
+TEST(Api, UncertaintyScalesTheSourceZones)
+{
+    Site site;
+    site.source_zones = {{60, 100}, {120, 30}};
+    const Options options = cocOnly();
+    SamplingPlan plan;
+    plan.runs = 4;
+    plan.seed = 3;
+    InputDistribution width{.input = "source_width", .kind = DistributionKind::Uniform};
+    width.min = 90;
+    width.max = 150;
+    plan.inputs.push_back(width);
+    const UncertaintyReport report = run_uncertainty(site, options, plan);
+    ASSERT_EQ(report.stop.kind, StopKind::None) << report.stop.text;
+    for (const RealisationReport& r : report.realisations) {
+        const double drawn = r.values[0];
+        Site scaled = site;
+        scaled.source_zones = {{60 * (drawn / 120), 100}, {120 * (drawn / 120), 30}};
+        const SiteReport alone = run_site(scaled, options);
+        ASSERT_TRUE(alone.completed()) << alone.stop.text;
+        EXPECT_EQ(r.results.plume_area, alone.results.plume_area) << "drawn width " << drawn;
+        EXPECT_EQ(r.results.plume_length, alone.results.plume_length) << "drawn width " << drawn;
+    }
 }
 
 }  // namespace

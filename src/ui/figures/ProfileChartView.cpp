@@ -1,5 +1,7 @@
 #include "ui/figures/ProfileChartView.h"
 
+#include "ui/figures/ChartViews.h"
+
 #include "core/NumberFormat.h"
 #include "export/Workbook.h"
 
@@ -232,9 +234,7 @@ void ProfileChartView::load(const std::filesystem::path& file)
     for (QLegendMarker* marker : chart->legend()->markers(marks))
         marker->setVisible(false);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    QChart* old = view_->chart();
-    view_->setChart(chart);
-    delete old;
+    replaceChart(view_, chart);
 }
 
 QString ProfileChartView::valuesNear(QPoint viewPosition) const

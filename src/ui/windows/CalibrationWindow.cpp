@@ -1,5 +1,7 @@
 #include "ui/windows/CalibrationWindow.h"
 
+#include "ui/figures/ChartViews.h"
+
 #include "core/NumberFormat.h"
 #include "core/SiteInputs.h"
 #include "core/TextToNumber.h"
@@ -124,10 +126,7 @@ CalibrationWindow::CalibrationWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     estimates_ = table("tblestimates", {"Input", "Estimate", "95 % lower", "95 % upper", "Unit", "Start"});
     wellTable_ = table("tblwells", {"Well", "x", "y", "z", "Time (yr)", "Observed", "Model", "Residual (log10)"});
-    chart_ = new QChartView;
-    chart_->setObjectName("chtwells");
-    chart_->setRenderHint(QPainter::Antialiasing);
-    chart_->setMinimumHeight(240);
+    chart_ = namedChartView("chtwells", 240);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(chart_, 1);
@@ -254,9 +253,7 @@ void CalibrationWindow::showResults(const CalibrationResults& results, UnitChoic
         s->attachAxis(xAxis);
         s->attachAxis(yAxis);
     }
-    QChart* old = chart_->chart();
-    chart_->setChart(chart);
-    delete old;
+    replaceChart(chart_, chart);
     accept_->setEnabled(f.converged);
 }
 

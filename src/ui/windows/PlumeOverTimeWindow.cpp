@@ -1,5 +1,6 @@
 #include "ui/windows/PlumeOverTimeWindow.h"
 
+#include "ui/figures/ChartViews.h"
 #include "ui/figures/TimelineFigures.h"
 
 #include "core/NumberFormat.h"
@@ -20,25 +21,6 @@
 #include <stdexcept>
 
 namespace kestrava::ui {
-namespace {
-
-QChartView* chartView(const char* name)
-{
-    auto* view = new QChartView;
-    view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(240);
-    return view;
-}
-
-void setChart(QChartView* view, QChart* chart)
-{
-    QChart* old = view->chart();
-    view->setChart(chart);
-    delete old;
-}
-
-}  // namespace
 
 PlumeOverTimeWindow::PlumeOverTimeWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -75,8 +57,8 @@ PlumeOverTimeWindow::PlumeOverTimeWindow(QWidget* parent) : QWidget(parent, Qt::
     steps_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     steps_->verticalHeader()->setVisible(false);
 
-    extent_ = chartView("chtextent");
-    discharge_ = chartView("chtdischarge");
+    extent_ = namedChartView("chtextent", 240);
+    discharge_ = namedChartView("chtdischarge", 240);
 
     auto* charts = new QHBoxLayout;
     charts->addWidget(extent_, 1);
@@ -153,8 +135,8 @@ void PlumeOverTimeWindow::showResults(const TimelineResults& r, const QString& w
         for (int column = 0; column < rows[row].size(); ++column)
             steps_->setItem(row, column, new QTableWidgetItem(rows[row][column]));
 
-    setChart(extent_, timelineExtentChart(r, units_));
-    setChart(discharge_, timelineDischargeChart(r, units_));
+    replaceChart(extent_, timelineExtentChart(r, units_));
+    replaceChart(discharge_, timelineDischargeChart(r, units_));
 }
 
 }  // namespace kestrava::ui

@@ -1,5 +1,7 @@
 #include "ui/windows/UncertaintyWindow.h"
 
+#include "ui/figures/ChartViews.h"
+
 #include "core/MainWindowInputs.h"
 #include "core/SiteInputs.h"
 #include "core/NumberFormat.h"
@@ -88,21 +90,6 @@ int countStep(int highest, int ticks)
                 return m * power;
 }
 
-QChartView* chartView(const char* name)
-{
-    auto* view = new QChartView;
-    view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(220);
-    return view;
-}
-
-void setChart(QChartView* view, QChart* chart)
-{
-    QChart* old = view->chart();
-    view->setChart(chart);
-    delete old;
-}
 
 }  // namespace
 
@@ -198,8 +185,8 @@ UncertaintyWindow::UncertaintyWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     quantity_->setObjectName("cboQuantity");
     for (std::size_t i = 0; i < std::size(kQuantities); ++i)
         quantity_->addItem(QString());
-    histogram_ = chartView("histogramChart");
-    exceedance_ = chartView("exceedanceChart");
+    histogram_ = namedChartView("histogramChart", 220);
+    exceedance_ = namedChartView("exceedanceChart", 220);
     auto* charts = new QHBoxLayout;
     charts->addWidget(histogram_);
     charts->addWidget(exceedance_);
@@ -579,8 +566,8 @@ void UncertaintyWindow::showCharts()
         exceedance->axes(Qt::Vertical).front()->setTitleText("Probability of reaching or exceeding");
         exceedance->axes(Qt::Horizontal).front()->setTitleText(name);
     }
-    setChart(histogram_, histogram);
-    setChart(exceedance_, exceedance);
+    replaceChart(histogram_, histogram);
+    replaceChart(exceedance_, exceedance);
 }
 
 }  // namespace kestrava::ui
