@@ -13,16 +13,6 @@ void CliFrontend::handle(const FrontendEvent& e)
                        messages.push_back(m.message);
                        out_ << m.message.title << ": " << m.message.prompt << '\n' << std::flush;
                    },
-                   [&](const event::SuggestSourceDecayRate& t) { controlTexts["txtDecaySrCOC"] = t.text; },
-                   [&](const event::SetLabel& l) {
-                       std::string key = l.window + "." + l.control;
-                       auto it = std::find_if(labels.begin(), labels.end(),
-                                              [&](const auto& kept) { return kept.first == key; });
-                       if (it == labels.end())
-                           labels.emplace_back(key, l.text);
-                       else
-                           it->second = l.text;
-                   },
                    [&](const event::ShowView& w) { shownWindows.emplace_back(toString(w.view)); },
                    [&](const event::OpenOutputMenu&) { outputMenuOpened = true; },
                    [&](const event::HideProgress&) {
@@ -37,7 +27,7 @@ void CliFrontend::handle(const FrontendEvent& e)
                    [&](const event::ProgressValue& v) { showProgressValue(v.value); },
                    [&](const event::ShowSimulationNumber& n) { dataset_ = n.number; },
                    [&](const event::HideSimulationNumber&) { dataset_ = 0; },
-                   [](const auto&) {},  // the pointer and the viewers show nothing here
+                   [](const auto&) {},  // the pointer, the viewers and the rate box show nothing here
                },
                e);
 }

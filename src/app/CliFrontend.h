@@ -1,13 +1,12 @@
 // The command line's front end: messages are printed to standard error as they are shown (a
-// batch goes on after each, as after a dismissed message box), and the texts the windows would
-// show are recorded for the final report on standard output. Progress goes to standard error
+// batch goes on after each, as after a dismissed message box) and kept for the final report on
+// standard output, which formats the run's results from its record. Progress goes to standard error
 // when asked for: redrawn on one line on a terminal, else a line at every tenth of the way.
 #pragma once
 
 #include "core/Frontend.h"
 
 #include <iosfwd>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,6 @@ public:
     void handle(const FrontendEvent& e) override;
 
     std::vector<Message> messages;
-    std::map<std::string, std::string> controlTexts;  // texts written into main-window boxes
-    std::vector<std::pair<std::string, std::string>> labels;  // "window.control", text; in order of writing
     std::vector<std::string> shownWindows;
     bool outputMenuOpened = false;
 

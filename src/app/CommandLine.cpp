@@ -15,6 +15,7 @@
 #include "run/ProjectFile.h"
 #include "run/ReadInputs.h"
 #include "run/ShownResults.h"
+#include "run/ResultLabels.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
 #include "run/UncertaintyJson.h"
@@ -374,16 +375,15 @@ nlohmann::json inputsJson(const MainWindowInputs& typed, bool pointConcentration
 }
 
 // `batchWrote`: the batch wrote output.txt, whose records are then printed.
-void report(const CliOptions& options, Solution solution, UnitChoice units, const RunState& rs, const CliFrontend& ui,
-            const MainWindowInputs& in, const MainWindowInputs& shown, RunOutcome outcome, bool batchWrote,
-            const fs::path& folder, std::ostream& out, const std::optional<ExactRun>& exact,
+void report(const CliOptions& options, Solution solution, UnitChoice units, const RunState& rs, const RunRecord& record,
+            const CliFrontend& ui, const MainWindowInputs& in, const MainWindowInputs& shown, RunOutcome outcome,
+            bool batchWrote, const fs::path& folder, std::ostream& out, const std::optional<ExactRun>& exact,
             const std::optional<SourceMassDecay>& derived)
 {
-    auto box = ui.controlTexts.find("txtDecaySrCOC");
-    const bool suggested = box != ui.controlTexts.end();
-    const std::string decayText = suggested ? box->second : in["txtDecaySrCOC"];
-    const std::optional<double> suggestedRate = suggested ? parseNumber(decayText, '.') : std::nullopt;
-    const std::vector<ShownResult> results = shownResults(rs, in, outcome == RunOutcome::Completed, suggestedRate);
+    // The rate box as the window leaves it: the rate a single run suggested, else as typed.
+    const auto& suggested = record.results.suggested_source_decay_rate;
+    const std::string decayText = suggested && in.optrunsingle ? *suggested : in["txtDecaySrCOC"];
+    const std::vector<ShownResult> results = shownResults(record, in, outcome == RunOutcome::Completed, rs.KsMax);
     const bool pointConcentration = rs.RunMode == kRunCocOnlyConcentration;
 
     if (options.json) {
@@ -407,8 +407,8 @@ void report(const CliOptions& options, Solution solution, UnitChoice units, cons
         j["state"] = stateJson(rs);
         j["txtDecaySrCOC"] = jsonText(decayText);
         j["labels"] = nlohmann::json::object();
-        for (const auto& [key, value] : ui.labels)
-            j["labels"][jsonText(key)] = jsonText(labelInUnits(key, value, units));
+        for (const LabelText& l : ResultLabels(record, units, '.'))
+            j["labels"][jsonText(l.window + "." + l.control)] = jsonText(l.text);
         j["messages"] = nlohmann::json::array();
         for (const Message& m : ui.messages)
             j["messages"].push_back({{"prompt", jsonText(m.prompt)},
@@ -573,21 +573,25 @@ int execute(const CliOptions& options, Request request, std::ostream& out, std::
     InterruptStopsRun interrupt(ui.stopRequest());
     const auto resultsBefore = fileIdentity(folder / std::string(kResultsFile));
     RunOutcome outcome = RunOutcome::Completed;
+    RunRecord record;
     if (options.command == "run") {
-        outcome = RunRequest(session, in);
+        outcome = RunRequest(session, in, record);
     } else if (options.command == "profile") {
         // The profile follows a run that completed; a run that stopped, failed or was cancelled
-        // has said why already.
+        // has said why already. A COC-only profile is its own run.
         if (!in.chkDomenico)
-            outcome = RunRequest(session, in);
+            outcome = RunRequest(session, in, record);
+        RunRecord profile;
         if (outcome == RunOutcome::Completed)
-            outcome = ConcVsDistanceRequest(session, in);
+            outcome = ConcVsDistanceRequest(session, in, profile);
+        if (in.chkDomenico)
+            record = std::move(profile);
     } else {  // batch: the decay-conditions dialog's choice and the file named like txtrunfile
         in.optrunsingle = false;
         in.set("txtrunfile", options.batchFile.empty() ? std::string() : fs::absolute(options.batchFile).string());
         in.choices = RunChoices{options.cocOnly ? kRunCocOnlyArea : kRunTwoZone,
                                 static_cast<std::int16_t>(ethFirst ? 1 : 0), cocFirst ? 1.0f : 0.0f};
-        outcome = RunRequest(session, in);
+        outcome = RunRequest(session, in, record);
     }
     // The exact counterpart reads the same inputs on its own; Domenico's results stay as they are.
     // As in the window, it follows a completed run only: a run that failed or stopped has said why,
@@ -604,8 +608,8 @@ int execute(const CliOptions& options, Request request, std::ostream& out, std::
     }
     const bool batchWrote = options.command == "batch" && outcome != RunOutcome::Cancelled &&
                             fileIdentity(folder / std::string(kResultsFile)) != resultsBefore;
-    report(options, *solution, project.unitChoice(), rs, ui, in, project.inputs, outcome, batchWrote, folder, out, exact,
-           derived);
+    report(options, *solution, project.unitChoice(), rs, record, ui, in, project.inputs, outcome, batchWrote, folder, out,
+           exact, derived);
     if (outcome == RunOutcome::Cancelled) {
         err << "kestrava-cli: stopped on request; the files of the application folder are as before the run\n";
         return kExitCancelled;

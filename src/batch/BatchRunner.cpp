@@ -264,7 +264,7 @@ void runBatch(Session& session, const BatchRequest& request, BatchKind kind, con
     std::vector<RateNote> notes;
     const RecordDataset record = [&](const NumberedDataset& dataset, int number, const DatasetOutcome& outcome) {
         if (execution.datasetResults)
-            execution.datasetResults(outcome.plume.results);
+            execution.datasetResults(number, outcome.plume.results);
         results.append(rs.BatchLabel, rs.PlumeArea, rs.BatchStatus);
         if (auto note = rateNoteOf(rs, dataset.inputs, number))
             notes.push_back(std::move(*note));

@@ -26,9 +26,9 @@ struct BatchRequest {
 // dataset order.
 struct BatchExecution {
     unsigned threads = 0;
-    // Each recorded dataset's results, on the calling thread in dataset order as the dataset is
-    // taken over (before its record): for the faces that show every dataset.
-    std::function<void(const Results&)> datasetResults = {};
+    // Each recorded dataset's number (from 1) and results, on the calling thread in dataset order
+    // as the dataset is taken over (before its record): for the faces that show every dataset.
+    std::function<void(int dataset, const Results&)> datasetResults = {};
 };
 
 // Two-zone (ethanol) and COC-only batches. A RunError ends the batch at the failing dataset with

@@ -1,6 +1,8 @@
-// The one way the computations reach the user: message boxes, the progress window, the busy
-// pointer, result labels and the output windows. The Qt windows, the command line and the test
-// recorder implement it; nothing below the windows knows which one it talks to.
+// The one way the computations reach the user while they run: message boxes and questions, the
+// progress window, the busy pointer and which output views to refresh or bring forward. Results
+// are no events: a run returns them as data and each face formats them. The Qt windows, the
+// command line and the test recorder implement it; nothing below the windows knows which one it
+// talks to.
 #pragma once
 
 #include "core/StopRequest.h"
@@ -52,8 +54,6 @@ struct ShowMessage {
 struct SuggestSourceDecayRate { std::string text; };
 // Gives the batch file's box the focus (after an empty batch file name).
 struct FocusBatchFile {};
-// A label of an output window, named as `window`.`control` (for example "frmoutnum", "lblle").
-struct SetLabel { std::string window, control, text; };
 // The progress window `frmrun`.
 struct ShowProgress {};
 struct HideProgress {};
@@ -73,7 +73,7 @@ struct ShowView { OutputView view; };
 struct OpenOutputMenu {};
 }  // namespace event
 
-using FrontendEvent = std::variant<event::ShowMessage, event::SuggestSourceDecayRate, event::FocusBatchFile, event::SetLabel,
+using FrontendEvent = std::variant<event::ShowMessage, event::SuggestSourceDecayRate, event::FocusBatchFile,
                                    event::ShowProgress, event::HideProgress, event::ProgressCaption,
                                    event::ProgressMaximum, event::ProgressValue, event::ShowSimulationNumber,
                                    event::HideSimulationNumber, event::Busy, event::RefreshViewer,
@@ -107,10 +107,6 @@ public:
     }
     void suggestSourceDecayRate(const std::string& text) { handle(event::SuggestSourceDecayRate{text}); }
     void focusBatchFile() { handle(event::FocusBatchFile{}); }
-    void setLabel(std::string_view window, std::string_view control, const std::string& text)
-    {
-        handle(event::SetLabel{std::string(window), std::string(control), text});
-    }
     void showProgress() { handle(event::ShowProgress{}); }
     void hideProgress() { handle(event::HideProgress{}); }
     void setProgressCaption(const std::string& caption) { handle(event::ProgressCaption{caption}); }

@@ -12,10 +12,11 @@
 #include "run/InputCheck.h"
 #include "run/PlumeSequences.h"
 #include "run/ReadInputs.h"
-#include "run/ResultLabels.h"
 #include "run/SourceMassRate.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace kestrava {
 namespace {
@@ -39,6 +40,22 @@ void readSimulationTime(RunState& rs, const MainWindowInputs& in)
         rs.SimTime = boxSingle(in, "txttime");
 }
 
+// Hands every event on and keeps the rate the source decay check suggests for the box.
+class SuggestionKept : public Frontend {
+public:
+    explicit SuggestionKept(Frontend& target) : target_(target) { followStopRequest(target); }
+    void handle(const FrontendEvent& e) override
+    {
+        if (const auto* rate = std::get_if<event::SuggestSourceDecayRate>(&e))
+            suggestion = rate->text;
+        target_.handle(e);
+    }
+    std::optional<std::string> suggestion;
+
+private:
+    Frontend& target_;
+};
+
 RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in, RunRecord& record)
 {
     RunState& rs = session.state;
@@ -50,8 +67,10 @@ RunOutcome cocOnlyConcentration(Session& session, const MainWindowInputs& in, Ru
     rs.ObsY = boxSingle(in, "txty");
     rs.ObsZ = boxSingle(in, "txtz");
 
-    PlumeOutcome point = RunPoint(rs, ui);
+    SuggestionKept check(ui);
+    PlumeOutcome point = RunPoint(rs, check);
     record.results = std::move(point.results);
+    record.results.suggested_source_decay_rate = check.suggestion;
     record.stop = std::move(point.stop);
     ui.hideProgress();
     if (!record.stop.completed())
@@ -70,12 +89,14 @@ RunOutcome multipleDatasets(Session& session, const MainWindowInputs& in, RunRec
     RunState& rs = session.state;
     Frontend& ui = session.ui;
     const BatchRequest request{in["txtrunfile"], in["txtLd"]};
-    // Each dataset's results fill the output windows' labels as it is taken over.
+    // Each dataset's results go to the record as it is taken over; the last one's stand for the
+    // batch where a face shows one plume.
     auto shown = [&](PlumeModel model) {
         record.model = model;
-        return BatchExecution{.threads = 0, .datasetResults = [&session, &record, model](const Results& results) {
+        return BatchExecution{.threads = 0, .datasetResults = [&record](int number, const Results& results) {
                                   record.results = results;
-                                  ShowLabels(session.ui, PlumeLabels(results, model));
+                                  record.plume = true;
+                                  record.datasets[number] = results;
                               }};
     };
 
@@ -107,7 +128,7 @@ RunOutcome singleDataset(Session& session, const MainWindowInputs& in, RunRecord
 
     if (in.chkDomenico && rs.RunMode == kRunCocOnlyConcentration)
         return cocOnlyConcentration(session, in, record);
-    record = RunPlumeSequence(session, in.chkDomenico ? PlumeModel::CocOnly : PlumeModel::TwoZone);
+    RunPlumeSequence(session, in.chkDomenico ? PlumeModel::CocOnly : PlumeModel::TwoZone, record);
     if (!record.stop.completed())
         return RunOutcome::Stopped;
     session.ui.openOutputMenu();
@@ -143,7 +164,7 @@ RunOutcome guarded(Session& session, Request&& request, RunRecord& record)
     }
 }
 
-RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
+RunOutcome concVsDistance(Session& session, const MainWindowInputs& in, RunRecord& record)
 {
     RunState& rs = session.state;
     Frontend& ui = session.ui;
@@ -160,7 +181,11 @@ RunOutcome concVsDistance(Session& session, const MainWindowInputs& in)
     readSourceDecay(rs, in);
 
     if (in.chkDomenico) {
-        CheckSourceDecay(rs, ui);
+        record.model = PlumeModel::CocOnly;
+        SuggestionKept check(ui);
+        CheckSourceDecay(rs, check);
+        record.results.suggested_source_decay_rate = check.suggestion;
+        record.results.source_decay_bound = rs.KsMax;
         if (rs.Ks > rs.KsMax)
             return RunOutcome::Stopped;
         // The profile length comes from a source that does not decay; the samples use Ks.
@@ -205,11 +230,17 @@ RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs)
     return RunRequest(session, inputs, record);
 }
 
+RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& inputs, RunRecord& record)
+{
+    record = RunRecord{};
+    ApplyRunChoices(session.state, inputs);
+    return guarded(session, [&] { return concVsDistance(session, inputs, record); }, record);
+}
+
 RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& inputs)
 {
-    ApplyRunChoices(session.state, inputs);
     RunRecord record;
-    return guarded(session, [&] { return concVsDistance(session, inputs); }, record);
+    return ConcVsDistanceRequest(session, inputs, record);
 }
 
 void ReportFailure(Session& session, const RunError& error)

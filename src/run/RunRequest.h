@@ -27,7 +27,9 @@ RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs);
 RunOutcome RunRequest(Session& session, const MainWindowInputs& inputs, RunRecord& record);
 
 // `mnubtc` ("&Conc. Vs Distance"): the centerline profile workbook, then `frmoutconc` shown.
+// `record` receives the COC-only profile's source decay check (its bound and suggested rate).
 RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& inputs);
+RunOutcome ConcVsDistanceRequest(Session& session, const MainWindowInputs& inputs, RunRecord& record);
 
 // The failure handler: ErrMsg, the progress window hidden, the warning message "Error".
 void ReportFailure(Session& session, const RunError& error);

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "core/MainWindowInputs.h"
-#include "core/RunState.h"
+#include "run/PlumeSequences.h"
 #include "run/Units.h"
 
-#include <optional>
 #include <vector>
 
 namespace kestrava {
@@ -18,10 +17,10 @@ struct ShownResult {
     Quantity quantity;
 };
 
-// Those its model computes, only for a run that completed (a stopped or failed run leaves earlier
-// values in the run state); beside them the source decay bound of a decaying source and the rate
-// the run suggested.
-std::vector<ShownResult> shownResults(const RunState& rs, const MainWindowInputs& in, bool completed,
-                                      const std::optional<double>& suggestedRate);
+// Those of the record its model computes, only for a run that completed (a stopped run's record
+// holds what it got to); beside them, for a decaying source, `sourceDecayBound` (the run state's
+// KsMax, the bound of the last check made, when finite) and the rate the run suggested.
+std::vector<ShownResult> shownResults(const RunRecord& record, const MainWindowInputs& in, bool completed,
+                                      double sourceDecayBound);
 
 }  // namespace kestrava

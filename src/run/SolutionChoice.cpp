@@ -4,7 +4,6 @@
 #include "core/RunError.h"
 #include "core/TextToNumber.h"
 #include "run/ReadInputs.h"
-#include "run/ResultLabels.h"
 
 namespace kestrava {
 
@@ -14,6 +13,14 @@ std::optional<double> relativeDifference(double exact, double domenico)
     if (domenico == 0)
         return std::nullopt;
     return (exact - domenico) / domenico;
+}
+
+std::string differenceText(double exact, double domenico, char mark)
+{
+    const auto d = relativeDifference(exact, domenico);
+    if (!d)
+        return "";
+    return std::string(" (") + (*d >= 0 ? "+" : "") + formatFixed(100 * *d, mark) + " %)";
 }
 
 ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, const std::vector<double>& profileX,
@@ -69,80 +76,39 @@ ExactRun RunExactSolution(const MainWindowInputs& in, std::int32_t runMode, cons
     return run;
 }
 
-namespace {
-
-std::string differenceText(double exact, double domenico)
+RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution,
+                                  SolutionRecord& record)
 {
-    const auto d = relativeDifference(exact, domenico);
-    if (!d)
-        return "";
-    return std::string(" (") + (*d >= 0 ? "+" : "") + formatFixed(100 * *d) + " %)";
-}
-
-// The numeric and plume windows name the solution their numbers come from. The plume window's
-// figure and grid spacings are Domenico's grid whatever the choice: beside an exact run it
-// gives both areas, each named.
-void nameSolutions(Frontend& ui, const std::string& numeric, const std::string& plume)
-{
-    ui.setLabel("frmoutnum", "lblsolution", "Solution: " + numeric);
-    ui.setLabel("frmoutarea", "lblsolution", "Solution: " + plume);
-}
-
-}  // namespace
-
-RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution)
-{
-    const RunOutcome outcome = RunRequest(session, inputs);
+    record = SolutionRecord{};
+    const RunOutcome outcome = RunRequest(session, inputs, record.run);
     if (outcome != RunOutcome::Completed || !inputs.optrunsingle)
         return outcome;
-    const std::string domenico(solutionCaption(Solution::Domenico));
-    if (solution == Solution::Domenico) {
-        nameSolutions(session.ui, domenico, domenico);
+    record.solution = solution;
+    if (solution == Solution::Domenico)
         return outcome;
-    }
     const RunState& rs = session.state;
     Frontend& ui = session.ui;
-    const ExactRun exact = RunExactSolution(inputs, rs.RunMode, {}, &ui);
+    const ExactRun& exact = record.exact.emplace(RunExactSolution(inputs, rs.RunMode, {}, &ui));
     if (!exact.computed) {
         ui.showMessage({exact.note, "Exact solution", Buttons::Ok, Icon::Information});
-        const std::string alone = domenico + "; the exact solution was not computed: " + exact.note;
-        nameSolutions(ui, alone, alone);
         return outcome;
     }
-    const ExactResults& e = exact.results;
     if (exact.kind == ExactRun::Kind::Point) {
+        const ExactResults& e = exact.results;
         std::string prompt = "Exact solution: concentration at (" + formatGeneral(rs.ObsX) + "," +
                              formatGeneral(rs.ObsY) + "," + formatGeneral(rs.ObsZ) + ") ft is equal to " +
                              formatScientific(e.CObs) + " mg/L";
         if (solution == Solution::Both)
             prompt += "; Domenico: " + formatScientific(rs.CObs) + " mg/L" + differenceText(e.CObs, rs.CObs);
         ui.showMessage({prompt, "Output for COC/Benzene with No ethanol", Buttons::OkCancel, Icon::Information});
-        return outcome;
-    }
-    // One label: the exact value alone, or Domenico's label followed by the exact value.
-    const bool both = solution == Solution::Both;
-    auto label = [&](const char* control, const std::string& domenicoText, const std::string& exactText, double ev,
-                     double dv) {
-        ui.setLabel("frmoutnum", control,
-                    both ? domenicoText + " | exact " + exactText + differenceText(ev, dv) : exactText);
-    };
-    const bool twoZone = exact.kind == ExactRun::Kind::TwoZone;
-    const std::string area = AreaLabelText(static_cast<float>(e.PlumeArea));
-    label("lblarea", AreaLabelText(rs.PlumeArea), area, e.PlumeArea, rs.PlumeArea);
-    // The plume window's figure is drawn from Domenico's grid: its area label gives both, each named.
-    ui.setLabel("frmoutarea", "lblarea",
-                AreaLabelText(rs.PlumeArea) + " | exact " + area + differenceText(e.PlumeArea, rs.PlumeArea));
-    nameSolutions(ui, std::string(solutionCaption(solution)),
-                  "the figure and grid spacings are Domenico's (as published); the area is given for Domenico | "
-                  "exact");
-    auto length = [&](double v) { return (twoZone ? formatStandard(v) : formatGeneral(v)) + " ft"; };
-    label("lbllc", length(rs.PlumeLen), length(e.PlumeLen), e.PlumeLen, rs.PlumeLen);
-    if (twoZone) {
-        label("lblle", formatStandard(rs.Le) + " ft", formatStandard(e.Le) + " ft", e.Le, rs.Le);
-        label("lblcl", formatScientific(rs.Cl) + " mg/L", formatScientific(e.Cl) + " mg/L", e.Cl, rs.Cl);
-        label("lblcv", formatScientific(rs.Cv) + " mg/L", formatScientific(e.Cv) + " mg/L", e.Cv, rs.Cv);
     }
     return outcome;
+}
+
+RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution)
+{
+    SolutionRecord record;
+    return RunRequestWithSolution(session, inputs, solution, record);
 }
 
 }  // namespace kestrava

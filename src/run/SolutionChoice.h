@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/MainWindowInputs.h"
+#include "core/NumberFormat.h"
 #include "core/RunState.h"
 #include "core/Session.h"
 #include "model/exact/ExactPlume.h"
@@ -43,12 +44,26 @@ ExactRun RunExactSolution(const MainWindowInputs& inputs, std::int32_t runMode,
 
 // (exact − Domenico) / Domenico; nothing when Domenico's value is 0.
 std::optional<double> relativeDifference(double exact, double domenico);
+// The relative difference as the results give it beside both values: " (+1.23 %)"; "" for none.
+std::string differenceText(double exact, double domenico, char mark = decimalMark());
+
+// A Run with its "Solution" choice: what the faces show of it (run/ResultLabels formats it).
+struct SolutionRecord {
+    RunRecord run;
+    // The solution the results are named by: set once a completed single-dataset run applied
+    // the choice.
+    std::optional<Solution> solution;
+    // The exact counterpart (exact or both), computed or with the note why it was not.
+    std::optional<ExactRun> exact;
+};
 
 // The window's Run with its "Solution" choice: the Run request as always, then, for a completed
-// single-dataset run and a choice of exact or both, the exact run of the same inputs. Its results
-// go to the numeric output window's labels (exact: in place of Domenico's; both: after them with
-// the relative difference) or, for a point, into a message; a zero-order run or a failure of the
-// exact run is said in a message.
+// single-dataset run and a choice of exact or both, the exact run of the same inputs, recorded
+// beside Domenico's (exact: shown in place of Domenico's; both: after them with the relative
+// difference). An exact point concentration is said in a message, as is a zero-order run or a
+// failure of the exact run.
+RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution,
+                                  SolutionRecord& record);
 RunOutcome RunRequestWithSolution(Session& session, const MainWindowInputs& inputs, Solution solution);
 
 }  // namespace kestrava

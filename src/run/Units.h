@@ -89,13 +89,6 @@ SourceZoneTexts convertSourceZones(const SourceZoneTexts& zones, UnitChoice from
 // The window's texts, typed in `system`, as the model reads them (feet and years).
 MainWindowInputs inputsInModelUnits(const MainWindowInputs& inputs, UnitChoice units, char mark);
 
-// An output label as the model writes it in US units ("198.00 ft", "10 ft", the area label
-// "174400 (or, 1.74E+05) sft = 4.00 acre", "9.60E+01 mg/L") shown in `units`: lengths in m with
-// the same number format, the area in m² and hectares, concentrations in µg/L with the same
-// format. Other labels, and every label in the model's units, are unchanged.
-std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units, char mark);
-std::string labelInUnits(std::string_view control, std::string_view text, UnitChoice units);
-
 // A label such as "Hydraulic Conductivity (ft/yr)" with its unit in parentheses replaced by the
 // system's unit for the quantity; labels without that unit are returned unchanged.
 std::string relabel(std::string_view label, Quantity quantity, UnitChoice units);

@@ -44,7 +44,10 @@ protected:
     // Each dataset's results as the batch hands them to the faces.
     BatchExecution execution(unsigned threads)
     {
-        return {threads, [this](const Results& results) { datasetResults.push_back(results); }};
+        return {threads, [this](int number, const Results& results) {
+                    datasetNumbers.push_back(number);
+                    datasetResults.push_back(results);
+                }};
     }
     void runTwoZone(const std::string& file, const std::string& domain = "1000000", unsigned threads = 1)
     {
@@ -71,6 +74,7 @@ protected:
     RunState rs;
     RecordingFrontend ui;
     Session session{rs, ui, folder.path()};
+    std::vector<int> datasetNumbers;
     std::vector<Results> datasetResults;
 };
 

@@ -45,6 +45,7 @@ TEST_F(BatchRunnerTest, DefaultSiteRunsTheTwoZoneChainAndRecordsItsArea)
     EXPECT_EQ(rs.BatchStatus, "OK");
     EXPECT_EQ(output(), "\"Default site\"," + formatGeneral(rs.PlumeArea, '.') + ",\"OK\"\r\n");
     ASSERT_EQ(datasetResults.size(), 1u);  // handed to the faces as the dataset is recorded
+    EXPECT_EQ(datasetNumbers, std::vector<int>{1});
     EXPECT_EQ(datasetResults[0].ethanol_zone_length, 198.0);
     EXPECT_EQ(datasetResults[0].plume_area, static_cast<double>(rs.PlumeArea));
 }

@@ -80,7 +80,7 @@ BatchRecording runBatch(unsigned threads, const std::string& contents, bool cocO
 
     BatchRecording r;
     try {
-        const BatchExecution execution{threads, [&](const Results& results) { r.datasetResults.push_back(results); }};
+        const BatchExecution execution{threads, [&](int, const Results& results) { r.datasetResults.push_back(results); }};
         if (cocOnly)
             RunBatchCocOnly(session, {input.string(), domain}, execution);
         else

@@ -34,12 +34,12 @@ TEST_F(PlumeRunTest, DefaultTwoZoneRunGivesTheReferenceResults)
     EXPECT_GT(rs.PlumeArea, 0.0f);
     EXPECT_TRUE(ui.outputMenuOpened);
     EXPECT_FALSE(ui.progressVisible);
-    EXPECT_EQ(ui.label("frmoutnum", "lblle"), "198.00 ft");
-    EXPECT_EQ(ui.label("frmoutnum", "lbllc"), "697.00 ft");
-    EXPECT_EQ(ui.label("frmoutnum", "lblcl"), formatScientific(rs.Cl) + " mg/L");
-    EXPECT_EQ(ui.label("frmoutnum", "lblcv"), "4.50E+03 mg/L");
-    EXPECT_EQ(ui.label("frmoutarea", "lblarea"), ui.label("frmoutnum", "lblarea"));
-    EXPECT_EQ(ui.label("frmoutarea", "lblgrx"), "8.13 ft");  // 1.05 × 697 / 90, two decimals
+    EXPECT_EQ(label("frmoutnum", "lblle"), "198.00 ft");
+    EXPECT_EQ(label("frmoutnum", "lbllc"), "697.00 ft");
+    EXPECT_EQ(label("frmoutnum", "lblcl"), formatScientific(rs.Cl) + " mg/L");
+    EXPECT_EQ(label("frmoutnum", "lblcv"), "4.50E+03 mg/L");
+    EXPECT_EQ(label("frmoutarea", "lblarea"), label("frmoutnum", "lblarea"));
+    EXPECT_EQ(label("frmoutarea", "lblgrx"), "8.13 ft");  // 1.05 × 697 / 90, two decimals
     const SheetCells cells = readWorksheet(folder / std::string(kPlumeWorkbook));
     EXPECT_NEAR(cells.at({1, 2}).number, 8.13 / 2, 1e-12);
 }
@@ -50,11 +50,11 @@ TEST_F(PlumeRunTest, CocOnlyAreaRunUsesTheRealSourceEverywhere)
     rs.RunMode = kRunCocOnlyArea;
     EXPECT_EQ(run(), RunOutcome::Completed);
     EXPECT_EQ(rs.PlumeLen, 504.0);
-    EXPECT_EQ(ui.label("frmoutnum", "lblle"), "0 ft");
-    EXPECT_EQ(ui.label("frmoutnum", "lbllc"), "504 ft");
-    EXPECT_EQ(ui.label("frmoutnum", "lblcl"), "1.00E+02 mg/L");
-    EXPECT_EQ(ui.label("frmoutnum", "lblcv"), "1.00E+02 mg/L");
-    EXPECT_EQ(ui.label("frmoutarea", "lblgrx"), "6 ft");  // 1.05 × 504 / 90 in whole feet
+    EXPECT_EQ(label("frmoutnum", "lblle"), "0 ft");
+    EXPECT_EQ(label("frmoutnum", "lbllc"), "504 ft");
+    EXPECT_EQ(label("frmoutnum", "lblcl"), "1.00E+02 mg/L");
+    EXPECT_EQ(label("frmoutnum", "lblcv"), "1.00E+02 mg/L");
+    EXPECT_EQ(label("frmoutarea", "lblgrx"), "6 ft");  // 1.05 × 504 / 90 in whole feet
     EXPECT_TRUE(ui.outputMenuOpened);
 }
 
@@ -192,8 +192,8 @@ TEST_P(RealisticSite, RunsToItsEnd)
     EXPECT_GT(rs.PlumeLen, rs.Le);
     EXPECT_GT(rs.PlumeArea, 0.0f);
     // Every grid spacing of the figure is positive.
-    EXPECT_NE(ui.label("frmoutarea", "lblgrx"), "0 ft");
-    EXPECT_NE(ui.label("frmoutarea", "lblgry"), "0 ft");
+    EXPECT_NE(label("frmoutarea", "lblgrx"), "0 ft");
+    EXPECT_NE(label("frmoutarea", "lblgry"), "0 ft");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,8 +240,8 @@ TEST_F(PlumeRunTest, ShortCocOnlyFigureIsSpacedInHundredths)
     ASSERT_EQ(run(), RunOutcome::Completed);
     EXPECT_EQ(rs.PlumeLen, 37.0);
     // 1.05 × 37 / 90 = 0.4317 ft, rounded to hundredths; the row spacing stays in whole feet.
-    EXPECT_EQ(ui.label("frmoutarea", "lblgrx"), "0.43 ft");
-    EXPECT_EQ(ui.label("frmoutarea", "lblgry"), "1 ft");
+    EXPECT_EQ(label("frmoutarea", "lblgrx"), "0.43 ft");
+    EXPECT_EQ(label("frmoutarea", "lblgry"), "1 ft");
 }
 
 // A source wider than the search's plot width: the area counts rows out to the plume's edge, so it
@@ -361,6 +361,25 @@ TEST_F(PlumeRunTest, CocOnlyProfileFindsItsOwnLengthAndLeavesNoPlumeLength)
     in.chkDomenico = false;
     EXPECT_EQ(ConcVsDistanceRequest(session, in), RunOutcome::Stopped);
     EXPECT_EQ(ui.takeMessage().prompt, "Run the model first before Using this option!");
+}
+
+// A COC-only profile checks the source decay rate as a run does: a refused rate stops it, and
+// its record holds the bound and the rate suggested for the box (what the command line reports).
+TEST_F(PlumeRunTest, ACocOnlyProfileRecordsTheRateItSuggests)
+{
+    in.chkDomenico = true;
+    in.ChkDecaySr = true;
+    in.opttrans = true;
+    in.optsteady = false;
+    in.set("txtDecaySrCOC", "4");
+    RunRecord profile;
+    EXPECT_EQ(ConcVsDistanceRequest(session, in, profile), RunOutcome::Stopped);
+    EXPECT_EQ(ui.takeMessage().title, "Error! Source Decay Rate is too High!");
+    EXPECT_EQ(profile.results.suggested_source_decay_rate, std::optional<std::string>("3.02E+00"));
+    EXPECT_EQ(profile.results.source_decay_bound, std::optional<double>(rs.KsMax));
+    EXPECT_GT(rs.KsMax, 3.02);
+    EXPECT_LT(rs.KsMax, 3.03);
+    EXPECT_FALSE(profile.plume);
 }
 
 TEST_F(PlumeRunTest, ProfileIsOnlyForSingleDatasets)

@@ -1,5 +1,5 @@
-// The window's Run with its "Solution" choice: Domenico's labels as before, the exact results in
-// place of them or beside them, points and zero order in messages.
+// The window's Run with its "Solution" choice: its record formats Domenico's labels as before, the
+// exact results in place of them or beside them; points and zero order in messages.
 #include "run/SolutionChoice.h"
 #include "run/ResultLabels.h"
 
@@ -11,26 +11,34 @@
 namespace kestrava::testing {
 namespace {
 
-class SolutionChoiceTest : public RunFixture {};
+class SolutionChoiceTest : public RunFixture {
+protected:
+    SolutionRecord choice;
+    // A label as the window shows it in US units, formatted from the run's record.
+    std::string label(const char* window, const char* control) const
+    {
+        return LabelOf(ResultLabels(choice, UnitSystem::US, '.'), window, control);
+    }
+};
 
 TEST_F(SolutionChoiceTest, DomenicoAloneLeavesTheRunAsItWas)
 {
-    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Domenico), RunOutcome::Completed);
-    EXPECT_EQ(ui.label("frmoutnum", "lbllc"), "697.00 ft");
-    EXPECT_EQ(ui.label("frmoutnum", "lblarea"), "174400 (or, 1.74E+05) sft = 4.00 acre");
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Domenico, choice), RunOutcome::Completed);
+    EXPECT_EQ(label("frmoutnum", "lbllc"), "697.00 ft");
+    EXPECT_EQ(label("frmoutnum", "lblarea"), "174400 (or, 1.74E+05) sft = 4.00 acre");
     EXPECT_EQ(rs.PlumeLen, 697);
 }
 
 TEST_F(SolutionChoiceTest, BothPutsTheExactResultsAfterDomenicos)
 {
-    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Both), RunOutcome::Completed);
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Both, choice), RunOutcome::Completed);
     const ExactRun exact = RunExactSolution(in, kRunTwoZone);
     ASSERT_TRUE(exact.computed);
-    const std::string length = ui.label("frmoutnum", "lbllc");
+    const std::string length = label("frmoutnum", "lbllc");
     EXPECT_EQ(length.rfind("697.00 ft | exact ", 0), 0u) << length;
     EXPECT_NE(length.find(std::to_string(static_cast<int>(exact.results.PlumeLen)) + ".00 ft ("), std::string::npos) << length;
-    EXPECT_EQ(ui.label("frmoutnum", "lblle").rfind("198.00 ft | exact ", 0), 0u) << ui.label("frmoutnum", "lblle");
-    EXPECT_EQ(ui.label("frmoutnum", "lblarea").rfind("174400 (or, 1.74E+05) sft = 4.00 acre | exact ", 0), 0u);
+    EXPECT_EQ(label("frmoutnum", "lblle").rfind("198.00 ft | exact ", 0), 0u) << label("frmoutnum", "lblle");
+    EXPECT_EQ(label("frmoutnum", "lblarea").rfind("174400 (or, 1.74E+05) sft = 4.00 acre | exact ", 0), 0u);
     EXPECT_EQ(rs.PlumeLen, 697);  // the run state keeps Domenico's results
 }
 
@@ -40,26 +48,26 @@ TEST_F(SolutionChoiceTest, BothPutsTheExactResultsAfterDomenicos)
 // Domenico's figure nor Domenico's alone beside exact numbers.
 TEST_F(SolutionChoiceTest, EveryWindowNamesItsSolution)
 {
-    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Domenico), RunOutcome::Completed);
-    EXPECT_EQ(ui.label("frmoutnum", "lblsolution"), "Solution: Domenico (as published)");
-    EXPECT_EQ(ui.label("frmoutarea", "lblsolution"), "Solution: Domenico (as published)");
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Domenico, choice), RunOutcome::Completed);
+    EXPECT_EQ(label("frmoutnum", "lblsolution"), "Solution: Domenico (as published)");
+    EXPECT_EQ(label("frmoutarea", "lblsolution"), "Solution: Domenico (as published)");
 
-    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Exact), RunOutcome::Completed);
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Exact, choice), RunOutcome::Completed);
     const ExactRun exact = RunExactSolution(in, kRunTwoZone);
     ASSERT_TRUE(exact.computed);
-    const std::string exactArea = AreaLabelText(static_cast<float>(exact.results.PlumeArea));
-    EXPECT_EQ(ui.label("frmoutnum", "lblarea"), exactArea);
-    EXPECT_EQ(ui.label("frmoutnum", "lblsolution"), "Solution: exact (numerically integrated)");
-    const std::string plume = ui.label("frmoutarea", "lblarea");
+    const std::string exactArea = AreaLabelText(static_cast<float>(exact.results.PlumeArea), UnitSystem::US, '.');
+    EXPECT_EQ(label("frmoutnum", "lblarea"), exactArea);
+    EXPECT_EQ(label("frmoutnum", "lblsolution"), "Solution: exact (numerically integrated)");
+    const std::string plume = label("frmoutarea", "lblarea");
     EXPECT_EQ(plume.rfind("174400 (or, 1.74E+05) sft = 4.00 acre | exact " + exactArea + " (", 0), 0u) << plume;
-    EXPECT_NE(ui.label("frmoutarea", "lblsolution").find("figure and grid spacings are Domenico's"), std::string::npos);
+    EXPECT_NE(label("frmoutarea", "lblsolution").find("figure and grid spacings are Domenico's"), std::string::npos);
 }
 
 TEST_F(SolutionChoiceTest, APointRunTellsTheExactConcentration)
 {
     in.chkDomenico = true;
     rs.RunMode = kRunCocOnlyConcentration;
-    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Exact), RunOutcome::Completed);
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Exact, choice), RunOutcome::Completed);
     EXPECT_EQ(ui.takeMessage().prompt, "Concentration at (100,0,0) ft is equal to 1.46E+01 mg/L");
     // 14.604 mg/L (30-digit mpmath value, tests/model/data/exact-reference.json).
     EXPECT_EQ(ui.takeMessage().prompt, "Exact solution: concentration at (100,0,0) ft is equal to 1.46E+01 mg/L");
@@ -68,7 +76,7 @@ TEST_F(SolutionChoiceTest, APointRunTellsTheExactConcentration)
 TEST_F(SolutionChoiceTest, ZeroOrderSaysThereIsNoExactSolution)
 {
     in.ethFirstOrder = false;
-    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Both), RunOutcome::Completed);
+    ASSERT_EQ(RunRequestWithSolution(session, in, Solution::Both, choice), RunOutcome::Completed);
     EXPECT_EQ(ui.takeMessage(), (Message{"The exact solution exists for first-order decay only; zero-order decay is run "
                                          "with Domenico's solution alone.",
                                          "Exact solution", Buttons::Ok, Icon::Information}));
@@ -91,11 +99,11 @@ TEST_F(SolutionChoiceTest, AStopDuringTheExactRunLeavesDomenicosRun)
     StopAfterDomenico stopping;
     Session stopped{rs, stopping, folder.path()};
     LoadMainWindow(stopped, in);
-    ASSERT_EQ(RunRequestWithSolution(stopped, in, Solution::Both), RunOutcome::Completed);
+    ASSERT_EQ(RunRequestWithSolution(stopped, in, Solution::Both, choice), RunOutcome::Completed);
     EXPECT_EQ(stopping.takeMessage(), (Message{"Stopped on request before the exact results were complete; "
                                                "Domenico's results stand.",
                                                "Exact solution", Buttons::Ok, Icon::Information}));
-    EXPECT_EQ(stopping.label("frmoutnum", "lbllc"), "697.00 ft");
+    EXPECT_EQ(label("frmoutnum", "lbllc"), "697.00 ft");
     EXPECT_EQ(rs.PlumeLen, 697);
 
     // The stop ended with the exact run it stopped: the next exact run computes.

@@ -65,8 +65,10 @@ TEST_P(OneZone, IsTheBoxesSourceBitForBit)
             in.set("txtYs", "3");
             in.set("txtCOCConc", "0.5");
         }
-        Outcome o{RunRequest(session, in), rs, ui.events, ui.label("frmoutnum", "lblarea"),
-                  ui.label("frmoutnum", "lbllc")};
+        RunRecord record;
+        const RunOutcome outcome = RunRequest(session, in, record);
+        const std::vector<LabelText> labels = ResultLabels(record, UnitSystem::US, '.');
+        Outcome o{outcome, rs, ui.events, LabelOf(labels, "frmoutnum", "lblarea"), LabelOf(labels, "frmoutnum", "lbllc")};
         ui.discardMessages();
         return o;
     };

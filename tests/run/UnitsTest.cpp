@@ -75,10 +75,6 @@ TEST(Units, MicrogramsPerLitre)
     EXPECT_EQ(relabel("MCL or, Target Ground Water Conc. (mg/L)", Quantity::Concentration, ug),
               "MCL or, Target Ground Water Conc. (µg/L)");
     EXPECT_EQ(relabel("Zero Order (mg/L/yr)", Quantity::ZeroOrderRate, siUg), "Zero Order (µg/L/yr)");
-    EXPECT_EQ(labelInUnits("frmoutnum.lblcl", "9.60E+01 mg/L", ug, '.'), "9.60E+04 µg/L");
-    EXPECT_EQ(labelInUnits("frmoutnum.lblcv", "4,50E+03 mg/L", siUg, ','), "4,50E+06 µg/L");
-    EXPECT_EQ(labelInUnits("frmoutnum.lblle", "198.00 ft", siUg, '.'), "60.35 m");
-    EXPECT_EQ(labelInUnits("frmoutnum.lblcl", "N/A mg/L", ug, '.'), "N/A mg/L");
 }
 
 // Every default comes back to the same number through each other choice of units ("3.0" as "3":
@@ -155,32 +151,6 @@ TEST(Units, SiInputsReachTheModelInFeetAndYears)
     EXPECT_EQ(model["txtLd"], "1000000");
     EXPECT_EQ(model["txtCOCMCL"], "0.005");  // concentrations are the same in both systems
     EXPECT_EQ(model["txtgrad"], "0.005");
-}
-
-TEST(Units, OutputLabelsInSi)
-{
-    struct Case {
-        const char* control;
-        const char* us;
-        const char* si;
-    };
-    for (const Case& c : {Case{"frmoutnum.lblle", "198.00 ft", "60.35 m"},
-                          Case{"lbllc", "1,000.00 ft", "304.80 m"},
-                          Case{"frmoutarea.lblgrx", "10 ft", "3.048 m"},
-                          Case{"frmoutnum.lblarea", "174400 (or, 1.74E+05) sft = 4.00 acre",
-                               "16202 (or, 1.62E+04) m² = 1.62 ha"},
-                          Case{"frmoutnum.lblcl", "9.60E+01 mg/L", "9.60E+01 mg/L"},
-                          // Both solutions side by side: each value converts, the difference stays.
-                          Case{"frmoutarea.lblarea",
-                               "311000 (or, 3.11E+05) sft = 7.14 acre | exact 303800 (or, 3.04E+05) sft = 6.97 acre "
-                               "(-2.32 %)",
-                               "28893 (or, 2.89E+04) m² = 2.89 ha | exact 28224 (or, 2.82E+04) m² = 2.82 ha (-2.32 %)"},
-                          Case{"frmoutnum.lbllc", "697.00 ft | exact 682.00 ft (-2.15 %)",
-                               "212.45 m | exact 207.87 m (-2.15 %)"},
-                          Case{"lblle", "N/A ft", "N/A ft"}}) {
-        EXPECT_EQ(labelInUnits(c.control, c.us, UnitSystem::SI, '.'), c.si) << c.control;
-        EXPECT_EQ(labelInUnits(c.control, c.us, UnitSystem::US, '.'), c.us) << c.control;
-    }
 }
 
 TEST(Units, CaptionsNameTheSystemsUnit)

@@ -36,12 +36,6 @@ std::string RecordingFrontend::controlText(const std::string& control) const
     return it == controlTexts_.end() ? std::string() : it->second;
 }
 
-std::string RecordingFrontend::label(const std::string& window, const std::string& control) const
-{
-    auto it = labels_.find(window + "." + control);
-    return it == labels_.end() ? std::string() : it->second;
-}
-
 void RecordingFrontend::handle(const FrontendEvent& e)
 {
     std::visit(Overloaded{
@@ -57,7 +51,6 @@ void RecordingFrontend::handle(const FrontendEvent& e)
                        focusedControl = "txtrunfile";
                        events.push_back("focus:txtrunfile");
                    },
-                   [&](const event::SetLabel& l) { labels_[l.window + "." + l.control] = l.text; },
                    [&](const event::ShowProgress&) {
                        progressVisible = true;
                        events.push_back("showProgress");

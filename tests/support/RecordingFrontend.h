@@ -31,7 +31,6 @@ public:
     void discardMessages() { messages_.clear(); }
 
     std::string controlText(const std::string& control) const;
-    std::string label(const std::string& window, const std::string& control) const;
 
     void handle(const FrontendEvent& e) override;
 
@@ -54,7 +53,6 @@ public:
 private:
     std::deque<Message> messages_;
     std::map<std::string, std::string> controlTexts_;
-    std::map<std::string, std::string> labels_;
 };
 
 }  // namespace kestrava::testing

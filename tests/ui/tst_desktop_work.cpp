@@ -401,6 +401,33 @@ private slots:
         QVERIFY(d.app().batchWindow().runTag().startsWith("Multiple datasets from "));
     }
 
+    // In SI the batch table gives each dataset's lengths in metres, formatted from the dataset's
+    // results: 198 ft = 60.3504 m, 697 ft = 212.4456 m. The numeric window, which a batch leaves
+    // alone, shows no label of it.
+    void batchWindowListsLengthsInTheWindowsUnits()
+    {
+        TestDesktop d;
+        d.startAndEnterMainWindow();
+        d.main().findChild<QAction*>("mnuunitssi")->trigger();
+        const QString numericLe = label(d.app().numericWindow(), "lblle");
+        kestrava::MainWindowInputs in = d.main().inputs();
+        in.optrunsingle = false;
+        d.main().setInputs(in);
+        d.control<QPushButton>("cmdrun")->click();
+        QVERIFY(d.waitForRun());
+        d.messages().clear();
+        auto* table = d.app().batchWindow().findChild<QTableWidget*>("batchResults");
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 5);
+        QCOMPARE(table->item(0, 1)->text(), QString("60.35 m"));
+        QCOMPARE(table->item(0, 2)->text(), QString("212.45 m"));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QString le = table->item(row, 1)->text();
+            QVERIFY2(le.isEmpty() || le.endsWith(" m"), qPrintable(le));
+        }
+        QCOMPARE(label(d.app().numericWindow(), "lblle"), numericLe);
+    }
+
     // Restore Defaults never replaces a site unasked: the defaults replace nothing to ask about,
     // unsaved changes bring the save question, and a saved site that is not the defaults the
     // question whether to replace it.

@@ -1,14 +1,12 @@
 // The desktop front end as a run on its own thread sees it: events that need no answer are
-// queued without waiting, superseded progress values and labels are dropped, the order of the
-// rest is kept, and a message box appears only after everything reported before it is shown.
+// queued without waiting, superseded progress values are dropped, the order of the rest is kept,
+// and a message box appears only after everything reported before it is shown.
 #include "UiTestSupport.h"
 
 #include "ui/desktop/QtFrontend.h"
-#include "ui/windows/NumericResultsWindow.h"
 #include "ui/windows/ProgressWindow.h"
 
 #include <QEventLoop>
-#include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,10 +26,10 @@ private slots:
         auto& progress = d.app().progressWindow();
         QSignalSpy steps(progress.bar(), &QProgressBar::valueChanged);
         int valueWhileShown = -1;
-        QString labelWhileShown;
+        QString captionWhileShown;
         d.messages().whileShown = [&](const kestrava::Message&) {
             valueWhileShown = progress.bar()->value();
-            labelWhileShown = d.app().numericWindow().findChild<QLabel*>("lblle")->text();
+            captionWhileShown = progress.windowTitle();
         };
 
         kestrava::Frontend& ui = d.app().frontend();
@@ -41,7 +39,7 @@ private slots:
             ui.setProgressMaximum(1000);
             for (int i = 1; i <= 1000; ++i) {
                 ui.setProgressValue(i);
-                ui.setLabel("frmoutnum", "lblle", std::to_string(i) + " ft");
+                ui.setProgressCaption("step " + std::to_string(i));
             }
             reported.count_down();
             ui.showMessage({"done", "Error", kestrava::Buttons::Ok, kestrava::Icon::None});
@@ -59,7 +57,7 @@ private slots:
 
         QCOMPARE(d.messages().take().prompt, std::string("done"));
         QCOMPARE(valueWhileShown, 1000);
-        QCOMPARE(labelWhileShown, QString("1000 ft"));
+        QCOMPARE(captionWhileShown, QString("step 1000"));
         QVERIFY2(steps.size() <= 2, "superseded progress values are dropped");
         for (qsizetype i = 1; i < steps.size() && steps[i][0].toInt() != 1; ++i)
             QVERIFY(steps[i][0].toInt() > steps[i - 1][0].toInt());
@@ -72,8 +70,8 @@ private slots:
     {
         TestDesktop d;
         d.startAndEnterMainWindow();
-        d.app().frontend().setLabel("frmoutnum", "lblle", "12 ft");
-        QCOMPARE(d.app().numericWindow().findChild<QLabel*>("lblle")->text(), QString("12 ft"));
+        d.app().frontend().setProgressCaption("Loading");
+        QCOMPARE(d.app().progressWindow().windowTitle(), QString("Loading"));
     }
 };
 

@@ -61,18 +61,15 @@ namespace {
 
 using nlohmann::json;
 
-// The front end of a page run: messages and labels kept for the answer, progress passed on at
-// every whole percent.
+// The front end of a page run: messages kept for the answer, progress passed on at every whole
+// percent.
 class PageFrontend : public Frontend {
 public:
     void handle(const FrontendEvent& e) override
     {
         std::visit(Overloaded{
                        [&](const event::ShowMessage& m) { messages.push_back(m.message); },
-                       [&](const event::SetLabel& l) {
-                           labels.emplace_back(l.window + "." + l.control, l.text);
-                       },
-                       [&](const event::SuggestSourceDecayRate& t) { suggestedRate = parseNumber(t.text, '.'); },
+                       [&](const event::SuggestSourceDecayRate& t) { suggestion = t.text; },
                        [&](const event::ProgressMaximum& m) { maximum_ = m.maximum; },
                        [&](const event::ProgressValue& v) { progress(v.value); },
                        [](const auto&) {},
@@ -81,8 +78,7 @@ public:
     }
 
     std::vector<Message> messages;
-    std::vector<std::pair<std::string, std::string>> labels;
-    std::optional<double> suggestedRate;  // the rate the run wrote into the source decay box
+    std::optional<std::string> suggestion;  // the rate the source decay check suggested for the box
 
 private:
     void progress(double value)
@@ -378,6 +374,7 @@ json run(const json& request)
     PageFrontend ui;
     Outcome outcome = Outcome::Completed;
     bool plume = false;
+    RunRecord record;  // what the answer's results and labels are formatted from
     windowLoad(rs, in, ui);
     ApplyRunChoices(rs, in);
     try {
@@ -392,12 +389,16 @@ json run(const json& request)
             rs.ObsX = boxSingle(in, "txtx");
             rs.ObsY = boxSingle(in, "txty");
             rs.ObsZ = boxSingle(in, "txtz");
+            record.model = PlumeModel::CocOnly;
+            record.cocOnlyResult = CocOnlyResult::Point;
             CheckSourceDecay(rs, ui);
+            record.results.suggested_source_decay_rate = ui.suggestion;
             if (rs.Ks > rs.KsMax) {
                 outcome = Outcome::Stopped;
             } else {
                 rs.CObs = Concentration(TransportOf(rs, rs.RCoc, rs.SimTime), SourceOf(rs, rs.Ks), CocDecay(rs),
                                         ObservationPoint{rs.ObsX, rs.ObsY, rs.ObsZ}, rs.C0Coc);
+                record.results.concentration_at_point = rs.CObs;
                 const std::string prompt = "Concentration at (" + formatGeneral(rs.ObsX) + "," +
                                            formatGeneral(rs.ObsY) + "," + formatGeneral(rs.ObsZ) + ")" +
                                            " ft is equal to " + formatScientific(rs.CObs) + " mg/L";
@@ -406,8 +407,12 @@ json run(const json& request)
         } else {
             const bool twoZone = !in.chkDomenico;
             const PlumeModel model = twoZone ? PlumeModel::TwoZone : PlumeModel::CocOnly;
-            if (const PlumeOutcome plumeRun = ComputePlume(rs, ui, model); plumeRun.stop.completed()) {
-                ShowLabels(ui, PlumeLabels(plumeRun.results, model));
+            PlumeOutcome plumeRun = ComputePlume(rs, ui, model);
+            record.model = model;
+            record.stop = plumeRun.stop;
+            record.results = std::move(plumeRun.results);
+            if (record.stop.completed()) {
+                record.plume = true;
                 FindPlotWidth(rs, ui, twoZone ? rs.Cv : rs.C0Coc, rs.CocMCL, rs.SimTime, 1.05 * rs.PlumeLen, rs.Ks);
                 plume = true;
             } else {
@@ -447,7 +452,7 @@ json run(const json& request)
     j["units"] = unitSystemName(units.system);
     j["concentrationUnit"] = concentrationUnitName(units.concentration);
     j["results"] = json::object();
-    for (const ShownResult& r : shownResults(rs, in, outcome == Outcome::Completed, ui.suggestedRate))
+    for (const ShownResult& r : shownResults(record, in, outcome == Outcome::Completed, rs.KsMax))
         j["results"][r.key] = {{"value", number(fromModel(r.value, r.quantity, units))},
                                {"unit", unitName(r.quantity, units)},
                                {"caption", r.caption}};
@@ -460,8 +465,8 @@ json run(const json& request)
     }
     if (detail) {
         j["labels"] = json::object();
-        for (const auto& [key, value] : ui.labels)
-            j["labels"][key] = labelInUnits(key, value, units);
+        for (const LabelText& l : ResultLabels(record, units, '.'))
+            j["labels"][l.window + "." + l.control] = l.text;
     }
     j["messages"] = json::array();
     for (const Message& m : ui.messages)

@@ -6,6 +6,7 @@
 #include "export/PlumeGridExport.h"
 #include "run/ApplicationFolder.h"
 #include "run/ProjectFile.h"
+#include "run/ResultLabels.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
 #include "run/Units.h"
@@ -93,7 +94,8 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
     const QString started = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
 
     // The run, then its profile: every part of the report comes from this run.
-    RunOutcome outcome = RunRequestWithSolution(session, in, project.solution);
+    SolutionRecord record;
+    RunOutcome outcome = RunRequestWithSolution(session, in, project.solution, record);
     const bool figures = rs.RunMode != kRunCocOnlyConcentration;
     if (outcome == RunOutcome::Completed && figures)
         outcome = ConcVsDistanceRequest(session, in);
@@ -119,8 +121,8 @@ int writeProjectReport(const ReportRequest& request, std::ostream& out, std::ost
     source.written = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     source.run = QString("kestrava-cli report of %1, run %2")
                      .arg(QString::fromStdString(fs::absolute(request.project).string()), started);
-    for (const auto& [key, text] : frontend.labels)
-        source.labels[key] = QString::fromStdString(labelInUnits(key, text, units, '.'));
+    for (const LabelText& l : ResultLabels(record, units, '.'))
+        source.labels[l.window + "." + l.control] = QString::fromStdString(l.text);
 
     ui::PlumeFigureView plume;
     ui::ProfileChartView profile;

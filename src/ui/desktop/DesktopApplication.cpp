@@ -3,6 +3,7 @@
 #include "batch/BatchRunner.h"
 #include "export/ConcVsDistanceExport.h"
 #include "export/PlumeGridExport.h"
+#include "run/ResultLabels.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
 #include "run/PlumeOverTime.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QIcon>
+#include <QLabel>
 #include <QThread>
 
 namespace kestrava::ui {
@@ -281,12 +283,6 @@ void DesktopApplication::startWork(std::function<RunOutcome()> work, const QStri
             finish();
         worker_->deleteLater();
         worker_ = nullptr;
-        if (const auto recorded = frontend_.datasetLengths(); !recorded.empty()) {
-            std::map<int, std::pair<QString, QString>> lengths;
-            for (const auto& [dataset, l] : recorded)
-                lengths[dataset] = {l.le, l.length};
-            outmult_->setDatasetLengths(std::move(lengths));
-        }
         progress_->setCancellable(false);
         frontend_.stopRequest().clear();  // Cancel is no longer offered: nothing can set it again
         tagOutputWindows(outcome_);
@@ -351,9 +347,39 @@ void DesktopApplication::runRequest()
         return;
     rememberRunInputs();
     const MainWindowInputs shown = main_->inputs();
+    lastRecord_ = {};
     startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
-        return RunRequestWithSolution(session_, inputs, solution);
-    }, describeRun(shown), shown.optrunsingle ? Replaces::AllOutputs : Replaces::Batch);
+        return RunRequestWithSolution(session_, inputs, solution, lastRecord_);
+    }, describeRun(shown), shown.optrunsingle ? Replaces::AllOutputs : Replaces::Batch,
+              [this, units = main_->unitChoice(), batch = !shown.optrunsingle] { showRunResults(units, batch); });
+}
+
+void DesktopApplication::showRunResults(UnitChoice units, bool batch)
+{
+    const char mark = decimalMark();
+    const RunRecord& run = lastRecord_.run;
+    if (batch) {
+        // The table keeps the lengths it has when no dataset was recorded.
+        if (run.datasets.empty())
+            return;
+        std::map<int, std::pair<QString, QString>> lengths;
+        for (const auto& [dataset, results] : run.datasets) {
+            const std::vector<LabelText> labels = PlumeLabels(results, run.model, units, mark);
+            lengths[dataset] = {QString::fromStdString(LabelOf(labels, "frmoutnum", "lblle")),
+                                QString::fromStdString(LabelOf(labels, "frmoutnum", "lbllc"))};
+        }
+        outmult_->setDatasetLengths(std::move(lengths));
+        return;
+    }
+    for (const LabelText& l : ResultLabels(lastRecord_, units, mark)) {
+        QWidget* window = frontend_.window(l.window);
+        auto* label = window ? window->findChild<QLabel*>(QString::fromStdString(l.control)) : nullptr;
+        if (!label)
+            continue;
+        label->setText(QString::fromStdString(l.text));
+        label->adjustSize();
+        frontend_.markTouched(l.window);
+    }
 }
 
 void DesktopApplication::profileRequest()

@@ -6,7 +6,9 @@
 #include "core/RunState.h"
 #include "core/Session.h"
 #include "run/RunRequest.h"
+#include "run/SolutionChoice.h"
 #include "run/Solution.h"
+#include "run/Units.h"
 #include "ui/desktop/DesktopHooks.h"
 #include "ui/desktop/QtFrontend.h"
 #include "ui/desktop/RunReport.h"
@@ -163,6 +165,12 @@ private:
     QString runDescription_;
     QString runStarted_;
     std::optional<RunInputs> lastRun_;
+    // What the last Run computed (written by the worker, read once it has ended): the result
+    // labels, the batch table's lengths and the report are formatted from it.
+    SolutionRecord lastRecord_;
+    // The run's results into the output windows, in `units`: a single run's labels (the windows
+    // it labels are the run's), a batch's lengths per dataset into the batch table.
+    void showRunResults(UnitChoice units, bool batch);
     // The inputs (model units) and solution of the profile the profile window shows.
     std::optional<std::pair<MainWindowInputs, Solution>> profileOf_;
 };

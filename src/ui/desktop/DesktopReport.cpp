@@ -1,11 +1,13 @@
-// The report of the last run: what the windows show of it, gathered for RunReport, with the
-// profile computed again when the profile window shows another run's.
+// The report of the last run: its result labels formatted from its record and what the windows
+// draw of it, gathered for RunReport, with the profile computed again when the profile window
+// shows another run's.
 #include "ui/desktop/DesktopApplication.h"
 #include "ui/windows/CalibrationWindow.h"
 #include "ui/windows/UncertaintyWindow.h"
 
 #include "core/NumberFormat.h"
 #include "core/RunError.h"
+#include "run/ResultLabels.h"
 #include "run/Units.h"
 #include "ui/desktop/ReportContent.h"
 #include "ui/figures/BatchResultsView.h"
@@ -33,25 +35,9 @@
 
 namespace kestrava::ui {
 
-namespace {
-
-QString labelText(const QWidget& window, const char* name)
-{
-    const auto* label = window.findChild<QLabel*>(name);
-    if (!label)
-        return {};
-    QString text = label->text().trimmed();
-    if (text.endsWith('='))
-        text.chop(1);
-    return text.trimmed();
-}
-
-}  // namespace
-
 void DesktopApplication::applyUnits()
 {
     const UnitChoice units = main_->unitChoice();
-    frontend_.setUnits(units);
     outarea_->figure()->setUnits(units);
     outconc_->profile()->setUnits(units);
     uncertainty_->setUnits(units);
@@ -101,10 +87,8 @@ std::optional<RunReport> DesktopApplication::report()
     source.written = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
     OutputWindow& resultsWindow = in.optrunsingle ? static_cast<OutputWindow&>(*outnum_) : *outmult_;
     source.run = resultsWindow.runTag().isEmpty() ? runDescription_ + ", run " + runStarted_ : resultsWindow.runTag();
-    for (const char* name : {"lblarea", "lblle", "lbllc", "lblcl", "lblcv", "lblsolution"})
-        source.labels[std::string("frmoutnum.") + name] = labelText(*outnum_, name);
-    for (const char* name : {"lblarea", "lblgrx", "lblgry", "lblsolution"})
-        source.labels[std::string("frmoutarea.") + name] = labelText(*outarea_, name);
+    for (const LabelText& l : ResultLabels(lastRecord_, run.units, decimalMark()))
+        source.labels[l.window + "." + l.control] = QString::fromStdString(l.text);
 
     // The figures as their windows draw them, each with the run it belongs to.
     std::vector<std::pair<QString, QString>> notDrawn;

@@ -1,13 +1,11 @@
 #include "ui/desktop/QtFrontend.h"
 
-#include "run/Units.h"
 #include "ui/figures/LinkedViewer.h"
 #include "ui/windows/OutputWindow.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/ProgressWindow.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QThread>
 #include <QTimer>
 
@@ -65,12 +63,11 @@ bool onWindowThreadNow()
     return !app || QThread::currentThread() == app->thread();
 }
 
-// The key of an event whose later value replaces an earlier one (a label, the progress bar), or
-// an empty key for events that must all take effect.
+// The key of an event whose later value replaces an earlier one (the progress bar), or an empty
+// key for events that must all take effect.
 std::string supersedingKey(const FrontendEvent& e)
 {
     return std::visit(Overloaded{
-                          [](const event::SetLabel& l) { return "label:" + l.window + "." + l.control; },
                           [](const event::ProgressValue&) { return std::string("progress value"); },
                           [](const event::ProgressMaximum&) { return std::string("progress maximum"); },
                           [](const event::ProgressCaption&) { return std::string("progress caption"); },
@@ -87,14 +84,12 @@ void QtFrontend::startRun(bool batch)
     std::lock_guard lock(mutex_);
     batch_ = batch;
     touched_.clear();
-    datasetLengths_.clear();
-    dataset_ = 0;
 }
 
-std::map<int, QtFrontend::DatasetLengths> QtFrontend::datasetLengths()
+void QtFrontend::markTouched(const std::string& window)
 {
     std::lock_guard lock(mutex_);
-    return datasetLengths_;
+    touched_.insert(window);
 }
 
 std::set<std::string> QtFrontend::takeTouchedWindows()
@@ -110,8 +105,6 @@ bool QtFrontend::singleSiteWindow(const FrontendEvent& e) const
     auto single = [](const std::string& window) {
         return window == "frmoutnum" || window == "frmoutarea" || window == "frmoutconc";
     };
-    if (const auto* l = std::get_if<event::SetLabel>(&e))
-        return single(l->window);
     if (const auto* r = std::get_if<event::RefreshViewer>(&e))
         return single(std::string(windowOf(r->view)));
     return false;
@@ -120,24 +113,8 @@ bool QtFrontend::singleSiteWindow(const FrontendEvent& e) const
 void QtFrontend::record(const FrontendEvent& e)
 {
     std::lock_guard lock(mutex_);
-    std::visit(Overloaded{
-                   [&](const event::SetLabel& l) {
-                       if (!(batch_ && singleSiteWindow(e)))
-                           touched_.insert(l.window);
-                       if (dataset_ > 0 && l.window == "frmoutnum" && (l.control == "lblle" || l.control == "lbllc")) {
-                           const QString shown =
-                               QString::fromStdString(labelInUnits(l.window + "." + l.control, l.text, units_));
-                           (l.control == "lblle" ? datasetLengths_[dataset_].le : datasetLengths_[dataset_].length) = shown;
-                       }
-                   },
-                   [&](const event::RefreshViewer& r) {
-                       if (!(batch_ && singleSiteWindow(e)))
-                           touched_.insert(std::string(windowOf(r.view)));
-                   },
-                   [&](const event::ShowSimulationNumber& n) { dataset_ = n.number; },
-                   [](const auto&) {},
-               },
-               e);
+    if (const auto* r = std::get_if<event::RefreshViewer>(&e); r && !(batch_ && singleSiteWindow(e)))
+        touched_.insert(std::string(windowOf(r->view)));
 }
 
 void QtFrontend::handle(const FrontendEvent& e)
@@ -220,16 +197,6 @@ void QtFrontend::apply(const FrontendEvent& e)
                    [&](const event::FocusBatchFile&) {
                        if (main_)
                            main_->focusControl("txtrunfile");
-                   },
-                   [&](const event::SetLabel& l) {
-                       QWidget* w = window(l.window);
-                       if (!w)
-                           return;
-                       if (auto* label = w->findChild<QLabel*>(QString::fromStdString(l.control))) {
-                           label->setText(
-                               QString::fromStdString(labelInUnits(l.window + "." + l.control, l.text, units_)));
-                           label->adjustSize();
-                       }
                    },
                    [&](const event::ShowProgress&) {
                        if (!progress_)

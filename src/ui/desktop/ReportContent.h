@@ -1,6 +1,6 @@
-// What a report of one run says, gathered the same way whoever asks: the desktop (from its
-// windows' labels and figures) and `kestrava-cli report` (from the labels its run wrote and
-// figures drawn off screen). The inputs come as the user typed them, in the project's units.
+// What a report of one run says, gathered the same way whoever asks: the desktop (the run's
+// result labels formatted from its record, and its windows' figures) and `kestrava-cli report`
+// (the same labels, and figures drawn off screen). The inputs come as the user typed them, in the project's units.
 #pragma once
 
 #include "run/PlumeOverTime.h"
@@ -22,7 +22,8 @@ struct ReportSource {
     QString version;
     QString written;
     QString run;  // the run the results belong to
-    // The output labels of the run as shown, by window and control ("frmoutnum.lblle").
+    // The run's result labels (run/ResultLabels) in the report's units, by window and control
+    // ("frmoutnum.lblle").
     std::map<std::string, QString> labels;
     // The figures as their windows draw them (none: not drawn), each with the run it belongs to.
     QWidget* plumeFigure = nullptr;
