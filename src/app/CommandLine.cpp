@@ -16,6 +16,7 @@
 #include "run/ReadInputs.h"
 #include "run/ShownResults.h"
 #include "run/ResultLabels.h"
+#include "run/ExactJson.h"
 #include "run/RunRequest.h"
 #include "run/SolutionChoice.h"
 #include "run/UncertaintyJson.h"
@@ -259,48 +260,6 @@ nlohmann::json labelJson(const FieldValue& label)
 }
 
 // The results the exact run has for its kind, with Domenico's counterparts from the run state.
-std::vector<std::pair<const char*, std::pair<double, double>>> exactPairs(const ExactRun& run, const RunState& rs)
-{
-    const ExactResults& e = run.results;
-    switch (run.kind) {
-    case ExactRun::Kind::Point: return {{"concentration_at_point", {e.CObs, rs.CObs}}};
-    case ExactRun::Kind::Area:
-        return {{"plume_length", {e.PlumeLen, rs.PlumeLen}},
-                {"plot_width", {e.PlotWidth, rs.PlotWidth}},
-                {"plume_area", {e.PlumeArea, rs.PlumeArea}}};
-    case ExactRun::Kind::TwoZone: break;
-    }
-    return {{"ethanol_zone_length", {e.Le, rs.Le}},
-            {"concentration_at_le", {e.Cl, rs.Cl}},
-            {"virtual_source_concentration", {e.Cv, rs.Cv}},
-            {"plume_length", {e.PlumeLen, rs.PlumeLen}},
-            {"plot_width", {e.PlotWidth, rs.PlotWidth}},
-            {"plume_area", {e.PlumeArea, rs.PlumeArea}}};
-}
-
-nlohmann::json exactJson(const ExactRun& run, const RunState& rs)
-{
-    nlohmann::json j = nlohmann::json::object();
-    j["computed"] = run.computed;
-    if (!run.note.empty())
-        j["note"] = run.note;
-    if (!run.computed)
-        return j;
-    j["results"] = nlohmann::json::object();
-    j["relativeDifference"] = nlohmann::json::object();
-    for (const auto& [name, values] : exactPairs(run, rs)) {
-        j["results"][name] = values.first;
-        const auto d = relativeDifference(values.first, values.second);
-        j["relativeDifference"][name] = d ? nlohmann::json(*d) : nlohmann::json(nullptr);
-    }
-    if (!run.profileX.empty()) {
-        j["profile"] = nlohmann::json::array();
-        for (std::size_t k = 0; k < run.profileX.size(); ++k)
-            j["profile"].push_back({{"x", run.profileX[k]}, {"C", run.profileC[k]}});
-    }
-    return j;
-}
-
 // "exact" prints the exact results under their own names; "both" prints them beside Domenico's
 // with the relative difference in percent.
 void reportExact(Solution solution, const ExactRun& run, const RunState& rs, std::ostream& out)
@@ -311,11 +270,11 @@ void reportExact(Solution solution, const ExactRun& run, const RunState& rs, std
         return;
     }
     // In the model's units (ft, mg/L, sq ft), as the JSON's "exact" section.
-    for (const auto& [name, values] : exactPairs(run, rs)) {
-        out << "Exact " << name << ": " << formatGeneral(values.first, '.') << '\n';
+    for (const ExactPair& p : ExactPairs(run, rs)) {
+        out << "Exact " << p.name << ": " << formatGeneral(p.exact, '.') << '\n';
         if (solution == Solution::Both) {
-            const auto d = relativeDifference(values.first, values.second);
-            out << "Difference in " << name << ": "
+            const auto d = relativeDifference(p.exact, p.domenico);
+            out << "Difference in " << p.name << ": "
                 << (d ? formatFixed(100 * *d, '.') + " %" : std::string("n/a")) << '\n';
         }
     }
@@ -419,7 +378,7 @@ void report(const CliOptions& options, Solution solution, UnitChoice units, cons
             j["error"] = jsonText(rs.ErrMsg);
         j["solution"] = toString(solution);
         if (exact)
-            j["exact"] = exactJson(*exact, rs);
+            j["exact"] = ExactRunJson(*exact, rs);
         if (batchWrote) {
             j["records"] = nlohmann::json::array();
             for (const ResultRecord& r : batchRecords(folder))

@@ -25,6 +25,7 @@
 #include "run/PlumeSequences.h"
 #include "run/ProjectFile.h"
 #include "run/ReadInputs.h"
+#include "run/ExactJson.h"
 #include "run/ResultLabels.h"
 #include "run/ShownResults.h"
 #include "run/SolutionChoice.h"
@@ -302,50 +303,6 @@ void windowLoad(RunState& rs, const MainWindowInputs& in, Frontend& ui)
     }
 }
 
-// The exact counterpart's results by readable name in the model's units (ft, mg/L, sq ft), with
-// the relative difference from Domenico's and the profile: what `kestrava-cli --json` prints
-// under "exact".
-json exactJson(const ExactRun& run, const RunState& rs)
-{
-    json j = json::object();
-    j["computed"] = run.computed;
-    if (!run.note.empty())
-        j["note"] = run.note;
-    if (!run.computed)
-        return j;
-    const ExactResults& e = run.results;
-    std::vector<std::pair<const char*, std::pair<double, double>>> pairs;
-    switch (run.kind) {
-    case ExactRun::Kind::Point: pairs = {{"concentration_at_point", {e.CObs, rs.CObs}}}; break;
-    case ExactRun::Kind::Area:
-        pairs = {{"plume_length", {e.PlumeLen, rs.PlumeLen}},
-                 {"plot_width", {e.PlotWidth, rs.PlotWidth}},
-                 {"plume_area", {e.PlumeArea, rs.PlumeArea}}};
-        break;
-    case ExactRun::Kind::TwoZone:
-        pairs = {{"ethanol_zone_length", {e.Le, rs.Le}},
-                 {"concentration_at_le", {e.Cl, rs.Cl}},
-                 {"virtual_source_concentration", {e.Cv, rs.Cv}},
-                 {"plume_length", {e.PlumeLen, rs.PlumeLen}},
-                 {"plot_width", {e.PlotWidth, rs.PlotWidth}},
-                 {"plume_area", {e.PlumeArea, rs.PlumeArea}}};
-        break;
-    }
-    j["results"] = json::object();
-    j["relativeDifference"] = json::object();
-    for (const auto& [name, values] : pairs) {
-        j["results"][name] = number(values.first);
-        const auto d = relativeDifference(values.first, values.second);
-        j["relativeDifference"][name] = d ? number(*d) : json(nullptr);
-    }
-    if (!run.profileX.empty()) {
-        j["profile"] = json::array();
-        for (std::size_t k = 0; k < run.profileX.size(); ++k)
-            j["profile"].push_back({{"x", run.profileX[k]}, {"C", number(run.profileC[k])}});
-    }
-    return j;
-}
-
 enum class Outcome { Completed, Stopped, Failed };
 
 const char* outcomeName(Outcome o)
@@ -439,7 +396,7 @@ json run(const json& request)
         if (outcome == Outcome::Completed) {
             const int runMode = project.cocOnlyRunMode.value_or(kRunTwoZone);
             const std::vector<double> profileX = plume ? centerlineProfile(rs, !in.chkDomenico).x : std::vector<double>{};
-            j["exact"] = exactJson(RunExactSolution(in, runMode, profileX, &ui), rs);
+            j["exact"] = ExactRunJson(RunExactSolution(in, runMode, profileX, &ui), rs);
         } else {
             j["exact"] = {{"computed", false}, {"note", "Not run: Domenico's run did not complete."}};
         }
