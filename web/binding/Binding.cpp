@@ -152,6 +152,7 @@ std::string_view readWhenName(ReadWhen when)
     case ReadWhen::CocFirstOrder: return "coc_decay=first";
     case ReadWhen::CocZeroOrder: return "coc_decay=zero";
     case ReadWhen::DecayingSource: return "decaying_source=yes";
+    case ReadWhen::SourceMass: return "decaying_source=yes";  // when given, it gives the rate
     case ReadWhen::Transient: return "simulation=transient";
     case ReadWhen::PointConcentration: return "coc_only_result=point";
     case ReadWhen::BatchOnly: return "batch";
