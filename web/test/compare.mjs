@@ -125,5 +125,15 @@ for (const [name, text] of faulty) {
   } else console.log(`ok   ${name}: ${page.error}`);
 }
 
+// The page greys out what a run does not read: only the inputs that give the velocity through the
+// window's Calculate are the window's alone; every other input is read by some run.
+const windowOnly = description.inputs.filter((i) => i.readWhen === "window").map((i) => i.name).sort();
+const calculateInputs = ["hydraulic_conductivity", "hydraulic_gradient", "porosity"];
+++batches;
+if (JSON.stringify(windowOnly) !== JSON.stringify(calculateInputs)) {
+  ++failed;
+  console.log(`FAIL inputs read by the window alone: ${windowOnly.join(", ")}`);
+} else console.log(`ok   inputs read by the window alone: ${windowOnly.join(", ")}`);
+
 console.log(`${cases.length + batches - failed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
