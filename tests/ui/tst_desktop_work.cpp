@@ -227,6 +227,13 @@ private slots:
         d.main().findChild<QAction*>("mnuunitsus")->trigger();
         QVERIFY(d.main().inputs() == us);
         QCOMPARE(label(d.main(), "Label9"), QString("Longitudinal Dispersivity (ft)"));
+        // The results follow the units, as the figures do: the same run in feet.
+        QCOMPARE(label(d.app().numericWindow(), "lblle"), QString("198.00 ft"));
+        QCOMPARE(label(d.app().numericWindow(), "lbllc"), QString("697.00 ft"));
+        QCOMPARE(label(d.app().numericWindow(), "lblarea"), QString("174400 (or, 1.74E+05) sft = 4.00 acre"));
+        d.main().findChild<QAction*>("mnuconcug")->trigger();
+        QVERIFY2(label(d.app().numericWindow(), "lblcv").endsWith(" µg/L"),
+                 qPrintable(label(d.app().numericWindow(), "lblcv")));
     }
 
     // A blank box and an impossible value: the message names the field and the range, the field
@@ -425,6 +432,11 @@ private slots:
             const QString le = table->item(row, 1)->text();
             QVERIFY2(le.isEmpty() || le.endsWith(" m"), qPrintable(le));
         }
+        QCOMPARE(label(d.app().numericWindow(), "lblle"), numericLe);
+        // Back in feet, the table's lengths follow from the same records.
+        d.main().findChild<QAction*>("mnuunitsus")->trigger();
+        QCOMPARE(table->item(0, 1)->text(), QString("198.00 ft"));
+        QCOMPARE(table->item(0, 2)->text(), QString("697.00 ft"));
         QCOMPARE(label(d.app().numericWindow(), "lblle"), numericLe);
     }
 

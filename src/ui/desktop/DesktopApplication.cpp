@@ -348,13 +348,14 @@ void DesktopApplication::runRequest()
     rememberRunInputs();
     const MainWindowInputs shown = main_->inputs();
     lastRecord_ = {};
+    lastRecordIsBatch_ = !shown.optrunsingle;
     startWork([this, inputs = main_->inputsInModelUnits(), solution = main_->solution()] {
         return RunRequestWithSolution(session_, inputs, solution, lastRecord_);
     }, describeRun(shown), shown.optrunsingle ? Replaces::AllOutputs : Replaces::Batch,
               [this, units = main_->unitChoice(), batch = !shown.optrunsingle] { showRunResults(units, batch); });
 }
 
-void DesktopApplication::showRunResults(UnitChoice units, bool batch)
+void DesktopApplication::showRunResults(UnitChoice units, bool batch, bool justRun)
 {
     const char mark = decimalMark();
     const RunRecord& run = lastRecord_.run;
@@ -378,7 +379,8 @@ void DesktopApplication::showRunResults(UnitChoice units, bool batch)
             continue;
         label->setText(QString::fromStdString(l.text));
         label->adjustSize();
-        frontend_.markTouched(l.window);
+        if (justRun)
+            frontend_.markTouched(l.window);
     }
 }
 

@@ -168,9 +168,11 @@ private:
     // What the last Run computed (written by the worker, read once it has ended): the result
     // labels, the batch table's lengths and the report are formatted from it.
     SolutionRecord lastRecord_;
-    // The run's results into the output windows, in `units`: a single run's labels (the windows
-    // it labels are the run's), a batch's lengths per dataset into the batch table.
-    void showRunResults(UnitChoice units, bool batch);
+    bool lastRecordIsBatch_ = false;
+    // The run's results into the output windows, in `units`: a single run's labels, a batch's
+    // lengths per dataset into the batch table. Shown when the run ends (`justRun`: the windows
+    // it labels are the run's) and again in the new units when the window's units change.
+    void showRunResults(UnitChoice units, bool batch, bool justRun = true);
     // The inputs (model units) and solution of the profile the profile window shows.
     std::optional<std::pair<MainWindowInputs, Solution>> profileOf_;
 };

@@ -42,6 +42,10 @@ void DesktopApplication::applyUnits()
     outconc_->profile()->setUnits(units);
     uncertainty_->setUnits(units);
     timeline_->setUnits(units);
+    // The last run's labels and batch lengths follow, formatted again from its record (a run in
+    // progress shows its own when it ends).
+    if (!worker_)
+        showRunResults(units, lastRecordIsBatch_, false);
     if (auto* trueScale = outarea_->findChild<QCheckBox*>("chktruescale"))
         trueScale->setText(QString("True &scale (the same %1 per pixel across and along the flow)")
                                .arg(units.system == UnitSystem::SI ? "metres" : "feet"));
