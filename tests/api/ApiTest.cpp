@@ -6,12 +6,13 @@
 #include "core/SiteInputs.h"
 #include "core/TextToNumber.h"
 
+#include "support/ReferenceData.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <cmath>
@@ -269,9 +270,7 @@ TEST(Api, InputsByReadableName)
 // 1.5e-3 relative (the spreadsheet prints five digits).
 TEST(Api, ThreeSourceZonesGiveThePublishedExample)
 {
-    std::ifstream file(std::string(KESTRAVA_SOURCE_DIR) + "/tests/model/data/bioscreen-three-zones.json");
-    ASSERT_TRUE(file.good());
-    const nlohmann::json data = nlohmann::json::parse(file);
+    const nlohmann::json data = testing::referenceData("bioscreen-three-zones.json");
     const nlohmann::json& in = data["inputs"];
     Site site;
     site.velocity = in["seepage_velocity_ft_per_yr"];

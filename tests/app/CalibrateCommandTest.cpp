@@ -1,7 +1,7 @@
 // `kestrava-cli calibrate` as a script sees it: the shipped Keesler example fitted as an
 // independent computation fits it (tools/keesler_fit.py), the JSON a script reads, --save writing
 // the estimate and the wells into the project, and the usage and input errors.
-#include "app/CommandLine.h"
+#include "CliRun.h"
 
 #include "run/ProjectFile.h"
 #include "run/Wells.h"
@@ -21,22 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Cli {
-    int status;
-    std::string out;
-    std::string err;
-    nlohmann::json json() const { return nlohmann::json::parse(out); }
-};
+using Cli = CliResult;
 
 Cli cli(std::vector<std::string> args)
 {
-    args.insert(args.begin(), {"kestrava-cli", "calibrate"});
-    std::vector<const char*> argv;
-    for (const auto& a : args)
-        argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
+    args.insert(args.begin(), "calibrate");
+    return runCli(std::move(args));
 }
 
 const fs::path kExamples = fs::path(KESTRAVA_SOURCE_DIR) / "docs" / "examples";

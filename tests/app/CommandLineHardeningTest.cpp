@@ -1,7 +1,7 @@
 // kestrava-cli against hostile files and unlucky folders: text in other encodings, folder names
 // that are not UTF-8, a folder another run holds, an empty --workdir, a wrong control value, a
 // domain no length search walks and Ctrl+C in the middle of a batch or a length search.
-#include "app/CommandLine.h"
+#include "CliRun.h"
 #include "run/ApplicationFolder.h"
 #include "run/ProjectFile.h"
 #include "support/TempFolder.h"
@@ -30,22 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliResult cli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "kestrava-cli");
-    std::vector<const char*> argv;
-    for (const auto& a : args)
-        argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
+CliResult cli(std::vector<std::string> args) { return runCli(std::move(args)); }
 
 void write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 

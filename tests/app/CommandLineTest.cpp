@@ -1,4 +1,5 @@
 // kestrava-cli as a script sees it: exit status, standard output and standard error.
+#include "CliRun.h"
 #include "app/CommandLine.h"
 #include "run/ProjectFile.h"
 #include "support/TempFolder.h"
@@ -16,27 +17,13 @@
 namespace kestrava::testing {
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class CommandLineTest : public ::testing::Test {
 protected:
     CliResult cli(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "kestrava-cli");
-        if (args.size() > 1) {
-            args.insert(args.begin() + 2, "--workdir");
-            args.insert(args.begin() + 3, folder.path().string());
-        }
-        std::vector<const char*> argv;
-        for (const auto& a : args)
-            argv.push_back(a.c_str());
-        std::ostringstream out, err;
-        int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
+        if (!args.empty())
+            args.insert(args.begin() + 1, {"--workdir", folder.path().string()});
+        return runCli(std::move(args));
     }
 
     TempFolder folder;
@@ -216,14 +203,10 @@ TEST_F(CommandLineTest, ImpossibleValuesAreRefusedBeforeAnythingIsWritten)
         TempFolder fresh;
         std::vector<std::string> args = c.args;
         args.insert(args.begin() + 1, {"--workdir", fresh.path().string()});
-        args.insert(args.begin(), "kestrava-cli");
-        std::vector<const char*> argv;
-        for (const auto& a : args)
-            argv.push_back(a.c_str());
-        std::ostringstream out, err;
-        EXPECT_EQ(runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err), 2);
-        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
-        EXPECT_TRUE(out.str().empty());
+        const CliResult r = runCli(std::move(args));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
         EXPECT_TRUE(std::filesystem::is_empty(fresh.path()));
     }
 }

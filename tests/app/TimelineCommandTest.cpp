@@ -1,7 +1,7 @@
 // `kestrava-cli timeline` and `kestrava-cli discharge` as a script sees them: the series and its
 // verdict as JSON, the series workbook with its charts, the mass discharge with its unit, and the
 // source mass in place of the decay rate on `run`.
-#include "app/CommandLine.h"
+#include "CliRun.h"
 
 #include "export/Workbook.h"
 #include "support/TempFolder.h"
@@ -26,14 +26,9 @@ class TimelineCommand : public ::testing::Test {
 protected:
     Cli cli(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "kestrava-cli");
-        args.insert(args.begin() + 2, {"--json", "--workdir", folder.path().string()});
-        std::vector<const char*> argv;
-        for (const auto& a : args)
-            argv.push_back(a.c_str());
-        std::ostringstream out, err;
-        const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {status, status == 0 ? nlohmann::json::parse(out.str()) : nlohmann::json(), err.str()};
+        args.insert(args.begin() + 1, {"--json", "--workdir", folder.path().string()});
+        const CliResult r = runCli(std::move(args));
+        return {r.status, r.status == 0 ? r.json() : nlohmann::json(), r.err};
     }
     TempFolder folder;
 };

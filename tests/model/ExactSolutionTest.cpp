@@ -8,22 +8,16 @@
 
 #include "RunErrorMatchers.h"
 
+#include "support/ReferenceData.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 
 namespace kestrava {
 namespace {
-
-nlohmann::json readData(const std::string& name)
-{
-    std::ifstream in(std::string(KESTRAVA_SOURCE_DIR) + "/tests/model/data/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    return nlohmann::json::parse(in);
-}
 
 double relative(double value, double reference) { return std::fabs(value - reference) / std::fabs(reference); }
 
@@ -31,7 +25,7 @@ double relative(double value, double reference) { return std::fabs(value - refer
 // integral to about four digits); x = 0 is the source plane and matches exactly.
 TEST(ExactSolution, ReproducesThePublishedExample)
 {
-    const nlohmann::json data = readData("bioscreen-at-example.json");
+    const nlohmann::json data = testing::referenceData("bioscreen-at-example.json");
     const nlohmann::json& in = data["inputs"];
     const double R = in["retardation"];
     ExactSite site;
@@ -73,7 +67,7 @@ TEST(ExactSolution, ReproducesThePublishedExample)
 
 TEST(ExactSolution, MeetsItsAccuracyAgainstThirtyDigitValues)
 {
-    const nlohmann::json data = readData("exact-reference.json");
+    const nlohmann::json data = testing::referenceData("exact-reference.json");
     for (const nlohmann::json& v : data["values"]) {
         const nlohmann::json& s = data["sites"][v["site"].get<std::string>()];
         const ExactSite site{s["vp"], s["ax"], s["ay"], s["az"], s["t"], s["lambda"], s["Ys"], s["Zs"], s["C0"], s["Ks"]};

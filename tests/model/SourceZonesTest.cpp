@@ -8,25 +8,19 @@
 
 #include "core/RunError.h"
 
+#include "support/ReferenceData.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 namespace kestrava {
 namespace {
-
-nlohmann::json readData(const std::string& name)
-{
-    std::ifstream in(std::string(KESTRAVA_SOURCE_DIR) + "/tests/model/data/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    return nlohmann::json::parse(in);
-}
 
 double relative(double value, double reference) { return std::fabs(value - reference) / std::fabs(reference); }
 
@@ -60,7 +54,7 @@ ExampleSite exampleSite(const nlohmann::json& in, float t)
 // meaning, so those points are left out.
 TEST(SourceZones, ReproduceTheThreeZoneExampleOfTheScreeningSpreadsheet)
 {
-    const nlohmann::json data = readData("bioscreen-three-zones.json");
+    const nlohmann::json data = testing::referenceData("bioscreen-three-zones.json");
     const nlohmann::json& inputs = data["inputs"];
     const std::vector<double> xs = data["x_ft"];
     const std::vector<double> ys = data["y_ft"];
